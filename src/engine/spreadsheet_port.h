@@ -1,0 +1,80 @@
+// The spreadsheet port: what the conversion run asks of a workbook reader.
+//
+// The run creates an application, opens one workbook by path, takes its active
+// sheet, counts the rows of the sheet's used range and reads cells one at a time
+// by row and column (both counted from 1, from the top left cell of the sheet).
+// At the end it closes the workbook without saving and quits the application.
+// Every failure of any of these operations is raised as SpreadsheetError.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace tuvo {
+
+// Why a spreadsheet operation failed. The numbers are stable: they are shown in
+// the trace and in the command line's JSON output.
+enum class SpreadsheetFailure : std::int32_t {
+  kUnavailable = 1,    // the application could not be created or has gone
+  kCannotOpen = 2,     // the file cannot be opened or read (missing, no permission, I/O error)
+  kNotAWorkbook = 3,   // the file is readable but is not a workbook of a known format
+  kCorrupt = 4,        // the workbook's structure is broken (bad zip, bad XML, bad records)
+  kUnsupported = 5,    // a valid file with a feature this reader does not handle
+  kEncrypted = 6,      // the workbook is protected by a password
+  kTooLarge = 7,       // a limit protecting memory or time was exceeded
+  kNotAWorksheet = 8,  // the active sheet is a chart, macro or dialog sheet
+  kCellValue = 9,      // a cell's value cannot be turned into text (an error value, no cached result)
+  kCallFailed = 10,    // any other failing call (for example after Close or Quit)
+};
+
+// The one exception type of the spreadsheet layer: a failure code and a
+// description for the diagnostic trace. The description names the file, and
+// where it applies the sheet and the cell, and says what is wrong.
+class SpreadsheetError : public std::runtime_error {
+ public:
+  SpreadsheetError(SpreadsheetFailure code, const std::string& description)
+      : std::runtime_error(description), code_(code) {}
+  SpreadsheetFailure code() const noexcept { return code_; }
+  std::string description() const { return what(); }
+
+ private:
+  SpreadsheetFailure code_;
+};
+
+// The active sheet of an open workbook. Valid while its workbook is open.
+class Worksheet {
+ public:
+  virtual ~Worksheet() = default;
+  // Number of rows of the used range, counted from row 1 of the sheet when the
+  // used range begins there (the last row the sheet uses). 0 for an empty sheet.
+  virtual std::int32_t UsedRangeRowCount() = 0;
+  // The text of cell (row, column), both from 1, as UTF-16 code units, written
+  // into `text` (replacing its content). An empty cell gives empty text.
+  virtual void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) = 0;
+};
+
+class Workbook {
+ public:
+  virtual ~Workbook() = default;
+  // The active sheet; raises kNotAWorksheet when it is not a worksheet.
+  virtual std::unique_ptr<Worksheet> ActiveSheet() = 0;
+  // Closes the workbook without saving. Sheets taken from it are no longer valid.
+  virtual void Close() = 0;
+};
+
+class SpreadsheetApplication {
+ public:
+  virtual ~SpreadsheetApplication() = default;
+  // Opens the workbook at `path` (a file system path, bytes as the platform takes them).
+  virtual std::unique_ptr<Workbook> Open(const std::string& path) = 0;
+  // Ends the application. Workbooks opened from it are no longer valid.
+  virtual void Quit() = 0;
+};
+
+// Creates the application for one run. May raise SpreadsheetError (kUnavailable).
+using SpreadsheetFactory = std::function<std::unique_ptr<SpreadsheetApplication>()>;
+
+}  // namespace tuvo
