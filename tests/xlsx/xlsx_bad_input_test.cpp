@@ -109,7 +109,8 @@ const BadInput kBadInputs[] = {
      [](const std::string& path) {
        test::RewriteZipPart(path, kSheetPart, [](std::string xml) { return Replace(xml, "</row>", "</rov>"); });
      },
-     SpreadsheetFailure::kCorrupt, {"part xl/worksheets/sheet1.xml", "not well-formed XML at line", "mismatched tag"}},
+     SpreadsheetFailure::kCorrupt,
+     {"sheet \"Data\", part xl/worksheets/sheet1.xml: ", "not well-formed XML at line", "mismatched tag"}},
     {"CorruptedRelationships",
      [](const std::string& path) {
        test::RewriteZipPart(path, "_rels/.rels", [](std::string xml) {
@@ -123,7 +124,8 @@ const BadInput kBadInputs[] = {
          return Replace(xml, "?>", "?><!DOCTYPE worksheet SYSTEM \"http://example.com/x.dtd\">");
        });
      },
-     SpreadsheetFailure::kCorrupt, {"part xl/worksheets/sheet1.xml", "document type declaration", "refused"}},
+     SpreadsheetFailure::kCorrupt,
+     {"sheet \"Data\", part xl/worksheets/sheet1.xml: ", "document type declaration", "refused"}},
     {"EntityExpansion",
      [](const std::string& path) {
        test::RewriteZipPart(path, "xl/sharedStrings.xml", [](std::string xml) {
@@ -172,12 +174,13 @@ const BadInput kBadInputs[] = {
      SpreadsheetFailure::kCorrupt, {"cell B2", "\"12,5\" is not a number"}},
     {"ZipBomb",
      [](const std::string& path) {
-       // 64 MiB of blanks inside the sheet compress about a thousandfold.
+       // 24 MiB of blanks inside the sheet compress about a thousandfold.
        test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
-         return Replace(xml, "<sheetData>", "<sheetData>" + std::string(64u << 20, ' '));
+         return Replace(xml, "<sheetData>", "<sheetData>" + std::string(24u << 20, ' '));
        });
      },
-     SpreadsheetFailure::kTooLarge, {"part xl/worksheets/sheet1.xml", "times its stored size"}},
+     SpreadsheetFailure::kTooLarge,
+     {"sheet \"Data\", part xl/worksheets/sheet1.xml: ", "times its stored size"}},
 };
 
 class XlsxBadInput : public ::testing::TestWithParam<BadInput> {};
@@ -217,8 +220,8 @@ TEST(XlsxBadInput, PartLargerThanItsLimitIsRefused) {
   auto failure = FailureOf([&] { xlsx::OpenXlsxWorkbook(path, limits)->ActiveSheet()->UsedRangeRowCount(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), SpreadsheetFailure::kTooLarge);
-  EXPECT_EQ(failure->description(), path + ": part xl/worksheets/sheet1.xml: the part inflates to more than 100 "
-                                           "bytes, the limit for such a part");
+  EXPECT_EQ(failure->description(), path + ": sheet \"Data\", part xl/worksheets/sheet1.xml: the part inflates to "
+                                           "more than 100 bytes, the limit for such a part");
 }
 
 }  // namespace

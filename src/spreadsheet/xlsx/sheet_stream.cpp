@@ -41,6 +41,7 @@ std::string DescribeReference(ReferenceStatus status, std::string_view what, con
 
 SheetStream::SheetStream(const SheetSource& source, Mode mode) : source_(source), mode_(mode) {
   reader_ = source_.package->OpenPart(source_.part, source_.limits.For(source_.limits.max_sheet_bytes));
+  reader_->set_where(SheetPartPrefix(source_.package->file_name(), source_.sheet_name, source_.part));
   xml_ = std::make_unique<XmlStream>(*reader_, static_cast<XmlHandler&>(*this));
   inline_item_.set_limit(kMaxItemLength);
   if (mode_ == Mode::kUsedRows) row_ = &scratch_;
@@ -49,8 +50,7 @@ SheetStream::SheetStream(const SheetSource& source, Mode mode) : source_(source)
 SheetStream::~SheetStream() = default;
 
 void SheetStream::FailSheet(const std::string& cause) const {
-  Fail(SpreadsheetFailure::kCorrupt, SheetPrefix(source_.package->file_name(), source_.sheet_name) +
-                                         "part " + source_.part + ": " + cause);
+  Fail(SpreadsheetFailure::kCorrupt, reader_->where() + cause);
 }
 
 bool SheetStream::NextRow(SheetRow& row) {

@@ -26,6 +26,16 @@ std::string SheetPrefix(std::string_view file, std::string_view sheet) {
   return s;
 }
 
+std::string SheetPartPrefix(std::string_view file, std::string_view sheet, std::string_view part) {
+  std::string s(file);
+  s += ": sheet \"";
+  s += sheet;
+  s += "\", part ";
+  s += part;
+  s += ": ";
+  return s;
+}
+
 std::string CellPrefix(std::string_view file, std::string_view sheet, std::int32_t row,
                        std::int32_t column) {
   std::string s(file);

@@ -19,6 +19,9 @@ std::string PartPrefix(std::string_view file, std::string_view part);
 // "book.xlsx: sheet \"Data\": "
 std::string SheetPrefix(std::string_view file, std::string_view sheet);
 
+// "book.xlsx: sheet \"Data\", part xl/worksheets/sheet1.xml: "
+std::string SheetPartPrefix(std::string_view file, std::string_view sheet, std::string_view part);
+
 // "book.xlsx: sheet \"Data\", cell B7: "
 std::string CellPrefix(std::string_view file, std::string_view sheet, std::int32_t row,
                        std::int32_t column);

@@ -15,16 +15,24 @@ constexpr int kChunk = 64 * 1024;
 
 XML_Parser AsParser(void* p) { return static_cast<XML_Parser>(p); }
 
-// Splits an expat name "uri local" (or "local") into its parts.
+// Splits an expat name "uri local" (or "local") into its parts. Local names
+// are short, so the separator is looked for from the end.
 void SplitName(const char* name, Ns& ns, std::string_view& local) {
-  const char* sep = std::strchr(name, kSeparator);
-  if (sep == nullptr) {
+  const std::size_t length = std::strlen(name);
+  std::size_t sep = length;
+  while (sep > 0 && name[sep - 1] != kSeparator) --sep;
+  if (sep == 0) {
     ns = Ns::kNone;
-    local = name;
+    local = std::string_view(name, length);
     return;
   }
-  ns = ClassifyNamespace(std::string_view(name, static_cast<std::size_t>(sep - name)));
-  local = sep + 1;
+  ns = ClassifyNamespace(std::string_view(name, sep - 1));
+  local = std::string_view(name + sep, length - sep);
+}
+
+// Whether the attribute name `name` is exactly `local`.
+bool NameIs(const char* name, std::string_view local) {
+  return std::strncmp(name, local.data(), local.size()) == 0 && name[local.size()] == '\0';
 }
 
 }  // namespace
@@ -51,13 +59,14 @@ Ns ClassifyNamespace(std::string_view uri) {
 
 const char* XmlAttributes::Find(std::string_view local) const {
   for (const char** p = pairs_; *p != nullptr; p += 2) {
-    if (local == p[0]) return p[1];
+    if (NameIs(p[0], local)) return p[1];
   }
   return nullptr;
 }
 
 const char* XmlAttributes::Find(Ns ns, std::string_view local) const {
   for (const char** p = pairs_; *p != nullptr; p += 2) {
+    if (std::strchr(p[0], kSeparator) == nullptr) continue;  // no namespace
     Ns attribute_ns;
     std::string_view attribute_local;
     SplitName(p[0], attribute_ns, attribute_local);
@@ -155,7 +164,7 @@ void XmlStream::Pause() { XML_StopParser(AsParser(parser_), XML_TRUE); }
 
 void XmlStream::FailRefused(const char* what) {
   Fail(SpreadsheetFailure::kCorrupt,
-       PartPrefix(source_.file_name(), source_.part_name()) + "the part contains " + what +
+       source_.where() + "the part contains " + what +
            ", which workbook parts never hold; it is refused");
 }
 
@@ -171,7 +180,7 @@ void XmlStream::Check(int status) {
                       std::to_string(XML_GetCurrentColumnNumber(p) + 1) + ": " +
                       XML_ErrorString(code);
   if (code == XML_ERROR_NO_ELEMENTS) cause = "the part is empty or ends before its first element";
-  Fail(SpreadsheetFailure::kCorrupt, PartPrefix(source_.file_name(), source_.part_name()) + cause);
+  Fail(SpreadsheetFailure::kCorrupt, source_.where() + cause);
 }
 
 bool XmlStream::Run() {

@@ -143,7 +143,10 @@ std::string ZipPackage::ReadPart(std::string_view part_name, const InflateLimits
 
 PartReader::PartReader(const ZipPackage& package, std::uint64_t index, std::string part_name,
                        const InflateLimits& limits)
-    : package_(package), part_name_(std::move(part_name)), limits_(limits) {
+    : package_(package),
+      part_name_(std::move(part_name)),
+      where_(PartPrefix(package.file_name(), part_name_)),
+      limits_(limits) {
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(package.archive_, index, 0, &stat) == 0 &&
@@ -162,7 +165,7 @@ PartReader::PartReader(const ZipPackage& package, std::uint64_t index, std::stri
     } else {
       cause = std::string("the part cannot be opened: ") + zip_error_strerror(error);
     }
-    Fail(CodeForZipError(code), PartPrefix(package.file_name(), part_name_) + cause);
+    Fail(CodeForZipError(code), where_ + cause);
   }
 }
 
@@ -186,7 +189,7 @@ void PartReader::FailRead() {
     cause = std::string("the part cannot be read: ") + zip_error_strerror(error);
   }
   Fail(code == ZIP_ER_READ ? SpreadsheetFailure::kCannotOpen : SpreadsheetFailure::kCorrupt,
-       PartPrefix(package_.file_name(), part_name_) + cause);
+       where_ + cause);
 }
 
 std::size_t PartReader::Read(char* buffer, std::size_t capacity) {
@@ -196,12 +199,12 @@ std::size_t PartReader::Read(char* buffer, std::size_t capacity) {
   produced_ += static_cast<std::uint64_t>(n);
   if (produced_ > limits_.max_bytes) {
     Fail(SpreadsheetFailure::kTooLarge,
-         PartPrefix(package_.file_name(), part_name_) + "the part inflates to more than " +
+         where_ + "the part inflates to more than " +
              std::to_string(limits_.max_bytes) + " bytes, the limit for such a part");
   }
   if (produced_ > limits_.ratio_check_after && produced_ / limits_.max_ratio > stored_size_) {
     Fail(SpreadsheetFailure::kTooLarge,
-         PartPrefix(package_.file_name(), part_name_) + "the part inflates to more than " +
+         where_ + "the part inflates to more than " +
              std::to_string(limits_.max_ratio) + " times its stored size of " +
              std::to_string(stored_size_) + " bytes (a zip bomb?)");
   }

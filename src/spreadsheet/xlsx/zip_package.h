@@ -56,6 +56,10 @@ class PartReader {
 
   const std::string& part_name() const { return part_name_; }
   const std::string& file_name() const;
+  // How descriptions of this part's failures begin: the file and the part,
+  // and the sheet when the part holds one.
+  const std::string& where() const { return where_; }
+  void set_where(std::string where) { where_ = std::move(where); }
 
  private:
   [[noreturn]] void FailRead();
@@ -63,6 +67,7 @@ class PartReader {
   const ZipPackage& package_;
   zip_file* file_ = nullptr;
   std::string part_name_;
+  std::string where_;
   InflateLimits limits_;
   std::uint64_t stored_size_ = 0;
   std::uint64_t produced_ = 0;
