@@ -28,16 +28,16 @@ void OutputFile::Open(const std::string& path, const std::string& workbook_path)
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
-    throw OutputFileError("cannot open the output file '" + path + "' for writing: " +
-                          ErrorText(error));
+    throw OutputFileError("cannot open the output file '" + path +
+                          "' for writing: " + ErrorText(error));
   }
   struct stat file_stat {};
   struct stat workbook_stat {};
   if (::fstat(fd, &file_stat) != 0) {
     const int error = errno;
     ::close(fd);
-    throw OutputFileError("cannot open the output file '" + path + "' for writing: " +
-                          ErrorText(error));
+    throw OutputFileError("cannot open the output file '" + path +
+                          "' for writing: " + ErrorText(error));
   }
   if (::stat(workbook_path.c_str(), &workbook_stat) == 0 &&
       workbook_stat.st_dev == file_stat.st_dev && workbook_stat.st_ino == file_stat.st_ino) {
