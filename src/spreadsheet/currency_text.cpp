@@ -4,12 +4,12 @@
 // (1.12345, whose double is 1.12345000000000005..., gives 1.1235). Its text is
 // a plain decimal: no symbol, no grouping, at most four decimals with trailing
 // zeros and a bare point removed ("1.5", "-1.5", "0.0009", "0").
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "spreadsheet/cell_text.h"
+#include "spreadsheet/decimal_digits.h"
 
 namespace tuvo::cell_text {
 namespace {
@@ -58,7 +58,7 @@ void AppendCurrencyAmountText(std::int64_t ten_thousandths, std::u16string& out)
     *p++ = '-';
     magnitude = 0 - magnitude;
   }
-  p = std::to_chars(p, text + sizeof text, magnitude / 10000).ptr;
+  p = WriteDecimal(p, magnitude / 10000);
   auto fraction = static_cast<unsigned>(magnitude % 10000);
   if (fraction != 0) {
     *p++ = '.';

@@ -15,12 +15,12 @@
 //     and the time is the fraction's magnitude: -5.25 -> "1899/12/25 6:00:00".
 //   * The time is rounded to whole seconds; rounding up to midnight moves to
 //     the next day.
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "spreadsheet/cell_text.h"
+#include "spreadsheet/decimal_digits.h"
 
 namespace tuvo::cell_text {
 namespace {
@@ -77,19 +77,19 @@ bool AppendDateText(double serial, bool date1904, std::u16string& out) {
     ++day;
   }
 
-  char text[32];
+  char text[64];
   char* p = text;
   if (!time_only) {
     const CivilDate civil = CivilFromDays(day - kUnixEpochDay);
-    p = std::to_chars(p, text + sizeof text, civil.year).ptr;  // yyyy
+    p = WriteDecimal(p, static_cast<std::uint64_t>(civil.year));  // yyyy
     *p++ = '/';
-    p = std::to_chars(p, text + sizeof text, civil.month).ptr;  // M
+    p = WriteDecimal(p, static_cast<std::uint64_t>(civil.month));  // M
     *p++ = '/';
-    p = std::to_chars(p, text + sizeof text, civil.day).ptr;  // d
+    p = WriteDecimal(p, static_cast<std::uint64_t>(civil.day));  // d
   }
   if (!date_only) {
     if (!time_only) *p++ = ' ';
-    p = std::to_chars(p, text + sizeof text, seconds / 3600).ptr;  // H
+    p = WriteDecimal(p, static_cast<std::uint64_t>(seconds / 3600));  // H
     *p++ = ':';
     p = WriteTwoDigits(p, seconds / 60 % 60);  // mm
     *p++ = ':';

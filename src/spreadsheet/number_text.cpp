@@ -15,9 +15,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "spreadsheet/cell_text.h"
+#include "spreadsheet/decimal_digits.h"
 
 namespace tuvo::cell_text {
 namespace {
@@ -54,38 +56,69 @@ bool IsExactSixteenDigits(double magnitude, const char* digits, int exponent) {
   return std::ldexp(static_cast<double>(odd), -k) == magnitude;
 }
 
+// Rounds the digits `digits[0..count)` up by one unit in the last place;
+// returns true when the carry ran out of digits (all nines became 1000...).
+bool RoundUp(char* digits, int count) {
+  int i = count - 1;
+  for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+  if (i >= 0) {
+    ++digits[i];
+    return false;
+  }
+  digits[0] = '1';
+  return true;
+}
+
+// Reads the digits and exponent of std::to_chars's scientific form
+// ("d.ddde+XX" or "de+XX") into `digits`; returns the digit count.
+int ReadScientific(const char* text, const char* end, char* digits, int& exponent) {
+  int count = 0;
+  const char* p = text;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p != '.') digits[count++] = *p;
+  }
+  exponent = ParseExponent(p + 1, end);
+  return count;
+}
+
 // Fifteen significant digits of a finite, positive `magnitude`, rounded from
 // its exact value with ties away from zero; `exponent` is the decimal exponent
 // of the first digit.
 void RoundToFifteenDigits(double magnitude, char (&digits)[kSignificantDigits], int& exponent) {
   char text[40];
-  // d.dddddddddddddde+XX: sixteen digits, correctly rounded from the exact value.
-  const auto sixteen = std::to_chars(text, text + sizeof text, magnitude,
-                                     std::chars_format::scientific, kSignificantDigits);
-  char wide[16];
-  wide[0] = text[0];
-  for (int i = 1; i < 16; ++i) wide[i] = text[i + 1];
-  const int wide_exponent = ParseExponent(text + 18, sixteen.ptr);
-  if (wide[15] == '5' && IsExactSixteenDigits(magnitude, wide, wide_exponent)) {
-    // An exact tie: round the first fifteen digits up.
-    exponent = wide_exponent;
-    int i = kSignificantDigits - 1;
-    for (; i >= 0 && wide[i] == '9'; --i) digits[i] = '0';
-    if (i >= 0) {
-      for (int j = 0; j < i; ++j) digits[j] = wide[j];
-      digits[i] = static_cast<char>(wide[i] + 1);
-    } else {
-      digits[0] = '1';
-      ++exponent;
-    }
+  char read[24];
+
+  // The shortest digits that identify the double. When there are at most
+  // fifteen of them they are the fifteen-digit rounding too: a normal double
+  // lies within half a binary unit of them (at most 2^-53 of its value), less
+  // than half a unit of the fifteenth digit. Subnormals have fewer bits.
+  auto end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+  const int count = ReadScientific(text, end.ptr, read, exponent);
+  if (count <= kSignificantDigits && magnitude >= std::numeric_limits<double>::min()) {
+    for (int i = 0; i < kSignificantDigits; ++i) digits[i] = i < count ? read[i] : '0';
     return;
   }
-  // Not a tie: the correctly rounded fifteen digits are the answer.
-  const auto fifteen = std::to_chars(text, text + sizeof text, magnitude,
-                                     std::chars_format::scientific, kSignificantDigits - 1);
-  digits[0] = text[0];
-  for (int i = 1; i < kSignificantDigits; ++i) digits[i] = text[i + 1];
-  exponent = ParseExponent(text + 17, fifteen.ptr);
+
+  // Sixteen correctly rounded digits. A sixteenth digit other than 5 shows on
+  // which side of the half-way point the exact value lies.
+  end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
+                      kSignificantDigits);
+  ReadScientific(text, end.ptr, read, exponent);
+  for (int i = 0; i < kSignificantDigits; ++i) digits[i] = read[i];
+  const char sixteenth = read[kSignificantDigits];
+  if (sixteenth != '5') {
+    if (sixteenth > '5' && RoundUp(digits, kSignificantDigits)) ++exponent;
+    return;
+  }
+  // Near the half-way point: an exact tie rounds up, anything else is
+  // rounded correctly by the fifteen-digit conversion.
+  if (IsExactSixteenDigits(magnitude, read, exponent)) {
+    if (RoundUp(digits, kSignificantDigits)) ++exponent;
+    return;
+  }
+  end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
+                      kSignificantDigits - 1);
+  ReadScientific(text, end.ptr, digits, exponent);
 }
 
 char* WriteExponent(char* p, int exponent) {
@@ -93,7 +126,7 @@ char* WriteExponent(char* p, int exponent) {
   *p++ = exponent < 0 ? '-' : '+';
   const int magnitude = exponent < 0 ? -exponent : exponent;
   if (magnitude < 10) *p++ = '0';
-  return std::to_chars(p, p + 4, magnitude).ptr;
+  return WriteDecimal(p, static_cast<std::uint64_t>(magnitude));
 }
 
 }  // namespace

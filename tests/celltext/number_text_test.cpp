@@ -110,19 +110,51 @@ TEST(NumberText, AppendsToExistingText) {
   EXPECT_EQ(text, u"x=2.5");
 }
 
+// The significant digits of a decimal text and the exponent of the first:
+// "-0.00120" and "1.2E-03" give "12" and -3.
+std::string Significant(const std::string& text) {
+  const std::size_t e = text.find('E');
+  const std::string mantissa = text.substr(0, e);
+  int exponent = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
+  const std::size_t point = mantissa.find('.');
+  std::string digits;
+  int integer_digits = 0;
+  for (std::size_t i = 0; i < mantissa.size(); ++i) {
+    if (mantissa[i] < '0' || mantissa[i] > '9') continue;
+    if (digits.empty() && mantissa[i] == '0') {
+      if (point != std::string::npos && i > point) --exponent;
+      continue;
+    }
+    digits += mantissa[i];
+    if (point == std::string::npos || i < point) ++integer_digits;
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return digits + "e" + std::to_string(exponent + integer_digits - 1);
+}
+
 // The digits agree with the C library's exact "%.15G" conversion for values of
 // every magnitude (exact ties excepted, where the two rounding rules differ).
 TEST(NumberText, DigitsAgreeWithExactConversion) {
   std::mt19937_64 random(20240611);
   std::uniform_int_distribution<int> cents(-100000000, 100000000);
-  for (int i = 0; i < 200000; ++i) {
+  std::uniform_int_distribution<std::uint64_t> sixteen_digits(100000000000000, 999999999999999);
+  std::uniform_int_distribution<int> exponents(-30, 30);
+  for (int i = 0; i < 400000; ++i) {
     double value = 0;
-    if (i % 2 == 0) {
+    if (i % 4 == 0) {  // any bit pattern
       const std::uint64_t bits = random();
       std::memcpy(&value, &bits, sizeof value);
       if (!std::isfinite(value)) continue;
-    } else {
+    } else if (i % 4 == 1) {  // amounts as typed
       value = cents(random) / 100.0 * std::pow(10.0, i % 7 - 3);
+    } else if (i % 4 == 2) {  // subnormals
+      const std::uint64_t bits = random() >> (12 + random() % 52);
+      std::memcpy(&value, &bits, sizeof value);
+    } else {  // next to the half-way point of the fifteenth digit
+      char decimal[40];
+      std::snprintf(decimal, sizeof decimal, "%llu5e%d",
+                    static_cast<unsigned long long>(sixteen_digits(random)), exponents(random));
+      value = std::strtod(decimal, nullptr);
     }
     char exact[64];
     std::snprintf(exact, sizeof exact, "%.40e", value);
@@ -133,8 +165,8 @@ TEST(NumberText, DigitsAgreeWithExactConversion) {
     char reference[64];
     std::snprintf(reference, sizeof reference, "%.15G", value);
     const std::string ours = NumberText(value);
-    ASSERT_EQ(std::strtod(ours.c_str(), nullptr), std::strtod(reference, nullptr))
-        << ours << " vs " << reference;
+    ASSERT_EQ(Significant(ours), Significant(reference)) << ours << " vs " << reference;
+    ASSERT_EQ(ours[0] == '-', value < 0) << ours;
     ASSERT_LE(ours.size(), 24u) << ours;
   }
 }
