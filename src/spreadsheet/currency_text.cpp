@@ -44,7 +44,8 @@ bool TenThousandthsFromDouble(double value, std::int64_t& result) {
     if (remainder > half || (remainder == half && (magnitude & 1) != 0)) ++magnitude;
     if (magnitude > limit) return false;
   }  // else below 2^-64 of a unit: rounds to zero
-  result = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  result =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   return true;
 }
 

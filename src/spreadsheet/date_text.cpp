@@ -25,9 +25,9 @@
 namespace tuvo::cell_text {
 namespace {
 
-constexpr double kFirstDate = -657434.0;      // 100/1/1
-constexpr double kLastDate = 2958465.99999;   // 9999/12/31 23:59:59
-constexpr double kDate1904Offset = 1462.0;    // 1904/1/1 as an OLE DATE
+constexpr double kFirstDate = -657434.0;       // 100/1/1
+constexpr double kLastDate = 2958465.99999;    // 9999/12/31 23:59:59
+constexpr double kDate1904Offset = 1462.0;     // 1904/1/1 as an OLE DATE
 constexpr std::int64_t kUnixEpochDay = 25569;  // 1970/1/1 as an OLE DATE
 constexpr std::int64_t kSecondsPerDay = 86400;
 
@@ -48,8 +48,8 @@ CivilDate CivilFromDays(std::int64_t days) {
       day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
   const auto day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-  const auto month = static_cast<int>(month_from_march < 10 ? month_from_march + 3
-                                                             : month_from_march - 9);
+  const auto month =
+      static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
   return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 

@@ -21,17 +21,13 @@ namespace {
 // independent), 27-31, 36, 50-54, 57 and 58 (Chinese). Time of day or elapsed
 // time, handed over as numbers: 18-21, 45-47, 32-35, 55, 56. Currency: 5-8
 // (currency) and 42, 44 (accounting with a symbol); 41 and 43 carry none.
-NumberFormatKind KindOfBuiltInId(int format_id) {
-  switch (format_id) {
-    case 14: case 15: case 16: case 17: case 22:
-    case 27: case 28: case 29: case 30: case 31: case 36:
-    case 50: case 51: case 52: case 53: case 54: case 57: case 58:
-      return NumberFormatKind::kDate;
-    case 5: case 6: case 7: case 8: case 42: case 44:
-      return NumberFormatKind::kCurrency;
-    default:
-      return NumberFormatKind::kNumber;
+NumberFormatKind KindOfBuiltInId(int id) {
+  const auto in = [id](int first, int last) { return id >= first && id <= last; };
+  if (in(14, 17) || id == 22 || in(27, 31) || id == 36 || in(50, 54) || in(57, 58)) {
+    return NumberFormatKind::kDate;
   }
+  if (in(5, 8) || id == 42 || id == 44) return NumberFormatKind::kCurrency;
+  return NumberFormatKind::kNumber;
 }
 
 // Reads one UTF-8 code point at `pos` and advances past it. A malformed
@@ -71,11 +67,11 @@ char32_t NextCodePoint(std::string_view code, std::size_t& pos) {
 bool IsCurrencySymbol(char32_t c) {
   if (c < 0x80) return c == U'$';
   return (c >= 0xA2 && c <= 0xA5) ||  // ¢ £ ¤ ¥
-         c == 0x058F || c == 0x060B || c == 0x07FE || c == 0x07FF || c == 0x09F2 ||
-         c == 0x09F3 || c == 0x09FB || c == 0x0AF1 || c == 0x0BF9 || c == 0x0E3F ||
-         c == 0x17DB || (c >= 0x20A0 && c <= 0x20CF) ||  // ₠ .. € .. ₿
-         c == 0xA838 || c == 0xFDFC || c == 0xFE69 || c == 0xFF04 ||
-         c == 0xFFE0 || c == 0xFFE1 || c == 0xFFE5 || c == 0xFFE6;  // ￠ ￡ ￥ ￦
+         c == 0x058F || c == 0x060B || c == 0x07FE || c == 0x07FF || c == 0x09F2 || c == 0x09F3 ||
+         c == 0x09FB || c == 0x0AF1 || c == 0x0BF9 || c == 0x0E3F || c == 0x17DB ||
+         (c >= 0x20A0 && c <= 0x20CF) ||  // ₠ .. € .. ₿
+         c == 0xA838 || c == 0xFDFC || c == 0xFE69 || c == 0xFF04 || c == 0xFFE0 || c == 0xFFE1 ||
+         c == 0xFFE5 || c == 0xFFE6;  // ￠ ￡ ￥ ￦
 }
 
 bool HasCurrencySymbol(std::string_view text) {

@@ -107,8 +107,7 @@ TEST(DateText, DaysAgreeWithTheCalendar) {
       std::snprintf(expected, sizeof expected, "0:00:00");
     } else {
       std::snprintf(expected, sizeof expected, "%lld/%d/%d",
-                    static_cast<long long>(civil.tm_year) + 1900, civil.tm_mon + 1,
-                    civil.tm_mday);
+                    static_cast<long long>(civil.tm_year) + 1900, civil.tm_mon + 1, civil.tm_mday);
     }
     ASSERT_EQ(DateText(static_cast<double>(day)), expected) << day;
   }

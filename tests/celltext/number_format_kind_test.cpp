@@ -14,9 +14,12 @@ constexpr NumberFormatKind kCurrency = NumberFormatKind::kCurrency;
 
 const char* Name(NumberFormatKind kind) {
   switch (kind) {
-    case NumberFormatKind::kNumber: return "number";
-    case NumberFormatKind::kDate: return "date";
-    case NumberFormatKind::kCurrency: return "currency";
+    case NumberFormatKind::kNumber:
+      return "number";
+    case NumberFormatKind::kDate:
+      return "date";
+    case NumberFormatKind::kCurrency:
+      return "currency";
   }
   return "?";
 }
@@ -27,11 +30,11 @@ TEST(NumberFormatKind, BuiltInIds) {
     int first, last;
     NumberFormatKind kind;
   } ranges[] = {
-      {0, 4, kNumber},     {5, 8, kCurrency},   {9, 13, kNumber},  {14, 17, kDate},
-      {18, 21, kNumber},   {22, 22, kDate},     {23, 26, kNumber}, {27, 31, kDate},
-      {32, 35, kNumber},   {36, 36, kDate},     {37, 41, kNumber}, {42, 42, kCurrency},
-      {43, 43, kNumber},   {44, 44, kCurrency}, {45, 49, kNumber}, {50, 54, kDate},
-      {55, 56, kNumber},   {57, 58, kDate},     {59, 81, kNumber}, {164, 200, kNumber},
+      {0, 4, kNumber},   {5, 8, kCurrency},   {9, 13, kNumber},  {14, 17, kDate},
+      {18, 21, kNumber}, {22, 22, kDate},     {23, 26, kNumber}, {27, 31, kDate},
+      {32, 35, kNumber}, {36, 36, kDate},     {37, 41, kNumber}, {42, 42, kCurrency},
+      {43, 43, kNumber}, {44, 44, kCurrency}, {45, 49, kNumber}, {50, 54, kDate},
+      {55, 56, kNumber}, {57, 58, kDate},     {59, 81, kNumber}, {164, 200, kNumber},
   };
   for (const auto& range : ranges) {
     for (int id = range.first; id <= range.last; ++id) {
