@@ -1,0 +1,69 @@
+// The narrow conversion must give exactly the bytes Windows code page 936
+// writes with WideCharToMultiByte and flags 0.
+#include <iconv.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/gbk.h"
+
+namespace {
+
+struct Case {
+  const char* what;
+  std::u16string text;
+  std::string bytes;
+};
+
+TEST(Gbk, ConvertsAsCodePage936) {
+  const Case cases[] = {
+      {"empty", u"", ""},
+      {"ASCII, control characters and NUL pass unchanged",
+       std::u16string(u"A\r\n\t~\x7f") + char16_t(0) + u"z", std::string("A\r\n\t~\x7f", 6) + '\0' + "z"},
+      {"Chinese characters take two bytes", u"增值税发票", "\xD4\xF6\xD6\xB5\xCB\xB0\xB7\xA2\xC6\xB1"},
+      {"full-width forms", u"（）：，", "\xA3\xA8\xA3\xA9\xA3\xBA\xA3\xAC"},
+      {"yen sign is written best fit as the full-width yen", u"\u00A5", "\xA3\xA4"},
+      {"full-width yen", u"\uFFE5", "\xA3\xA4"},
+      {"euro sign is the single byte 0x80", u"\u20AC", "\x80"},
+      {"middle dot best fit", u"\u00B7", "\xA1\xA4"},
+      {"private use U+F8F5 is the single byte 0xFF", u"\uF8F5", "\xFF"},
+      {"private use U+E000 is a user-defined code", u"\uE000", "\xAA\xA1"},
+      {"a code unit without mapping is one question mark", u"\u0080", "?"},
+      {"a lone surrogate is one question mark", std::u16string(1, char16_t(0xD800)), "?"},
+      {"each half of a surrogate pair is one question mark", u"a\U0001F600b", "a??b"},
+      {"Korean has no mapping", u"한", "?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tuvo::ToGbk(c.text), c.bytes) << c.what;
+  }
+}
+
+TEST(Gbk, AppendsToExistingBytes) {
+  std::string out = "<Gfmc>";
+  tuvo::AppendGbk(u"甲&amp;乙", out);
+  EXPECT_EQ(out, "<Gfmc>\xBC\xD7&amp;\xD2\xD2");
+}
+
+// Every character of the CJK Unified Ideographs block that GBK holds must
+// agree with the C library's independent CP936 table.
+TEST(Gbk, AgreesWithTheSystemTableOnUnifiedIdeographs) {
+  iconv_t cd = iconv_open("CP936", "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP936 converter in this C library";
+  int compared = 0;
+  for (char16_t unit = 0x4E00; unit <= 0x9FA5; ++unit) {
+    char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    char buf[8];
+    char* inp = in;
+    char* outp = buf;
+    std::size_t inleft = 2, outleft = sizeof buf;
+    if (iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1)) continue;
+    ++compared;
+    ASSERT_EQ(tuvo::ToGbk(std::u16string(1, unit)), std::string(buf, static_cast<std::size_t>(outp - buf)))
+        << "U+" << std::hex << static_cast<unsigned>(unit);
+  }
+  iconv_close(cd);
+  EXPECT_EQ(compared, 0x9FA5 - 0x4E00 + 1);
+}
+
+}  // namespace
