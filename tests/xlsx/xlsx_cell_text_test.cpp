@@ -215,6 +215,7 @@ std::string WriteTypedRow(const TempDir& dir) {
     worksheet_write_formula_str(sheet, 1, 4, "=1/0", nullptr, "#DIV/0!");
     worksheet_write_formula_num(sheet, 1, 5, "=NOW()", nullptr, 12345);
     worksheet_write_number(sheet, 1, 6, 42005.5, writer.BuiltinFormat(22));
+    worksheet_write_formula_str(sheet, 1, 7, "=\" padded \"", nullptr, " padded ");
     writer.Close();
   }
   test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
@@ -242,6 +243,9 @@ TEST(XlsxValues, BooleansFormulasAndIsoDates) {
   EXPECT_EQ(open.Cell(2, 3), "3");
   EXPECT_EQ(open.Cell(2, 4), "ab");
   EXPECT_EQ(open.Cell(2, 7), "2015/1/1 12:00:00");
+  // A stored string result follows the whitespace rule of <t>: without
+  // xml:space="preserve" its outer blanks are dropped.
+  EXPECT_EQ(open.Cell(2, 8), "padded");
 }
 
 TEST(XlsxValues, ErrorValuesAndMissingResultsFailOnlyWhenRead) {
