@@ -2,6 +2,8 @@
 // is read: forward, one row at a time, with any column order inside a row.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "spreadsheet/file_spreadsheet.h"
@@ -93,6 +95,36 @@ TEST(XlsxActiveSheet, ChartSheetOrTabBeyondTheSheetsFails) {
   EXPECT_EQ(failure->code(), SpreadsheetFailure::kCorrupt);
   EXPECT_NE(failure->description().find("tab 7"), std::string::npos);
   EXPECT_NE(failure->description().find("4 sheets"), std::string::npos);
+}
+
+TEST(XlsxActiveSheet, DialogAndMacroSheetsAreNotWorksheets) {
+  struct Case {
+    const char* type;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships/dialogsheet", "a dialog sheet"},
+      {"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet", "a macro sheet"},
+      {"http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet", "a macro sheet"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = WriteFourTabs(dir, 3);
+    test::RewriteZipPart(path, "xl/_rels/workbook.xml.rels", [&](std::string xml) {
+      // The active sheet's relationship (the fourth sheet's) takes the type.
+      const std::string target = "Target=\"worksheets/sheet3.xml\"";
+      const std::size_t at = xml.find(target);
+      if (at == std::string::npos) throw std::runtime_error("no " + target);
+      const std::size_t begin = xml.rfind("<Relationship ", at);
+      const std::size_t type = xml.find("Type=\"", begin) + 6;
+      xml.replace(type, xml.find('"', type) - type, c.type);
+      return xml;
+    });
+    auto failure = FailureOf([&] { CreateFileSpreadsheet()->Open(path)->ActiveSheet(); });
+    ASSERT_TRUE(failure) << c.type;
+    EXPECT_EQ(failure->code(), SpreadsheetFailure::kNotAWorksheet);
+    EXPECT_NE(failure->description().find(c.says), std::string::npos) << failure->description();
+  }
 }
 
 TEST(XlsxUsedRange, CountsValuesFormulasOwnStylesAndFormattedRows) {
