@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
     }
-    if (range->last_row > 0) sheet->ReadCellText(range->first_row, std::max(range->first_column, 1), text);
+    if (range->last_row > 0)
+      sheet->ReadCellText(range->first_row, std::max(range->first_column, 1), text);
     book->Close();
   } catch (const tuvo::SpreadsheetError&) {
   }

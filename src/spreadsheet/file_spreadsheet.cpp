@@ -1,10 +1,11 @@
 #include "spreadsheet/file_spreadsheet.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 
@@ -31,10 +32,14 @@ bool IsCompoundFile(const unsigned char* head, std::size_t n) {
 const char* OldExcelVersion(const unsigned char* head, std::size_t n) {
   if (n < 4 || head[0] != 0x09 || head[3] != 0 || head[2] < 4 || head[2] > 16) return nullptr;
   switch (head[1]) {
-    case 0x00: return "Excel 2.x";
-    case 0x02: return "Excel 3.0";
-    case 0x04: return "Excel 4.0";
-    default: return nullptr;
+    case 0x00:
+      return "Excel 2.x";
+    case 0x02:
+      return "Excel 3.0";
+    case 0x04:
+      return "Excel 4.0";
+    default:
+      return nullptr;
   }
 }
 

@@ -39,7 +39,8 @@ std::string ReadZipPart(const std::string& path, const std::string& part) {
   std::string content;
   char buffer[8192];
   zip_int64_t n;
-  while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<std::size_t>(n));
+  while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+    content.append(buffer, static_cast<std::size_t>(n));
   zip_fclose(file);
   zip_discard(archive);
   if (n < 0) throw std::runtime_error("libzip cannot read " + part + " of " + path);
@@ -64,7 +65,8 @@ void WriteZipPart(const std::string& path, const std::string& part, std::string_
     zip_discard(archive);
     throw std::runtime_error("libzip cannot replace " + part + " in " + path);
   }
-  if (!compress && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
+  if (!compress &&
+      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
     zip_discard(archive);
     throw std::runtime_error("libzip cannot store " + part + " uncompressed");
   }
@@ -101,7 +103,8 @@ void RemoveZipPart(const std::string& path, const std::string& part) {
 void RenameZipPart(const std::string& path, const std::string& part, const std::string& new_name) {
   zip_t* archive = OpenForChange(path);
   const zip_int64_t index = zip_name_locate(archive, part.c_str(), 0);
-  if (index < 0 || zip_file_rename(archive, static_cast<zip_uint64_t>(index), new_name.c_str(), 0) != 0) {
+  if (index < 0 ||
+      zip_file_rename(archive, static_cast<zip_uint64_t>(index), new_name.c_str(), 0) != 0) {
     zip_discard(archive);
     throw std::runtime_error(path + ": cannot rename " + part + " to " + new_name);
   }

@@ -67,57 +67,73 @@ const BadInput kBadInputs[] = {
      [](const std::string& path) { test::WriteFile(path, "Attachment not found!\r\n"); },
      SpreadsheetFailure::kNotAWorkbook,
      {"not a workbook", "41 74 74 61 63 68 6D 65", "\"Attachme\""}},
-    {"EmptyFile", [](const std::string& path) { test::WriteFile(path, ""); },
-     SpreadsheetFailure::kNotAWorkbook, {"empty"}},
+    {"EmptyFile",
+     [](const std::string& path) { test::WriteFile(path, ""); },
+     SpreadsheetFailure::kNotAWorkbook,
+     {"empty"}},
     {"CompoundFile",
      [](const std::string& path) {
-       test::WriteFile(path, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
+       test::WriteFile(path,
+                       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
      },
-     SpreadsheetFailure::kUnsupported, {"Excel 97-2003"}},
+     SpreadsheetFailure::kUnsupported,
+     {"Excel 97-2003"}},
     {"TruncatedZip",
      [](const std::string& path) {
        const std::string bytes = test::ReadFile(path);
        test::WriteFile(path, bytes.substr(0, bytes.size() / 2));
      },
-     SpreadsheetFailure::kCorrupt, {"truncated or damaged"}},
+     SpreadsheetFailure::kCorrupt,
+     {"truncated or damaged"}},
     {"DamagedPartData",
      [](const std::string& path) {
        // The shared strings stored uncompressed, then one letter changed in
        // place behind libzip's back: the XML still parses, the checksum fails.
-       test::WriteZipPart(path, "xl/sharedStrings.xml", test::ReadZipPart(path, "xl/sharedStrings.xml"),
+       test::WriteZipPart(path, "xl/sharedStrings.xml",
+                          test::ReadZipPart(path, "xl/sharedStrings.xml"),
                           /*compress=*/false);
        std::string bytes = test::ReadFile(path);
        bytes[bytes.find("<t>title</t>") + 4] = 'I';
        test::WriteFile(path, bytes);
      },
-     SpreadsheetFailure::kCorrupt, {"part xl/sharedStrings.xml", "checksum"}},
-    {"NoPackageRelationships", [](const std::string& path) { test::RemoveZipPart(path, "_rels/.rels"); },
-     SpreadsheetFailure::kNotAWorkbook, {"_rels/.rels"}},
-    {"MissingSheetPart", [](const std::string& path) { test::RemoveZipPart(path, kSheetPart); },
-     SpreadsheetFailure::kCorrupt, {"sheet \"Data\"", "no part xl/worksheets/sheet1.xml"}},
+     SpreadsheetFailure::kCorrupt,
+     {"part xl/sharedStrings.xml", "checksum"}},
+    {"NoPackageRelationships",
+     [](const std::string& path) { test::RemoveZipPart(path, "_rels/.rels"); },
+     SpreadsheetFailure::kNotAWorkbook,
+     {"_rels/.rels"}},
+    {"MissingSheetPart",
+     [](const std::string& path) { test::RemoveZipPart(path, kSheetPart); },
+     SpreadsheetFailure::kCorrupt,
+     {"sheet \"Data\"", "no part xl/worksheets/sheet1.xml"}},
     {"MissingSharedStrings",
      [](const std::string& path) { test::RemoveZipPart(path, "xl/sharedStrings.xml"); },
-     SpreadsheetFailure::kCorrupt, {"no part xl/sharedStrings.xml"}},
+     SpreadsheetFailure::kCorrupt,
+     {"no part xl/sharedStrings.xml"}},
     {"WordDocument",
      [](const std::string& path) {
-       test::WriteZipPart(path, "xl/workbook.xml",
-                          "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
-                          "wordprocessingml/2006/main\"><w:body/></w:document>");
+       test::WriteZipPart(
+           path, "xl/workbook.xml",
+           "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+           "wordprocessingml/2006/main\"><w:body/></w:document>");
      },
-     SpreadsheetFailure::kNotAWorkbook, {"part xl/workbook.xml", "<document>", "not a spreadsheet workbook"}},
+     SpreadsheetFailure::kNotAWorkbook,
+     {"part xl/workbook.xml", "<document>", "not a spreadsheet workbook"}},
     {"MalformedSheetXml",
      [](const std::string& path) {
-       test::RewriteZipPart(path, kSheetPart, [](std::string xml) { return Replace(xml, "</row>", "</rov>"); });
+       test::RewriteZipPart(path, kSheetPart,
+                            [](std::string xml) { return Replace(xml, "</row>", "</rov>"); });
      },
      SpreadsheetFailure::kCorrupt,
-     {"sheet \"Data\", part xl/worksheets/sheet1.xml: ", "not well-formed XML at line", "mismatched tag"}},
+     {"sheet \"Data\", part xl/worksheets/sheet1.xml: ", "not well-formed XML at line",
+      "mismatched tag"}},
     {"CorruptedRelationships",
      [](const std::string& path) {
-       test::RewriteZipPart(path, "_rels/.rels", [](std::string xml) {
-         return Replace(xml, "?>", "?>CORRUPTED");
-       });
+       test::RewriteZipPart(path, "_rels/.rels",
+                            [](std::string xml) { return Replace(xml, "?>", "?>CORRUPTED"); });
      },
-     SpreadsheetFailure::kCorrupt, {"part _rels/.rels", "not well-formed XML"}},
+     SpreadsheetFailure::kCorrupt,
+     {"part _rels/.rels", "not well-formed XML"}},
     {"DocumentType",
      [](const std::string& path) {
        test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
@@ -130,17 +146,21 @@ const BadInput kBadInputs[] = {
      [](const std::string& path) {
        test::RewriteZipPart(path, "xl/sharedStrings.xml", [](std::string xml) {
          xml = Replace(xml, "?>",
-                       "?><!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>");
+                       "?><!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                       "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d "
+                       "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>");
          return Replace(xml, "<t>title</t>", "<t>&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;</t>");
        });
      },
-     SpreadsheetFailure::kCorrupt, {"part xl/sharedStrings.xml", "document type declaration", "refused"}},
+     SpreadsheetFailure::kCorrupt,
+     {"part xl/sharedStrings.xml", "document type declaration", "refused"}},
     {"ReferenceBeyondLastColumn",
      [](const std::string& path) {
        test::ReplaceInZipPart(path, kSheetPart, "r=\"B2\"", "r=\"XFE2\"");
      },
-     SpreadsheetFailure::kCorrupt, {"sheet \"Data\"", "\"XFE2\"", "beyond the last cell of a sheet, XFD1048576"}},
+     SpreadsheetFailure::kCorrupt,
+     {"sheet \"Data\"", "\"XFE2\"", "beyond the last cell of a sheet, XFD1048576"}},
     {"ReferenceBeyondLastRow",
      [](const std::string& path) {
        test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
@@ -148,7 +168,8 @@ const BadInput kBadInputs[] = {
          return Replace(xml, "r=\"A3\"", "r=\"A1048577\"");
        });
      },
-     SpreadsheetFailure::kCorrupt, {"row number \"1048577\"", "beyond the last cell"}},
+     SpreadsheetFailure::kCorrupt,
+     {"row number \"1048577\"", "beyond the last cell"}},
     {"RowsOutOfOrder",
      [](const std::string& path) {
        test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
@@ -156,22 +177,27 @@ const BadInput kBadInputs[] = {
          return Replace(xml, "r=\"A3\"", "r=\"A1\"");
        });
      },
-     SpreadsheetFailure::kCorrupt, {"row 1 comes after row 2"}},
+     SpreadsheetFailure::kCorrupt,
+     {"row 1 comes after row 2"}},
     {"SharedStringIndexBeyondTable",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "<c r=\"A2\" t=\"s\"><v>1</v>", "<c r=\"A2\" t=\"s\"><v>99</v>");
+       test::ReplaceInZipPart(path, kSheetPart, "<c r=\"A2\" t=\"s\"><v>1</v>",
+                              "<c r=\"A2\" t=\"s\"><v>99</v>");
      },
-     SpreadsheetFailure::kCorrupt, {"sheet \"Data\", cell A2", "shared string 99", "has 3"}},
+     SpreadsheetFailure::kCorrupt,
+     {"sheet \"Data\", cell A2", "shared string 99", "has 3"}},
     {"UnknownCellType",
      [](const std::string& path) {
        test::ReplaceInZipPart(path, kSheetPart, "<c r=\"B2\">", "<c r=\"B2\" t=\"q\">");
      },
-     SpreadsheetFailure::kCorrupt, {"cell B2", "t=\"q\""}},
+     SpreadsheetFailure::kCorrupt,
+     {"cell B2", "t=\"q\""}},
     {"NumberThatIsNot",
      [](const std::string& path) {
        test::ReplaceInZipPart(path, kSheetPart, "<v>12.5</v>", "<v>12,5</v>");
      },
-     SpreadsheetFailure::kCorrupt, {"cell B2", "\"12,5\" is not a number"}},
+     SpreadsheetFailure::kCorrupt,
+     {"cell B2", "\"12,5\" is not a number"}},
     {"ZipBomb",
      [](const std::string& path) {
        // 24 MiB of blanks inside the sheet compress about a thousandfold.
@@ -196,7 +222,8 @@ TEST_P(XlsxBadInput, FailsWithACodeAndADescription) {
   const std::string description = failure->description();
   EXPECT_EQ(description.rfind(path + ": ", 0), 0u) << description;
   for (const std::string& part : input.says) {
-    EXPECT_NE(description.find(part), std::string::npos) << "\"" << part << "\" missing in: " << description;
+    EXPECT_NE(description.find(part), std::string::npos)
+        << "\"" << part << "\" missing in: " << description;
   }
 }
 
@@ -217,11 +244,14 @@ TEST(XlsxBadInput, PartLargerThanItsLimitIsRefused) {
   const std::string path = WriteSound(dir.File("book.xlsx"));
   xlsx::PackageLimits limits;
   limits.max_sheet_bytes = 100;
-  auto failure = FailureOf([&] { xlsx::OpenXlsxWorkbook(path, limits)->ActiveSheet()->UsedRangeRowCount(); });
+  auto failure =
+      FailureOf([&] { xlsx::OpenXlsxWorkbook(path, limits)->ActiveSheet()->UsedRangeRowCount(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), SpreadsheetFailure::kTooLarge);
-  EXPECT_EQ(failure->description(), path + ": sheet \"Data\", part xl/worksheets/sheet1.xml: the part inflates to "
-                                           "more than 100 bytes, the limit for such a part");
+  EXPECT_EQ(failure->description(),
+            path +
+                ": sheet \"Data\", part xl/worksheets/sheet1.xml: the part inflates to "
+                "more than 100 bytes, the limit for such a part");
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ const StringItem kItems[] = {
      "_x000D_ is literal, \r a CR, _xd_ and _x00G1_ stay, é中"},
     {"<t>ABC_x000D_\nDEF</t>", "ABC\r\nDEF"},
     {"<t/>", ""},
-    {"<t>課きく\xE3\x80\x80毛こ</t><rPh sb=\"0\" eb=\"1\"><t>か</t></rPh>", "課きく\xE3\x80\x80毛こ"},
+    {"<t>課きく\xE3\x80\x80毛こ</t><rPh sb=\"0\" eb=\"1\"><t>か</t></rPh>",
+     "課きく\xE3\x80\x80毛こ"},
 };
 
 TEST_P(XlsxStrings, PhoneticRunsWhitespaceAndEscapesFollowExcel) {
@@ -115,7 +116,9 @@ TEST_P(XlsxStrings, PhoneticRunsWhitespaceAndEscapesFollowExcel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedAndInline, XlsxStrings, ::testing::Bool(),
-                         [](const auto& param_info) { return param_info.param ? "Inline" : "Shared"; });
+                         [](const auto& param_info) {
+                           return param_info.param ? "Inline" : "Shared";
+                         });
 
 // One column of values, each under a number format, and the text each must give.
 struct ValueCase {
@@ -133,7 +136,8 @@ void CheckValues(const std::vector<ValueCase>& cases, bool date1904) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const std::string format = cases[i].format;
       lxw_format* cell_format = nullptr;
-      if (!format.empty() && format[0] == '#' && format.size() > 1 && std::isdigit(static_cast<unsigned char>(format[1]))) {
+      if (!format.empty() && format[0] == '#' && format.size() > 1 &&
+          std::isdigit(static_cast<unsigned char>(format[1]))) {
         cell_format = writer.BuiltinFormat(std::stoi(format.substr(1)));
       } else if (!format.empty()) {
         cell_format = writer.NumberFormat(format);
@@ -189,7 +193,8 @@ TEST(XlsxValues, DateFormatsGiveDatesInBothDateSystems) {
       {0.5, "h:mm", "0.5"},  // a time alone is a plain number
   };
   CheckValues(dates, false);
-  CheckValues({{0, "#14", "1904/1/1"}, {42005, "yyyy/m/d", "2019/1/2"}, {42005, "", "42005"}}, true);
+  CheckValues({{0, "#14", "1904/1/1"}, {42005, "yyyy/m/d", "2019/1/2"}, {42005, "", "42005"}},
+              true);
 }
 
 TEST(XlsxValues, CurrencyFormatsRoundToFourDecimals) {
@@ -259,14 +264,17 @@ TEST(XlsxValues, ErrorValuesAndMissingResultsFailOnlyWhenRead) {
   auto failure = FailureOf([&] { open.Cell(2, 5); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), SpreadsheetFailure::kCellValue);
-  EXPECT_EQ(failure->description(),
-            path + ": sheet \"Data\", cell E2: the cell holds the error value #DIV/0!, which has no text");
+  EXPECT_EQ(
+      failure->description(),
+      path +
+          ": sheet \"Data\", cell E2: the cell holds the error value #DIV/0!, which has no text");
 
   failure = FailureOf([&] { open.Cell(2, 6); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), SpreadsheetFailure::kCellValue);
   EXPECT_NE(failure->description().find(path + ": sheet \"Data\", cell F2: "), std::string::npos);
-  EXPECT_NE(failure->description().find("formula whose result was never stored"), std::string::npos);
+  EXPECT_NE(failure->description().find("formula whose result was never stored"),
+            std::string::npos);
 
   // The row is still there for the cells after it.
   EXPECT_EQ(open.Cell(2, 1), "-1");

@@ -3,8 +3,8 @@
 // fails with a SpreadsheetError. Nothing may crash, hang or throw anything else.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -123,7 +123,8 @@ const KnownCell kKnownCells[] = {
     {"xlsx/closedxml_InlineStrings_inputfile.xlsx", 3, 2, "64"},
     {"xlsx/calamine_formula.issue.xlsx", 1, 1, "23"},
     {"xlsx/calamine_formula.issue.xlsx", 14, 10, "US"},
-    {"xlsx/lo_xlsx-export-single-cell-at-last-row.xlsx", 1048576, 1, "This is the only non-empty cell"},
+    {"xlsx/lo_xlsx-export-single-cell-at-last-row.xlsx", 1048576, 1,
+     "This is the only non-empty cell"},
     {"xlsx/lo_export-millon-rows.xlsx", 80000, 1, "80000"},
     {"xlsx/calamine_date.xlsx", 3, 1, "10.6320601851852"},
     {"xlsx/calamine_date_1904.xlsx", 1, 1, "2021/1/1"},
@@ -146,7 +147,8 @@ TEST(XlsxCorpus, EveryFileReadsOrFailsCleanly) {
   std::map<std::string, Outcome> outcomes;
   int opened = 0;
   for (const fs::path& path : files) {
-    const std::string name = path.parent_path().filename().string() + "/" + path.filename().string();
+    const std::string name =
+        path.parent_path().filename().string() + "/" + path.filename().string();
     Outcome outcome;
     try {
       outcome = ReadWholeSheet(path);

@@ -63,17 +63,21 @@ TEST(XlsxRelationships, TargetsResolveAgainstTheSourcePart) {
 }
 
 TEST(XlsxRelationships, TypesReadAlikeInTransitionalAndStrictForm) {
+  EXPECT_EQ(
+      ClassifyRelationshipType(
+          "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument"),
+      RelationshipKind::kOfficeDocument);
   EXPECT_EQ(ClassifyRelationshipType(
-                "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument"),
+                "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"),
             RelationshipKind::kOfficeDocument);
-  EXPECT_EQ(ClassifyRelationshipType("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"),
-            RelationshipKind::kOfficeDocument);
-  EXPECT_EQ(ClassifyRelationshipType("http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet"),
-            RelationshipKind::kWorksheet);
+  EXPECT_EQ(
+      ClassifyRelationshipType("http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet"),
+      RelationshipKind::kWorksheet);
   EXPECT_EQ(ClassifyRelationshipType(
                 "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet"),
             RelationshipKind::kChartsheet);
-  EXPECT_EQ(ClassifyRelationshipType("http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet"),
+  EXPECT_EQ(ClassifyRelationshipType(
+                "http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet"),
             RelationshipKind::kMacrosheet);
   EXPECT_EQ(ClassifyRelationshipType("http://example.com/worksheet"), RelationshipKind::kOther);
 }

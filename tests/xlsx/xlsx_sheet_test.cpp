@@ -39,10 +39,17 @@ std::string WriteFourTabs(const TempDir& dir, int active) {
   chartsheet_set_chart(chart_sheet, chart);
   worksheet_hide(hidden);
   switch (active) {
-    case 0: worksheet_activate(first); break;
-    case 1: chartsheet_activate(chart_sheet); break;
-    case 3: worksheet_activate(last); break;
-    default: break;
+    case 0:
+      worksheet_activate(first);
+      break;
+    case 1:
+      chartsheet_activate(chart_sheet);
+      break;
+    case 3:
+      worksheet_activate(last);
+      break;
+    default:
+      break;
   }
   writer.Close();
   return path;
@@ -62,7 +69,8 @@ TEST(XlsxActiveSheet, IsTheFirstViewsTabCountingEverySheetEntry) {
   // Excel have been seen to carry.
   test::ReplaceInZipPart(path, "xl/workbook.xml", " activeTab=\"2\"", "");
   EXPECT_EQ(OpenActiveSheet(FileSpreadsheetFactory(), path).Cell(1, 1), "first");
-  test::ReplaceInZipPart(path, "xl/workbook.xml", "<workbookView ", "<workbookView activeTab=\"-1\" ");
+  test::ReplaceInZipPart(path, "xl/workbook.xml", "<workbookView ",
+                         "<workbookView activeTab=\"-1\" ");
   EXPECT_EQ(OpenActiveSheet(FileSpreadsheetFactory(), path).Cell(1, 1), "first");
 }
 
@@ -103,7 +111,8 @@ TEST(XlsxActiveSheet, DialogAndMacroSheetsAreNotWorksheets) {
     const char* says;
   };
   const Case cases[] = {
-      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships/dialogsheet", "a dialog sheet"},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships/dialogsheet",
+       "a dialog sheet"},
       {"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet", "a macro sheet"},
       {"http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet", "a macro sheet"},
   };
@@ -134,14 +143,14 @@ TEST(XlsxUsedRange, CountsValuesFormulasOwnStylesAndFormattedRows) {
   lxw_worksheet* sheet = writer.AddSheet("Data");
   worksheet_write_string(sheet, 2, 0, "third row", nullptr);
   worksheet_write_formula_num(sheet, 4, 1, "=1+1", nullptr, 2);
-  worksheet_write_blank(sheet, 6, 3, writer.Bold());           // a cell with a style of its own
+  worksheet_write_blank(sheet, 6, 3, writer.Bold());  // a cell with a style of its own
   lxw_row_col_options hidden_row{};
   hidden_row.hidden = LXW_TRUE;
-  worksheet_set_row(sheet, 8, 30, nullptr);                     // height only: not in the range
+  worksheet_set_row(sheet, 8, 30, nullptr);  // height only: not in the range
   worksheet_set_row_opt(sheet, 9, LXW_DEF_ROW_HEIGHT, nullptr, &hidden_row);  // hidden only
   worksheet_set_row(sheet, 10, LXW_DEF_ROW_HEIGHT, writer.Bold());  // row formatting: in the range
   worksheet_set_row(sheet, 12, 40, nullptr);
-  worksheet_set_column(sheet, 20, 20, 30, nullptr);             // column width only
+  worksheet_set_column(sheet, 20, 20, 30, nullptr);  // column width only
   writer.Close();
 
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), path);
@@ -196,8 +205,8 @@ std::string WriteGrid(const TempDir& dir) {
     if (row == 3) continue;  // an empty row
     for (int column = 1; column <= 3; ++column) {
       const std::string text = "r" + std::to_string(row) + "c" + std::to_string(column);
-      worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                             text.c_str(), nullptr);
+      worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1),
+                             static_cast<lxw_col_t>(column - 1), text.c_str(), nullptr);
     }
   }
   writer.Close();
@@ -233,8 +242,8 @@ TEST(XlsxReading, CellsAndRowsWithoutReferencesFollowThePreviousOne) {
   const std::string path = WriteGrid(dir);
   test::RewriteZipPart(path, "xl/worksheets/sheet1.xml", [](std::string xml) {
     // Drop every r attribute of rows 1 and 2 and their cells; row 4 keeps its own.
-    for (const char* r : {" r=\"1\"", " r=\"A1\"", " r=\"B1\"", " r=\"C1\"", " r=\"2\"", " r=\"A2\"",
-                          " r=\"C2\"", " r=\"B4\"", " r=\"C4\""}) {
+    for (const char* r : {" r=\"1\"", " r=\"A1\"", " r=\"B1\"", " r=\"C1\"", " r=\"2\"",
+                          " r=\"A2\"", " r=\"C2\"", " r=\"B4\"", " r=\"C4\""}) {
       xml.erase(xml.find(r), std::string(r).size());
     }
     return xml;
@@ -255,10 +264,8 @@ TEST(XlsxReading, CallsAfterCloseOrQuitFail) {
   open.book->Close();
   std::u16string text;
   for (const auto& step : std::initializer_list<std::function<void()>>{
-           [&] { open.sheet->ReadCellText(1, 1, text); },
-           [&] { open.sheet->UsedRangeRowCount(); },
-           [&] { open.book->ActiveSheet(); },
-           [&] { open.book->Close(); }}) {
+           [&] { open.sheet->ReadCellText(1, 1, text); }, [&] { open.sheet->UsedRangeRowCount(); },
+           [&] { open.book->ActiveSheet(); }, [&] { open.book->Close(); }}) {
     auto failure = FailureOf(step);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), SpreadsheetFailure::kCallFailed);
@@ -292,10 +299,12 @@ TEST(XlsxPackage, FindsRenamedPartsAndReadsStrictNamespaces) {
   test::RenameZipPart(path, "xl/worksheets/sheet1.xml", "sheets/first.xml");
   test::RenameZipPart(path, "xl/sharedStrings.xml", "book/Strings.XML");
   test::ReplaceInZipPart(path, "_rels/.rels", "xl/workbook.xml", "/book/main.xml");
-  test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "worksheets/sheet1.xml", "../sheets/first.xml");
+  test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "worksheets/sheet1.xml",
+                         "../sheets/first.xml");
   test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "sharedStrings.xml", "strings.xml");
   test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "styles.xml", "../xl/styles.xml");
-  test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "theme/theme1.xml", "../xl/theme/theme1.xml");
+  test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "theme/theme1.xml",
+                         "../xl/theme/theme1.xml");
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), path);
   EXPECT_EQ(open.Cell(1, 1), "shared");
   EXPECT_EQ(open.Cell(2, 1), "2.5");
@@ -313,8 +322,8 @@ TEST(XlsxPackage, FindsRenamedPartsAndReadsStrictNamespaces) {
     }
     return xml;
   };
-  for (const char* part : {"_rels/.rels", "book/main.xml", "book/_rels/main.xml.rels", "sheets/first.xml",
-                           "book/Strings.XML", "xl/styles.xml"}) {
+  for (const char* part : {"_rels/.rels", "book/main.xml", "book/_rels/main.xml.rels",
+                           "sheets/first.xml", "book/Strings.XML", "xl/styles.xml"}) {
     test::RewriteZipPart(path, part, to_strict);
   }
   auto strict = OpenActiveSheet(FileSpreadsheetFactory(), path);

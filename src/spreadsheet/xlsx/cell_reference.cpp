@@ -15,8 +15,7 @@ ReferenceStatus ParseRowNumber(std::string_view text, std::int32_t& row) {
   return ReferenceStatus::kOk;
 }
 
-ReferenceStatus ParseCellReference(std::string_view text, std::int32_t& row,
-                                   std::int32_t& column) {
+ReferenceStatus ParseCellReference(std::string_view text, std::int32_t& row, std::int32_t& column) {
   std::size_t i = 0;
   std::int64_t col = 0;
   bool beyond = false;

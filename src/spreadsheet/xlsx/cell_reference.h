@@ -12,8 +12,8 @@ inline constexpr std::int32_t kMaxColumns = 16384;  // XFD
 
 enum class ReferenceStatus {
   kOk,
-  kMalformed,     // not letters followed by digits
-  kBeyondSheet,   // past XFD or row 1048576
+  kMalformed,    // not letters followed by digits
+  kBeyondSheet,  // past XFD or row 1048576
 };
 
 // Parses "B7" (column letters in either case, then the row). Row and column from 1.

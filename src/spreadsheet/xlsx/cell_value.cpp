@@ -44,13 +44,13 @@ void AppendCellValueText(const SheetRow& row, const CellRecord& cell, std::int32
     case CellKind::kSharedString: {
       std::size_t index = 0;
       if (!ParseIndex(row.Raw(cell), index)) {
-        fail(SpreadsheetFailure::kCorrupt, "the shared string index \"" + Excerpt(row.Raw(cell)) +
-                                               "\" is not a number");
+        fail(SpreadsheetFailure::kCorrupt,
+             "the shared string index \"" + Excerpt(row.Raw(cell)) + "\" is not a number");
       }
       if (index >= context.strings->size()) {
-        fail(SpreadsheetFailure::kCorrupt,
-             "the cell refers to shared string " + std::to_string(index) + ", but the workbook has " +
-                 std::to_string(context.strings->size()));
+        fail(SpreadsheetFailure::kCorrupt, "the cell refers to shared string " +
+                                               std::to_string(index) + ", but the workbook has " +
+                                               std::to_string(context.strings->size()));
       }
       out.append(context.strings->Get(index));
       return;
@@ -88,9 +88,9 @@ void AppendCellValueText(const SheetRow& row, const CellRecord& cell, std::int32
       return;
     }
     case CellKind::kError:
-      fail(SpreadsheetFailure::kCellValue,
-           "the cell holds the error value " + Excerpt(TrimXmlWhitespace(row.Raw(cell))) +
-               ", which has no text");
+      fail(SpreadsheetFailure::kCellValue, "the cell holds the error value " +
+                                               Excerpt(TrimXmlWhitespace(row.Raw(cell))) +
+                                               ", which has no text");
       return;
     case CellKind::kNoCachedValue:
       fail(SpreadsheetFailure::kCellValue,

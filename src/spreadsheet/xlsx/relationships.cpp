@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::string_view kTransitionalTypes =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-constexpr std::string_view kStrictTypes = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+constexpr std::string_view kStrictTypes =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/";
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -42,14 +43,17 @@ std::string PercentDecode(std::string_view text) {
 class RelationshipsHandler : public XmlHandler {
  public:
   RelationshipsHandler(std::string_view source_part, std::string file_name, std::string part_name)
-      : source_part_(source_part), file_name_(std::move(file_name)), part_name_(std::move(part_name)) {}
+      : source_part_(source_part),
+        file_name_(std::move(file_name)),
+        part_name_(std::move(part_name)) {}
 
   void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override {
     const int depth = depth_++;
     if (depth == 0) {
       if (local != "Relationships") {
-        Fail(SpreadsheetFailure::kCorrupt, PartPrefix(file_name_, part_name_) + "the root element is <" +
-                                               std::string(local) + ">, expected <Relationships>");
+        Fail(SpreadsheetFailure::kCorrupt, PartPrefix(file_name_, part_name_) +
+                                               "the root element is <" + std::string(local) +
+                                               ">, expected <Relationships>");
       }
       return;
     }

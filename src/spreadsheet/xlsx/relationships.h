@@ -42,8 +42,7 @@ std::string ResolveTarget(std::string_view source_part, std::string_view target)
 
 // Reads the relationships of `source_part` ("" for the package). A missing
 // relationships part gives no relationships.
-std::vector<Relationship> ReadRelationships(const ZipPackage& package,
-                                            std::string_view source_part,
+std::vector<Relationship> ReadRelationships(const ZipPackage& package, std::string_view source_part,
                                             const PackageLimits& limits);
 
 // The first relationship of `kind`, or nullptr.

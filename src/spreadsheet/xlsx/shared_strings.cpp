@@ -41,9 +41,8 @@ class SharedStringsHandler : public XmlHandler {
       in_item_ = false;
       if (item_.overflowed()) {
         Fail(SpreadsheetFailure::kTooLarge,
-             PartPrefix(file_name_, part_name_) + "shared string " +
-                 std::to_string(result.size()) + " holds more than " +
-                 std::to_string(kMaxItemLength) + " characters");
+             PartPrefix(file_name_, part_name_) + "shared string " + std::to_string(result.size()) +
+                 " holds more than " + std::to_string(kMaxItemLength) + " characters");
       }
       result.EndItem();
       return;

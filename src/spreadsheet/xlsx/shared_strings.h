@@ -25,7 +25,7 @@ class SharedStrings {
   void EndItem() { ends_.push_back(static_cast<std::uint32_t>(text_.size())); }
 
  private:
-  std::u16string text_;           // all items, one after another
+  std::u16string text_;              // all items, one after another
   std::vector<std::uint32_t> ends_;  // end of each item in text_ (the part limit keeps it below 4G)
 };
 

@@ -26,8 +26,8 @@ enum class CellKind : std::uint8_t {
 
 struct CellRecord {
   CellKind kind = CellKind::kEmpty;
-  std::uint32_t xf = 0;      // the s attribute: index into the cell formats
-  std::uint32_t begin = 0;   // in raw or text, by kind
+  std::uint32_t xf = 0;     // the s attribute: index into the cell formats
+  std::uint32_t begin = 0;  // in raw or text, by kind
   std::uint32_t length = 0;
 };
 
@@ -70,8 +70,8 @@ class SheetRow {
 
  private:
   std::int32_t number_ = 0;
-  std::vector<CellRecord> cells_;      // by column - 1
-  std::vector<std::int32_t> filled_;   // columns holding a value
+  std::vector<CellRecord> cells_;     // by column - 1
+  std::vector<std::int32_t> filled_;  // columns holding a value
   std::string raw_;
   std::u16string text_;
 };

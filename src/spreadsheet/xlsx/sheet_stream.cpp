@@ -31,17 +31,18 @@ std::string DescribeReference(ReferenceStatus status, std::string_view what, con
   s += " \"";
   s += Excerpt(text);
   s += "\" ";
-  s += status == ReferenceStatus::kBeyondSheet
-           ? "lies beyond the last cell of a sheet, XFD1048576"
-           : "is not a valid reference";
+  s += status == ReferenceStatus::kBeyondSheet ? "lies beyond the last cell of a sheet, XFD1048576"
+                                               : "is not a valid reference";
   return s;
 }
 
 }  // namespace
 
 SheetStream::SheetStream(const SheetSource& source, Mode mode) : source_(source), mode_(mode) {
-  reader_ = source_.package->OpenPart(source_.part, source_.limits.For(source_.limits.max_sheet_bytes));
-  reader_->set_where(SheetPartPrefix(source_.package->file_name(), source_.sheet_name, source_.part));
+  reader_ =
+      source_.package->OpenPart(source_.part, source_.limits.For(source_.limits.max_sheet_bytes));
+  reader_->set_where(
+      SheetPartPrefix(source_.package->file_name(), source_.sheet_name, source_.part));
   xml_ = std::make_unique<XmlStream>(*reader_, static_cast<XmlHandler&>(*this));
   inline_item_.set_limit(kMaxItemLength);
   if (mode_ == Mode::kUsedRows) row_ = &scratch_;
@@ -278,11 +279,21 @@ void SheetStream::EndCell() {
     cell.begin = value_begin_;
     cell.length = raw_end - value_begin_;
     switch (type_) {
-      case ValueType::kNumber: cell.kind = CellKind::kNumber; break;
-      case ValueType::kShared: cell.kind = CellKind::kSharedString; break;
-      case ValueType::kBoolean: cell.kind = CellKind::kBoolean; break;
-      case ValueType::kError: cell.kind = CellKind::kError; break;
-      case ValueType::kIsoDate: cell.kind = CellKind::kIsoDate; break;
+      case ValueType::kNumber:
+        cell.kind = CellKind::kNumber;
+        break;
+      case ValueType::kShared:
+        cell.kind = CellKind::kSharedString;
+        break;
+      case ValueType::kBoolean:
+        cell.kind = CellKind::kBoolean;
+        break;
+      case ValueType::kError:
+        cell.kind = CellKind::kError;
+        break;
+      case ValueType::kIsoDate:
+        cell.kind = CellKind::kIsoDate;
+        break;
       case ValueType::kFormulaString:
       case ValueType::kInline: {
         cell.kind = CellKind::kString;

@@ -75,15 +75,15 @@ class SheetStream : private XmlHandler {
   Mode mode_;
   std::unique_ptr<PartReader> reader_;
   std::unique_ptr<XmlStream> xml_;
-  SheetRow scratch_;          // the row in kUsedRows mode
-  SheetRow* row_ = nullptr;   // the row being filled
+  SheetRow scratch_;         // the row in kUsedRows mode
+  SheetRow* row_ = nullptr;  // the row being filled
   UsedRows used_;
 
   int depth_ = 0;
   bool in_sheet_data_ = false;
   bool in_row_ = false;
   bool row_ready_ = false;
-  bool row_numbered_ = false;     // the row carried an r attribute
+  bool row_numbered_ = false;  // the row carried an r attribute
   bool row_has_cells_ = false;
   bool row_used_ = false;
   std::int32_t row_number_ = 0;
@@ -94,11 +94,20 @@ class SheetStream : private XmlHandler {
   std::int32_t column_ = 0;
   std::int32_t previous_column_ = 0;
   std::uint32_t xf_ = 0;
-  enum class ValueType { kNumber, kShared, kFormulaString, kInline, kBoolean, kError, kIsoDate, kUnknown };
+  enum class ValueType {
+    kNumber,
+    kShared,
+    kFormulaString,
+    kInline,
+    kBoolean,
+    kError,
+    kIsoDate,
+    kUnknown
+  };
   ValueType type_ = ValueType::kNumber;  // the t attribute
   std::string unknown_type_;
   bool has_formula_ = false;
-  bool has_value_ = false;        // a <v> element
+  bool has_value_ = false;  // a <v> element
   bool value_has_text_ = false;
   bool value_preserve_ = false;
   bool in_value_ = false;
@@ -107,7 +116,7 @@ class SheetStream : private XmlHandler {
   bool in_inline_ = false;
   std::uint32_t inline_begin_ = 0;
   StringItemBuilder inline_item_;
-  std::u16string count_text_;     // inline text in kUsedRows mode, discarded
+  std::u16string count_text_;  // inline text in kUsedRows mode, discarded
 };
 
 }  // namespace tuvo::xlsx

@@ -37,7 +37,7 @@ class StylesHandler : public XmlHandler {
     }
     if (ns != Ns::kMain) return;
     if (depth == 1) {
-      parent_ = local == "numFmts" ? Parent::kNumFmts
+      parent_ = local == "numFmts"   ? Parent::kNumFmts
                 : local == "cellXfs" ? Parent::kCellXfs
                                      : Parent::kOther;
       return;

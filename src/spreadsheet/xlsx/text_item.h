@@ -52,10 +52,10 @@ class StringItemBuilder {
   std::u16string* out_ = nullptr;
   std::size_t start_size_ = 0;
   std::size_t limit_ = static_cast<std::size_t>(-1);
-  std::string raw_;          // the current <t>, as parsed
-  int depth_ = 0;            // 0 = directly inside the item
-  int text_depth_ = -1;      // depth of the <t> being collected, -1 when none
-  int skip_depth_ = -1;      // inside <rPh> or <phoneticPr>
+  std::string raw_;      // the current <t>, as parsed
+  int depth_ = 0;        // 0 = directly inside the item
+  int text_depth_ = -1;  // depth of the <t> being collected, -1 when none
+  int skip_depth_ = -1;  // inside <rPh> or <phoneticPr>
   bool item_preserve_ = false;
   bool run_preserve_ = false;
   bool text_preserve_ = false;

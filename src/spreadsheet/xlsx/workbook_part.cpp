@@ -41,7 +41,7 @@ class WorkbookHandler : public XmlHandler {
     }
     if (ns != Ns::kMain) return;
     if (depth == 1) {
-      parent_ = local == "sheets" ? Parent::kSheets
+      parent_ = local == "sheets"      ? Parent::kSheets
                 : local == "bookViews" ? Parent::kBookViews
                                        : Parent::kOther;
       if (local == "workbookPr") result.date1904 = IsXmlTrue(attributes.Find("date1904"));
@@ -56,7 +56,8 @@ class WorkbookHandler : public XmlHandler {
     } else if (parent_ == Parent::kBookViews && local == "workbookView" && !seen_view_) {
       seen_view_ = true;
       std::uint64_t tab = 0;
-      if (const char* active = attributes.Find("activeTab"); active != nullptr && ParseUnsigned(active, tab)) {
+      if (const char* active = attributes.Find("activeTab");
+          active != nullptr && ParseUnsigned(active, tab)) {
         result.active_tab = tab;
       }
     }

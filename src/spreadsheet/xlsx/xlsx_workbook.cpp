@@ -35,15 +35,20 @@ struct WorkbookState {
 
 const char* SheetKindName(RelationshipKind kind) {
   switch (kind) {
-    case RelationshipKind::kChartsheet: return "a chart sheet";
-    case RelationshipKind::kDialogsheet: return "a dialog sheet";
-    case RelationshipKind::kMacrosheet: return "a macro sheet";
-    default: return "not a worksheet";
+    case RelationshipKind::kChartsheet:
+      return "a chart sheet";
+    case RelationshipKind::kDialogsheet:
+      return "a dialog sheet";
+    case RelationshipKind::kMacrosheet:
+      return "a macro sheet";
+    default:
+      return "not a worksheet";
   }
 }
 
 // Says what a zip without package relationships is, if it is something known.
-[[noreturn]] void FailNoPackageRelationships(const ZipPackage& package, const PackageLimits& limits) {
+[[noreturn]] void FailNoPackageRelationships(const ZipPackage& package,
+                                             const PackageLimits& limits) {
   if (package.Find("mimetype")) {
     std::string mimetype;
     try {
@@ -52,7 +57,8 @@ const char* SheetKindName(RelationshipKind kind) {
     }
     if (mimetype.rfind("application/vnd.oasis.opendocument.spreadsheet", 0) == 0) {
       Fail(SpreadsheetFailure::kUnsupported,
-           package.file_name() + ": an OpenDocument spreadsheet (.ods), which this reader does not read");
+           package.file_name() +
+               ": an OpenDocument spreadsheet (.ods), which this reader does not read");
     }
   }
   if (package.Find("content.xml") && package.Find("META-INF/manifest.xml")) {
@@ -75,15 +81,18 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
 
   if (!zip.Find("_rels/.rels")) FailNoPackageRelationships(zip, limits);
   const auto package_relationships = ReadRelationships(zip, "", limits);
-  const Relationship* main = FindRelationship(package_relationships, RelationshipKind::kOfficeDocument);
+  const Relationship* main =
+      FindRelationship(package_relationships, RelationshipKind::kOfficeDocument);
   if (main == nullptr) {
     Fail(SpreadsheetFailure::kNotAWorkbook,
-         state->file_name + ": part _rels/.rels names no main document, so the package is not a workbook");
+         state->file_name +
+             ": part _rels/.rels names no main document, so the package is not a workbook");
   }
   state->workbook_part = main->target_part;
   state->workbook = ReadWorkbookPart(zip, state->workbook_part, limits);
   state->relationships = ReadRelationships(zip, state->workbook_part, limits);
-  if (const Relationship* styles = FindRelationship(state->relationships, RelationshipKind::kStyles)) {
+  if (const Relationship* styles =
+          FindRelationship(state->relationships, RelationshipKind::kStyles)) {
     state->styles = ReadStylesPart(zip, styles->target_part, limits);
   }
   if (const Relationship* strings =
@@ -180,9 +189,9 @@ class XlsxWorksheet : public Worksheet {
   std::optional<UsedRows> used_;
   std::unique_ptr<SheetStream> stream_;
   SheetRow row_;
-  bool row_valid_ = false;   // row_ holds a row of the sheet
-  bool at_end_ = false;      // the stream has passed the last row
-  std::int32_t floor_ = 0;   // every row up to this one lies behind the stream
+  bool row_valid_ = false;  // row_ holds a row of the sheet
+  bool at_end_ = false;     // the stream has passed the last row
+  std::int32_t floor_ = 0;  // every row up to this one lies behind the stream
 };
 
 class XlsxWorkbook : public Workbook {
@@ -215,7 +224,8 @@ class XlsxWorkbook : public Workbook {
     }
     if (relationship->kind != RelationshipKind::kWorksheet) {
       Fail(SpreadsheetFailure::kNotAWorksheet,
-           SheetPrefix(file, entry.name) + "the active sheet is " + SheetKindName(relationship->kind) +
+           SheetPrefix(file, entry.name) + "the active sheet is " +
+               SheetKindName(relationship->kind) +
                (relationship->kind == RelationshipKind::kOther
                     ? " (relationship type " + Excerpt(relationship->type) + ")"
                     : std::string(", not a worksheet")));

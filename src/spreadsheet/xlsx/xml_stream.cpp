@@ -163,9 +163,8 @@ void XmlStream::OnEntityDecl(void* self_ptr, const char*, int, const char*, int,
 void XmlStream::Pause() { XML_StopParser(AsParser(parser_), XML_TRUE); }
 
 void XmlStream::FailRefused(const char* what) {
-  Fail(SpreadsheetFailure::kCorrupt,
-       source_.where() + "the part contains " + what +
-           ", which workbook parts never hold; it is refused");
+  Fail(SpreadsheetFailure::kCorrupt, source_.where() + "the part contains " + what +
+                                         ", which workbook parts never hold; it is refused");
 }
 
 void XmlStream::Check(int status) {
@@ -175,9 +174,8 @@ void XmlStream::Check(int status) {
   if (refused_ != nullptr) FailRefused(refused_);
   XML_Parser p = AsParser(parser_);
   const XML_Error code = XML_GetErrorCode(p);
-  std::string cause = "not well-formed XML at line " +
-                      std::to_string(XML_GetCurrentLineNumber(p)) + ", column " +
-                      std::to_string(XML_GetCurrentColumnNumber(p) + 1) + ": " +
+  std::string cause = "not well-formed XML at line " + std::to_string(XML_GetCurrentLineNumber(p)) +
+                      ", column " + std::to_string(XML_GetCurrentColumnNumber(p) + 1) + ": " +
                       XML_ErrorString(code);
   if (code == XML_ERROR_NO_ELEMENTS) cause = "the part is empty or ends before its first element";
   Fail(SpreadsheetFailure::kCorrupt, source_.where() + cause);

@@ -20,13 +20,13 @@ namespace tuvo::xlsx {
 class PartReader;
 
 enum class Ns : std::uint8_t {
-  kNone,           // no namespace (plain attributes such as r="A1")
-  kMain,           // SpreadsheetML main, transitional or strict
-  kOfficeRel,      // officeDocument relationships (the r:id attribute)
-  kPackageRel,     // package relationships (.rels parts)
-  kXml,            // the xml: namespace (xml:space)
-  kMarkupCompat,   // markup compatibility (mc:)
-  kOther,          // anything else (extensions, drawing, other applications)
+  kNone,          // no namespace (plain attributes such as r="A1")
+  kMain,          // SpreadsheetML main, transitional or strict
+  kOfficeRel,     // officeDocument relationships (the r:id attribute)
+  kPackageRel,    // package relationships (.rels parts)
+  kXml,           // the xml: namespace (xml:space)
+  kMarkupCompat,  // markup compatibility (mc:)
+  kOther,         // anything else (extensions, drawing, other applications)
 };
 
 Ns ClassifyNamespace(std::string_view uri);

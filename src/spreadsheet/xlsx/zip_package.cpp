@@ -122,9 +122,9 @@ std::unique_ptr<PartReader> ZipPackage::OpenPart(std::string_view part_name,
                                                  const InflateLimits& limits) const {
   auto index = Find(part_name);
   if (!index) {
-    Fail(SpreadsheetFailure::kCorrupt,
-         file_name_ + ": the package has no part " + std::string(part_name) +
-             ", which its relationships name");
+    Fail(SpreadsheetFailure::kCorrupt, file_name_ + ": the package has no part " +
+                                           std::string(part_name) +
+                                           ", which its relationships name");
   }
   return std::make_unique<PartReader>(*this, *index, std::string(part_name), limits);
 }
@@ -198,15 +198,14 @@ std::size_t PartReader::Read(char* buffer, std::size_t capacity) {
   if (n < 0) FailRead();
   produced_ += static_cast<std::uint64_t>(n);
   if (produced_ > limits_.max_bytes) {
-    Fail(SpreadsheetFailure::kTooLarge,
-         where_ + "the part inflates to more than " +
-             std::to_string(limits_.max_bytes) + " bytes, the limit for such a part");
+    Fail(SpreadsheetFailure::kTooLarge, where_ + "the part inflates to more than " +
+                                            std::to_string(limits_.max_bytes) +
+                                            " bytes, the limit for such a part");
   }
   if (produced_ > limits_.ratio_check_after && produced_ / limits_.max_ratio > stored_size_) {
     Fail(SpreadsheetFailure::kTooLarge,
-         where_ + "the part inflates to more than " +
-             std::to_string(limits_.max_ratio) + " times its stored size of " +
-             std::to_string(stored_size_) + " bytes (a zip bomb?)");
+         where_ + "the part inflates to more than " + std::to_string(limits_.max_ratio) +
+             " times its stored size of " + std::to_string(stored_size_) + " bytes (a zip bomb?)");
   }
   return static_cast<std::size_t>(n);
 }

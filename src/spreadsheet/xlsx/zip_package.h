@@ -29,7 +29,7 @@ struct InflateLimits {
 
 // Limits for each kind of part of a workbook.
 struct PackageLimits {
-  std::uint64_t max_sheet_bytes = 4ull << 30;            // streamed, never held
+  std::uint64_t max_sheet_bytes = 4ull << 30;             // streamed, never held
   std::uint64_t max_shared_strings_bytes = 512ull << 20;  // held in memory
   std::uint64_t max_other_part_bytes = 128ull << 20;      // workbook, styles, relationships
   std::uint64_t ratio_check_after = 16ull << 20;
