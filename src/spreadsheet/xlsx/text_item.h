@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xlsx/xml_handler.h"
 
 namespace tuvo::xlsx {
 

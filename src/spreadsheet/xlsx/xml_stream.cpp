@@ -30,58 +30,13 @@ void SplitName(const char* name, Ns& ns, std::string_view& local) {
   local = std::string_view(name + sep, length - sep);
 }
 
-// Whether the attribute name `name` is exactly `local`.
-bool NameIs(const char* name, std::string_view local) {
-  return std::strncmp(name, local.data(), local.size()) == 0 && name[local.size()] == '\0';
-}
-
 }  // namespace
 
-Ns ClassifyNamespace(std::string_view uri) {
-  if (uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
-      uri == "http://purl.oclc.org/ooxml/spreadsheetml/main") {
-    return Ns::kMain;
-  }
-  if (uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
-      uri == "http://purl.oclc.org/ooxml/officeDocument/relationships") {
-    return Ns::kOfficeRel;
-  }
-  if (uri == "http://schemas.openxmlformats.org/package/2006/relationships") {
-    return Ns::kPackageRel;
-  }
-  if (uri == "http://www.w3.org/XML/1998/namespace") return Ns::kXml;
-  if (uri == "http://schemas.openxmlformats.org/markup-compatibility/2006") {
-    return Ns::kMarkupCompat;
-  }
-  if (uri.empty()) return Ns::kNone;
-  return Ns::kOther;
-}
-
-const char* XmlAttributes::Find(std::string_view local) const {
-  for (const char** p = pairs_; *p != nullptr; p += 2) {
-    if (NameIs(p[0], local)) return p[1];
-  }
-  return nullptr;
-}
-
-const char* XmlAttributes::Find(Ns ns, std::string_view local) const {
-  for (const char** p = pairs_; *p != nullptr; p += 2) {
-    if (std::strchr(p[0], kSeparator) == nullptr) continue;  // no namespace
-    Ns attribute_ns;
-    std::string_view attribute_local;
-    SplitName(p[0], attribute_ns, attribute_local);
-    if (attribute_ns == ns && attribute_local == local) return p[1];
-  }
-  return nullptr;
-}
-
-bool XmlAttributes::PreservesSpace() const {
-  const char* space = Find(Ns::kXml, "space");
-  return space != nullptr && std::strcmp(space, "preserve") == 0;
-}
-
 XmlStream::XmlStream(PartReader& source, XmlHandler& handler)
-    : source_(source), handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
+    : source_(source),
+      handler_(handler),
+      parser_(XML_ParserCreateNS(nullptr, kSeparator)),
+      filter_(handler) {
   if (parser_ == nullptr) throw std::bad_alloc();
   XML_Parser p = AsParser(parser_);
   XML_SetUserData(p, this);
@@ -102,17 +57,19 @@ void XmlStream::Abort(std::exception_ptr error) {
 void XmlStream::OnStart(void* self_ptr, const char* name, const char** attributes) {
   auto* self = static_cast<XmlStream*>(self_ptr);
   if (self->error_) return;
-  const int depth = self->depth_++;
-  if (self->skip_until_depth_ >= 0) return;
   try {
     Ns ns;
     std::string_view local;
     SplitName(name, ns, local);
-    if (ns == Ns::kMarkupCompat) {
-      if (local == "Choice") self->skip_until_depth_ = depth;
-      return;  // AlternateContent and Fallback are transparent
+    self->attributes_.clear();
+    for (const char** p = attributes; *p != nullptr; p += 2) {
+      XmlAttribute attribute;
+      SplitName(p[0], attribute.ns, attribute.local);
+      attribute.value = p[1];
+      self->attributes_.push_back(attribute);
     }
-    self->handler_.StartElement(ns, local, XmlAttributes(attributes));
+    self->filter_.Start(ns, local,
+                        XmlAttributes(self->attributes_.data(), self->attributes_.size()));
   } catch (...) {
     self->Abort(std::current_exception());
   }
@@ -121,17 +78,11 @@ void XmlStream::OnStart(void* self_ptr, const char* name, const char** attribute
 void XmlStream::OnEnd(void* self_ptr, const char* name) {
   auto* self = static_cast<XmlStream*>(self_ptr);
   if (self->error_) return;
-  const int depth = --self->depth_;
-  if (self->skip_until_depth_ >= 0) {
-    if (depth == self->skip_until_depth_) self->skip_until_depth_ = -1;
-    return;
-  }
   try {
     Ns ns;
     std::string_view local;
     SplitName(name, ns, local);
-    if (ns == Ns::kMarkupCompat) return;
-    self->handler_.EndElement(ns, local);
+    self->filter_.End(ns, local);
   } catch (...) {
     self->Abort(std::current_exception());
   }
@@ -139,9 +90,9 @@ void XmlStream::OnEnd(void* self_ptr, const char* name) {
 
 void XmlStream::OnText(void* self_ptr, const char* text, int length) {
   auto* self = static_cast<XmlStream*>(self_ptr);
-  if (self->error_ || self->skip_until_depth_ >= 0) return;
+  if (self->error_) return;
   try {
-    self->handler_.Text(std::string_view(text, static_cast<std::size_t>(length)));
+    self->filter_.Text(std::string_view(text, static_cast<std::size_t>(length)));
   } catch (...) {
     self->Abort(std::current_exception());
   }
