@@ -1,7 +1,10 @@
 #include "spreadsheet/xlsx/shared_strings.h"
 
+#include "spreadsheet/xlsx/part_inflater.h"
+#include "spreadsheet/xlsx/read_ahead.h"
 #include "spreadsheet/xlsx/text_item.h"
 #include "spreadsheet/xlsx/xlsx_errors.h"
+#include "spreadsheet/xlsx/xml_scanner.h"
 #include "spreadsheet/xlsx/xml_stream.h"
 
 namespace tuvo::xlsx {
@@ -13,6 +16,8 @@ class SharedStringsHandler : public XmlHandler {
       : file_name_(std::move(file_name)), part_name_(std::move(part_name)) {
     item_.set_limit(kMaxItemLength);
   }
+
+  void set_fast_path() { item_.set_fast_path_limit(kFastPathItemBytes); }
 
   void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override {
     const int depth = depth_++;
@@ -67,8 +72,32 @@ class SharedStringsHandler : public XmlHandler {
 }  // namespace
 
 SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part,
-                                const PackageLimits& limits) {
-  auto reader = package.OpenPart(part, limits.For(limits.max_shared_strings_bytes));
+                                const PackageLimits& limits, ReadPath path) {
+  const InflateLimits inflate_limits = limits.For(limits.max_shared_strings_bytes);
+  if (path == ReadPath::kFast) {
+    try {
+      std::unique_ptr<ByteSource> bytes;
+      if (auto inflater = PartInflater::Open(package, part, inflate_limits)) {
+        if (inflater->size() >= kReadAheadFrom) {
+          bytes = std::make_unique<ReadAhead>(std::move(inflater));
+        } else {
+          bytes = std::move(inflater);
+        }
+      } else {
+        bytes = package.OpenPart(part, inflate_limits);
+      }
+      SharedStringsHandler handler(package.file_name(), std::string(part));
+      handler.set_fast_path();
+      XmlScanner scanner(*bytes, handler);
+      while (scanner.Run()) {
+      }
+      return std::move(handler.result);
+    } catch (...) {
+      // Whatever went wrong, the reference path says what it is, or reads on.
+      CountReferenceReread();
+    }
+  }
+  auto reader = package.OpenPart(part, inflate_limits);
   SharedStringsHandler handler(package.file_name(), std::string(part));
   XmlStream::ParseAll(*reader, handler);
   return std::move(handler.result);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/xlsx/fast_path.h"
+#include "spreadsheet/xlsx/text_item.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
 namespace tuvo::xlsx {
@@ -32,8 +34,11 @@ class SharedStrings {
 // The longest text one string item may hold, in UTF-16 code units. Excel
 // itself stops at 32767 characters; other writers may go further.
 inline constexpr std::size_t kMaxItemLength = 1u << 20;
+static_assert(kFastPathItemBytes <= 4 * kMaxItemLength + 64);
 
+// Reads the part on `path`; on the fast path, any failure has the part read
+// again on the reference path, whose result or failure stands.
 SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part,
-                                const PackageLimits& limits);
+                                const PackageLimits& limits, ReadPath path);
 
 }  // namespace tuvo::xlsx

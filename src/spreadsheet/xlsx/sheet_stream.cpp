@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "spreadsheet/xlsx/cell_reference.h"
+#include "spreadsheet/xlsx/part_inflater.h"
+#include "spreadsheet/xlsx/read_ahead.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/workbook_part.h"
 #include "spreadsheet/xlsx/xlsx_errors.h"
+#include "spreadsheet/xlsx/xml_scanner.h"
+#include "spreadsheet/xlsx/xml_stream.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -38,20 +42,38 @@ std::string DescribeReference(ReferenceStatus status, std::string_view what, con
 
 }  // namespace
 
-SheetStream::SheetStream(const SheetSource& source, Mode mode) : source_(source), mode_(mode) {
-  reader_ =
-      source_.package->OpenPart(source_.part, source_.limits.For(source_.limits.max_sheet_bytes));
-  reader_->set_where(
-      SheetPartPrefix(source_.package->file_name(), source_.sheet_name, source_.part));
-  xml_ = std::make_unique<XmlStream>(*reader_, static_cast<XmlHandler&>(*this));
+SheetStream::SheetStream(const SheetSource& source, Mode mode, ReadPath path)
+    : source_(source),
+      mode_(mode),
+      where_(SheetPartPrefix(source_.package->file_name(), source_.sheet_name, source_.part)) {
+  const InflateLimits limits = source_.limits.For(source_.limits.max_sheet_bytes);
+  auto& handler = static_cast<XmlHandler&>(*this);
   inline_item_.set_limit(kMaxItemLength);
   if (mode_ == Mode::kUsedRows) row_ = &scratch_;
+  if (path == ReadPath::kReference) {
+    auto reader = source_.package->OpenPart(source_.part, limits);
+    reader->set_where(where_);
+    xml_ = std::make_unique<XmlStream>(*reader, handler);
+    bytes_ = std::move(reader);
+    return;
+  }
+  if (auto inflater = PartInflater::Open(*source_.package, source_.part, limits)) {
+    if (inflater->size() >= kReadAheadFrom) {
+      bytes_ = std::make_unique<ReadAhead>(std::move(inflater));
+    } else {
+      bytes_ = std::move(inflater);
+    }
+  } else {
+    bytes_ = source_.package->OpenPart(source_.part, limits);
+  }
+  xml_ = std::make_unique<XmlScanner>(*bytes_, handler);
+  inline_item_.set_fast_path_limit(kFastPathItemBytes);
 }
 
 SheetStream::~SheetStream() = default;
 
 void SheetStream::FailSheet(const std::string& cause) const {
-  Fail(SpreadsheetFailure::kCorrupt, reader_->where() + cause);
+  Fail(SpreadsheetFailure::kCorrupt, where_ + cause);
 }
 
 bool SheetStream::NextRow(SheetRow& row) {

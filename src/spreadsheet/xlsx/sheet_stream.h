@@ -4,16 +4,23 @@
 // Two uses: pulling the rows that hold values, one at a time (NextRow), and
 // a pass over the whole part that finds the rows of the used range
 // (ScanUsedRows), which stores no values at all.
+//
+// On the fast path the part is inflated by PartInflater (on a thread of its
+// own when it is large) and parsed by XmlScanner; anything they do not accept
+// raises FastPathFailure, and the caller reads the part again on the
+// reference path (sheet_reader.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "spreadsheet/xlsx/byte_source.h"
+#include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/sheet_row.h"
 #include "spreadsheet/xlsx/styles_part.h"
 #include "spreadsheet/xlsx/text_item.h"
-#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xlsx/xml_handler.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
 namespace tuvo::xlsx {
@@ -44,7 +51,7 @@ inline constexpr std::size_t kMaxRowTextBytes = 64u << 20;
 class SheetStream : private XmlHandler {
  public:
   enum class Mode { kValues, kUsedRows };
-  SheetStream(const SheetSource& source, Mode mode);
+  SheetStream(const SheetSource& source, Mode mode, ReadPath path = ReadPath::kReference);
   ~SheetStream() override;
 
   // Reads the next row holding at least one value into `row`. Returns false at
@@ -73,8 +80,9 @@ class SheetStream : private XmlHandler {
 
   SheetSource source_;
   Mode mode_;
-  std::unique_ptr<PartReader> reader_;
-  std::unique_ptr<XmlStream> xml_;
+  std::string where_;  // how descriptions of the part's failures begin
+  std::unique_ptr<ByteSource> bytes_;
+  std::unique_ptr<XmlParser> xml_;
   SheetRow scratch_;         // the row in kUsedRows mode
   SheetRow* row_ = nullptr;  // the row being filled
   UsedRows used_;

@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/text_item.h"
 
+#include "spreadsheet/xlsx/fast_path.h"
+
 namespace tuvo::xlsx {
 namespace {
 
@@ -179,6 +181,9 @@ void StringItemBuilder::Text(std::string_view text) {
   if (raw_.size() > limit_ * 4 + 64) {
     Overflow();
     return;
+  }
+  if (text.size() > fast_path_limit_ - raw_.size()) {
+    throw FastPathFailure("a string item longer than the fast path reads");
   }
   raw_.append(text);
 }

@@ -19,6 +19,11 @@
 
 namespace tuvo::xlsx {
 
+// On the fast path, the most bytes of stored text one <t> may hold before the
+// reference path is asked to read the part. Up to this size the item's length
+// test (set_limit) comes out the same however the parser cuts the text.
+inline constexpr std::size_t kFastPathItemBytes = 4u << 20;
+
 // Appends UTF-8 text to UTF-16 text (invalid bytes become U+FFFD).
 void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out);
 
@@ -44,6 +49,9 @@ class StringItemBuilder {
   void Text(std::string_view text);
   // Caps the text of one item (in UTF-16 code units); beyond it, `overflowed()`.
   void set_limit(std::size_t limit) { limit_ = limit; }
+  // On the fast path: a <t> holding more than `bytes` of stored text raises
+  // FastPathFailure (see kFastPathItemBytes). Must not exceed 4 * limit + 64.
+  void set_fast_path_limit(std::size_t bytes) { fast_path_limit_ = bytes; }
   bool overflowed() const { return overflowed_; }
 
  private:
@@ -52,6 +60,7 @@ class StringItemBuilder {
   std::u16string* out_ = nullptr;
   std::size_t start_size_ = 0;
   std::size_t limit_ = static_cast<std::size_t>(-1);
+  std::size_t fast_path_limit_ = static_cast<std::size_t>(-1);
   std::string raw_;      // the current <t>, as parsed
   int depth_ = 0;        // 0 = directly inside the item
   int text_depth_ = -1;  // depth of the <t> being collected, -1 when none

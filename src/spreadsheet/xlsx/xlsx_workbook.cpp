@@ -7,6 +7,7 @@
 #include "spreadsheet/xlsx/cell_value.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/sheet_reader.h"
 #include "spreadsheet/xlsx/sheet_stream.h"
 #include "spreadsheet/xlsx/styles_part.h"
 #include "spreadsheet/xlsx/workbook_part.h"
@@ -20,6 +21,7 @@ struct WorkbookState {
   std::shared_ptr<ZipPackage> package;
   std::string file_name;
   PackageLimits limits;
+  ReadPath path = ReadPath::kFast;
   std::string workbook_part;
   WorkbookPart workbook;
   std::vector<Relationship> relationships;
@@ -72,11 +74,12 @@ const char* SheetKindName(RelationshipKind kind) {
 }
 
 std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
-                                            const PackageLimits& limits) {
+                                            const PackageLimits& limits, ReadPath path) {
   auto state = std::make_shared<WorkbookState>();
   state->package = std::move(package);
   state->file_name = state->package->file_name();
   state->limits = limits;
+  state->path = path;
   const ZipPackage& zip = *state->package;
 
   if (!zip.Find("_rels/.rels")) FailNoPackageRelationships(zip, limits);
@@ -97,7 +100,7 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
   }
   if (const Relationship* strings =
           FindRelationship(state->relationships, RelationshipKind::kSharedStrings)) {
-    state->strings = ReadSharedStrings(zip, strings->target_part, limits);
+    state->strings = ReadSharedStrings(zip, strings->target_part, limits, path);
   }
   return state;
 }
@@ -105,7 +108,7 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
 class XlsxWorksheet : public Worksheet {
  public:
   XlsxWorksheet(std::shared_ptr<WorkbookState> state, std::string sheet_name, std::string part)
-      : state_(std::move(state)), package_(state_->package) {
+      : state_(std::move(state)), package_(state_->package), path_(state_->path) {
     source_.package = package_.get();
     source_.part = std::move(part);
     source_.sheet_name = std::move(sheet_name);
@@ -125,10 +128,7 @@ class XlsxWorksheet : public Worksheet {
 
   const UsedRows& Used() {
     CheckOpen("UsedRange");
-    if (!used_) {
-      SheetStream scan(source_, SheetStream::Mode::kUsedRows);
-      used_ = scan.ScanUsedRows();
-    }
+    if (!used_) used_ = ScanUsedRows(source_, path_);
     return *used_;
   }
 
@@ -162,7 +162,7 @@ class XlsxWorksheet : public Worksheet {
   void MoveTo(std::int32_t row) {
     if (stream_ == nullptr || row <= floor_) {
       stream_.reset();
-      stream_ = std::make_unique<SheetStream>(source_, SheetStream::Mode::kValues);
+      stream_ = std::make_unique<SheetRowReader>(source_, path_);
       floor_ = 0;
       row_valid_ = false;
       at_end_ = false;
@@ -171,9 +171,11 @@ class XlsxWorksheet : public Worksheet {
       if (row_valid_) floor_ = row_.number();
       try {
         row_valid_ = stream_->NextRow(row_);
+        path_ = stream_->path();
       } catch (...) {
         // A broken sheet fails again at the same place on the next read,
         // never passes for an empty one.
+        path_ = stream_->path();
         stream_.reset();
         row_valid_ = false;
         throw;
@@ -186,8 +188,9 @@ class XlsxWorksheet : public Worksheet {
   std::shared_ptr<ZipPackage> package_;  // outlives stream_
   SheetSource source_;
   CellValueContext context_;
+  ReadPath path_;  // kReference once the fast path failed on the sheet
   std::optional<UsedRows> used_;
-  std::unique_ptr<SheetStream> stream_;
+  std::unique_ptr<SheetRowReader> stream_;
   SheetRow row_;
   bool row_valid_ = false;  // row_ holds a row of the sheet
   bool at_end_ = false;     // the stream has passed the last row
@@ -260,15 +263,18 @@ std::optional<UsedRange> UsedRangeOf(Worksheet& sheet) {
   return UsedRange{used.first, used.last, used.first_column, used.last_column};
 }
 
-std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path, const PackageLimits& limits) {
-  return std::make_unique<XlsxWorkbook>(ReadWorkbook(ZipPackage::OpenFile(path, path), limits));
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path, const PackageLimits& limits,
+                                           ReadPath read_path) {
+  return std::make_unique<XlsxWorkbook>(
+      ReadWorkbook(ZipPackage::OpenFile(path, path), limits, read_path));
 }
 
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size_t size,
                                                      const std::string& file_name,
-                                                     const PackageLimits& limits) {
+                                                     const PackageLimits& limits,
+                                                     ReadPath read_path) {
   return std::make_unique<XlsxWorkbook>(
-      ReadWorkbook(ZipPackage::OpenMemory(data, size, file_name), limits));
+      ReadWorkbook(ZipPackage::OpenMemory(data, size, file_name), limits, read_path));
 }
 
 }  // namespace tuvo::xlsx

@@ -10,20 +10,24 @@
 #include <string>
 
 #include "engine/spreadsheet_port.h"
+#include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
 namespace tuvo::xlsx {
 
 // Opens the Office Open XML workbook at `path` (a zip archive); descriptions
-// name the file by `path`.
+// name the file by `path`. kReference reads every part through libzip and
+// expat only; the fast path (fast_path.h) gives the same results.
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path,
-                                           const PackageLimits& limits = PackageLimits{});
+                                           const PackageLimits& limits = PackageLimits{},
+                                           ReadPath read_path = ReadPath::kFast);
 
 // Opens a workbook held in memory; the bytes must outlive the workbook and
 // every sheet taken from it. `file_name` names it in descriptions.
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size_t size,
                                                      const std::string& file_name,
-                                                     const PackageLimits& limits = PackageLimits{});
+                                                     const PackageLimits& limits = PackageLimits{},
+                                                     ReadPath read_path = ReadPath::kFast);
 
 // The used range of a sheet this reader made, rows and columns from 1 (all 0
 // for an empty sheet); for tests and tools that need its columns, which the

@@ -54,6 +54,8 @@ class XmlAttributes {
     }
     return nullptr;
   }
+  std::size_t size() const { return count_; }
+  const XmlAttribute& operator[](std::size_t i) const { return items_[i]; }
   // True when xml:space="preserve" is given.
   bool PreservesSpace() const {
     const char* space = Find(Ns::kXml, "space");

@@ -33,7 +33,11 @@ void SplitName(const char* name, Ns& ns, std::string_view& local) {
 }  // namespace
 
 XmlStream::XmlStream(PartReader& source, XmlHandler& handler)
+    : XmlStream(source, source.where(), handler) {}
+
+XmlStream::XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler)
     : source_(source),
+      where_(where),
       handler_(handler),
       parser_(XML_ParserCreateNS(nullptr, kSeparator)),
       filter_(handler) {
@@ -114,7 +118,7 @@ void XmlStream::OnEntityDecl(void* self_ptr, const char*, int, const char*, int,
 void XmlStream::Pause() { XML_StopParser(AsParser(parser_), XML_TRUE); }
 
 void XmlStream::FailRefused(const char* what) {
-  Fail(SpreadsheetFailure::kCorrupt, source_.where() + "the part contains " + what +
+  Fail(SpreadsheetFailure::kCorrupt, where_ + "the part contains " + what +
                                          ", which workbook parts never hold; it is refused");
 }
 
@@ -129,7 +133,7 @@ void XmlStream::Check(int status) {
                       ", column " + std::to_string(XML_GetCurrentColumnNumber(p) + 1) + ": " +
                       XML_ErrorString(code);
   if (code == XML_ERROR_NO_ELEMENTS) cause = "the part is empty or ends before its first element";
-  Fail(SpreadsheetFailure::kCorrupt, source_.where() + cause);
+  Fail(SpreadsheetFailure::kCorrupt, where_ + cause);
 }
 
 bool XmlStream::Run() {

@@ -1,5 +1,5 @@
-// The reference XML parser: expat in streaming mode over a PartReader, parsing
-// while the part inflates. It reads every part, and its descriptions of
+// The reference XML parser: expat in streaming mode over a part's bytes,
+// parsing while the part inflates. It reads every part, and its descriptions of
 // malformed XML are the ones users see.
 //
 // Parsing can pause inside a handler (Pause) and continue later (Run), so a
@@ -20,11 +20,15 @@
 
 namespace tuvo::xlsx {
 
+class ByteSource;
 class PartReader;
 
 class XmlStream final : public XmlParser {
  public:
   XmlStream(PartReader& source, XmlHandler& handler);
+  // Reads `source`; failures are described as starting with `where` (the
+  // file and part), which must outlive the stream.
+  XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler);
   ~XmlStream() override;
   XmlStream(const XmlStream&) = delete;
   XmlStream& operator=(const XmlStream&) = delete;
@@ -52,7 +56,8 @@ class XmlStream final : public XmlParser {
   void Check(int status);
   [[noreturn]] void FailRefused(const char* what);
 
-  PartReader& source_;
+  ByteSource& source_;
+  const std::string& where_;
   XmlHandler& handler_;
   void* parser_;
   std::exception_ptr error_;

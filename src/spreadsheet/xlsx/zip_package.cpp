@@ -147,6 +147,7 @@ PartReader::PartReader(const ZipPackage& package, std::uint64_t index, std::stri
       part_name_(std::move(part_name)),
       where_(PartPrefix(package.file_name(), part_name_)),
       limits_(limits) {
+  const std::lock_guard<std::mutex> lock(package.lock_);
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(package.archive_, index, 0, &stat) == 0 &&
@@ -170,7 +171,9 @@ PartReader::PartReader(const ZipPackage& package, std::uint64_t index, std::stri
 }
 
 PartReader::~PartReader() {
-  if (file_ != nullptr) zip_fclose(file_);
+  if (file_ == nullptr) return;
+  const std::lock_guard<std::mutex> lock(package_.lock_);
+  zip_fclose(file_);
 }
 
 const std::string& PartReader::file_name() const { return package_.file_name(); }
@@ -194,7 +197,11 @@ void PartReader::FailRead() {
 
 std::size_t PartReader::Read(char* buffer, std::size_t capacity) {
   if (capacity == 0) return 0;
-  const zip_int64_t n = zip_fread(file_, buffer, capacity);
+  zip_int64_t n;
+  {
+    const std::lock_guard<std::mutex> lock(package_.lock_);
+    n = zip_fread(file_, buffer, capacity);
+  }
   if (n < 0) FailRead();
   produced_ += static_cast<std::uint64_t>(n);
   if (produced_ > limits_.max_bytes) {

@@ -1,17 +1,22 @@
 // The zip container of an Office Open XML package: finds parts by name and
 // inflates one part at a time, in chunks, with limits that stop zip bombs.
 //
-// This is the inflater layer. The XML layer (xml_stream.h) only sees a
-// PartReader, so a faster inflater can take this one's place.
+// This is the reference inflater: libzip's own. The XML layer only sees a
+// ByteSource, so the fast inflater (part_inflater.h) takes its place for the
+// large parts. Every call into libzip holds the package's lock, so parts of
+// one package can be read from more than one thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "spreadsheet/xlsx/byte_source.h"
 
 struct zip;
 struct zip_file;
@@ -43,16 +48,16 @@ struct PackageLimits {
 class ZipPackage;
 
 // The inflated bytes of one part, read front to back.
-class PartReader {
+class PartReader final : public ByteSource {
  public:
   PartReader(const ZipPackage& package, std::uint64_t index, std::string part_name,
              const InflateLimits& limits);
-  ~PartReader();
+  ~PartReader() override;
   PartReader(const PartReader&) = delete;
   PartReader& operator=(const PartReader&) = delete;
 
   // Reads up to `capacity` bytes into `buffer`; returns 0 at the end of the part.
-  std::size_t Read(char* buffer, std::size_t capacity);
+  std::size_t Read(char* buffer, std::size_t capacity) override;
 
   const std::string& part_name() const { return part_name_; }
   const std::string& file_name() const;
@@ -100,10 +105,12 @@ class ZipPackage {
 
  private:
   friend class PartReader;
+  friend class PartInflater;
   ZipPackage(zip* archive, std::string file_name);
   static std::shared_ptr<ZipPackage> Adopt(zip* archive, std::string file_name);
 
   zip* archive_;
+  mutable std::mutex lock_;  // held around every call into libzip
   std::string file_name_;
   std::unordered_map<std::string, std::uint64_t> index_;  // normalised name -> entry
 };

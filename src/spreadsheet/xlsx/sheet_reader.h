@@ -1,0 +1,45 @@
+// A worksheet read on the fast path, falling back to the reference path
+// (libzip and expat) at the fast path's first failure, so that every count,
+// row and failure is the one the reference path gives.
+//
+// - ScanUsedRows reads the whole part on the fast path; should anything fail,
+//   it reads the part again on the reference path, whose result or failure
+//   stands.
+// - SheetRowReader hands over rows from the fast path; at its first failure
+//   it reads the part again on the reference path from the top, passes the
+//   rows already handed over, and goes on from there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "spreadsheet/xlsx/fast_path.h"
+#include "spreadsheet/xlsx/sheet_row.h"
+#include "spreadsheet/xlsx/sheet_stream.h"
+
+namespace tuvo::xlsx {
+
+// The used rows of the sheet. `path` becomes kReference when the fast path
+// failed, so that later reads of the sheet go straight to the reference path.
+UsedRows ScanUsedRows(const SheetSource& source, ReadPath& path);
+
+class SheetRowReader {
+ public:
+  SheetRowReader(const SheetSource& source, ReadPath path);
+
+  // As SheetStream::NextRow: the next row holding a value, false at the end.
+  bool NextRow(SheetRow& row);
+
+  // kReference once the fast path has failed.
+  ReadPath path() const { return path_; }
+
+ private:
+  void StartReference();
+
+  SheetSource source_;
+  ReadPath path_;
+  std::unique_ptr<SheetStream> stream_;
+  std::int32_t handed_over_ = 0;  // the last row handed over
+};
+
+}  // namespace tuvo::xlsx
