@@ -346,6 +346,11 @@ def table(rows):
         for m in r.get("peers", []):
             if m["status"] != "ok":
                 notes.append(f"- {r['name']}: {m['peer']} {m['status']}: {m.get('error', '')}")
+    timed = [(r["name"], m) for r in rows for m in r.get("peers", []) if m["status"] == "ok"]
+    if timed:
+        notes.append("\nPeers timed in this run (median, min–max s): " + "; ".join(
+            f"{name} {m['peer']} {fmt_s(m['median_s'])} ({fmt_s(m['min_s'])}–{fmt_s(m['max_s'])})"
+            for name, m in timed) + ".")
     return head + "\n".join(lines) + "\n" + ("\n" + "\n".join(notes) + "\n" if notes else "")
 
 
