@@ -184,6 +184,7 @@ def measure_tuvo(cli, name, path, meta, out, results, runs):
     rec = {"cmd": shlex.join(cmd), "peak_rss_mb": probe["peak_rss_mb"]}
     if probe["returncode"] != 0:
         said = (probe["stderr"].strip() or probe["stdout"].strip() or "no message")
+        said = " / ".join(line.strip() for line in said.splitlines() if line.strip())
         rec.update(status="failed", error=f"exit {probe['returncode']}: {said[-400:]}")
         return rec
     rec["output_mb"] = round(os.path.getsize(xml) / 1e6, 2) if os.path.exists(xml) else None
@@ -318,15 +319,16 @@ def fmt_s(t):
 
 
 def table(rows):
-    head = ("| workbook | rows | tuvo median s | peak MB | unzip -p s | ratio to unzip "
+    head = ("| workbook | rows | tuvo median s | tuvo CPU s | peak MB | unzip -p s | ratio to unzip "
             "| fastest peer | its time s | speed-up |\n"
-            "|---|---:|---:|---:|---:|---:|---|---:|---:|\n")
+            "|---|---:|---:|---:|---:|---:|---:|---|---:|---:|\n")
     lines = []
     notes = []
     for r in rows:
         t = r["tuvo"]
         ok = t.get("status") == "ok"
         tuvo_s = fmt_s(t["median_s"]) if ok else t.get("status", "not run")
+        cpu = fmt_s(t["user_s"] + t["system_s"]) if ok else "—"
         if not ok and t.get("error"):
             notes.append(f"- {r['name']}: tuvo-cli {t.get('status')}: {t['error']}")
         peak = f"{t['peak_rss_mb']:.1f}" if ok and t.get("peak_rss_mb") is not None else "—"
@@ -338,10 +340,11 @@ def table(rows):
             p, s, source = peer
             peer_txt = p + (" (peers.md)" if source == "peers.md" else "")
             peer_s = fmt_s(s) + (" (peers.md)" if source == "peers.md" else "")
-            speed = f"{s / t['median_s']:.0f}×" if ok and t["median_s"] > 0 else "—"
+            x = s / t["median_s"] if ok and t["median_s"] > 0 else None
+            speed = "—" if x is None else (f"{x:.1f}×" if x < 10 else f"{x:.0f}×")
         else:
             peer_txt, peer_s, speed = "—", "—", "—"
-        lines.append(f"| {r['name']} | {r['rows']:,} | {tuvo_s} | {peak} | {fmt_s(floor_s)} | "
+        lines.append(f"| {r['name']} | {r['rows']:,} | {tuvo_s} | {cpu} | {peak} | {fmt_s(floor_s)} | "
                      f"{ratio} | {peer_txt} | {peer_s} | {speed} |")
         for m in r.get("peers", []):
             if m["status"] != "ok":
