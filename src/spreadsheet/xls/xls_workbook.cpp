@@ -178,6 +178,12 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
                            path + ": cannot open the file: " + std::strerror(errno));
   }
   std::vector<std::uint8_t> bytes;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0 && static_cast<std::uint64_t>(size) <= xls::kMaxFileSize)
+      bytes.reserve(static_cast<std::size_t>(size));
+    std::rewind(file);
+  }
   std::uint8_t buffer[1 << 16];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
