@@ -76,6 +76,11 @@ TEST(XlsCorpus, StatedValues) {
       {"xls/phpss_maccentraleurope.xls", 1, 9, "Ładowność"},
       {"xls/poi_testEXCEL_95.xls", 1, 1, "Sample Excel Worksheet - Numbers and their Squares"},
       {"xls/poi_testEXCEL_95.xls", 10, 3, "25"},
+      // RSTRING (BIFF5): the count is in characters and the formatting runs
+      // after the text are skipped. The file's CODEPAGE says Mac Roman while
+      // its bytes are Shift_JIS ("漢字"), so the first four characters come
+      // out as Mac Roman reads those bytes.
+      {"xls/sheetjs_biff5_phonetic_text.xls", 2, 1, "äøéöwithCol"},
       // The upper-case "BOOK" stream of a BIFF8 file.
       {"xls/calamine_capitalized_wbook_stream.xls", 1, 1, ""},
       // Bad files that still hold a readable workbook.
