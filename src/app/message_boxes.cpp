@@ -1,6 +1,7 @@
 #include "app/message_boxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "engine/messages.h"
 
@@ -11,6 +12,7 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, std::string_view caption,
                                      const QString& text) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QString::fromUtf8(caption), text,
                                            QMessageBox::Ok, owner);
+  box->button(QMessageBox::Ok)->setText(QString::fromUtf8(messages::kOkButton));
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
   box->setTextFormat(Qt::PlainText);

@@ -24,6 +24,7 @@ class MessageBoxesTest : public QObject {
     QCOMPARE(box->text(), QStringLiteral("请检查表格模板是否出错!"));
     QCOMPARE(box->icon(), QMessageBox::NoIcon);
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     QVERIFY(box->parentWidget() == nullptr);
     QVERIFY(box->detailedText().isEmpty());
     QCOMPARE(box->textFormat(), Qt::PlainText);
@@ -43,6 +44,7 @@ class MessageBoxesTest : public QObject {
     QCOMPARE(box->parentWidget(), &owner);
     QCOMPARE(box->icon(), QMessageBox::NoIcon);
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
   }
 
   void modalBoxesReturnWhenClosed() {
