@@ -33,6 +33,10 @@ bool AppendDateText(double serial, bool date1904, std::u16string& out);
 // nothing, when the value lies outside the currency range.
 bool AppendCurrencyText(double value, std::u16string& out);
 
+// Appends the text of a currency amount counted in ten-thousandths (the
+// automation interface's 64-bit currency type): "922337203685477.5807".
+void AppendCurrencyAmountText(std::int64_t ten_thousandths, std::u16string& out);
+
 // The text of a numeric cell under its format kind, with the fallbacks above.
 void AppendNumericCellText(double value, NumberFormatKind kind, bool date1904, std::u16string& out);
 

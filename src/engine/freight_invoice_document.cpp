@@ -1,0 +1,77 @@
+#include "engine/freight_invoice_document.h"
+
+#include "engine/conversion_run.h"
+#include "engine/messages.h"
+
+namespace tuvo {
+namespace {
+
+constexpr std::int32_t kFirstDataRow = 3;
+constexpr int kFirstFeeColumn = 16;
+constexpr int kLastColumn = 18;
+
+// Index c: the element line of column c.
+constexpr ElementTags kElements[] = {
+    {},
+    {"  <djh>", "</djh >"},
+    {"  <fpdm>", "</fpdm>"},
+    {"  <fphm>", "</fphm>"},
+    {"  <shrmc>", "</shrmc>"},
+    {"  <shrsbh>", "</shrsbh>"},
+    {"  <fhrmc>", "</fhrmc>"},
+    {"  <fhrsbh>", "</fhrsbh>"},
+    {"  <spfmc>", "</spfmc>"},
+    {"  <spfsbh>", "</spfsbh>"},
+    {"  <hjje>", "</hjje>"},
+    {"  <slv>", "</slv>"},
+    {"  <se>", "</se>"},
+    {"  <jshj>", "</jshj>"},
+    {"  <skr>", "</skr>"},
+    {"  <fhr>", "</fhr>"},
+    {"   <xh>", "</xh>"},
+    {"   <xmmc>", "</xmmc>"},
+    {"   <je>", "</je>"},
+};
+
+// Runs the cell-text path for columns first to 18 of `row` and writes their
+// lines, the group block's start before column 16 and its end after column 18.
+bool WriteColumns(ConversionRun& run, std::int32_t row, int first) {
+  for (int column = first; column <= kLastColumn; ++column) {
+    if (!run.PrepareCellValue(row, column)) return false;
+    if (column == kFirstFeeColumn) run.WriteLine("  <group>");
+    run.WriteElement(kElements[column]);
+    if (column == kLastColumn) run.WriteLine("  </group>");
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int32_t WriteFreightInvoiceDocument(ConversionRun& run) {
+  run.WriteLine(R"(<?xml version="1.0" encoding="gbk"?>)");
+  run.WriteLine("<business>");
+
+  std::u16string consignee_name;  // flag1: column 4, raw
+  std::u16string consignee_id;    // flag2: column 5, raw
+  for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
+    const auto row = static_cast<std::int32_t>(r);
+    run.ApplyProgressRule(row);
+    run.ReadCellText(row, 4, consignee_name);
+    run.ReadCellText(row, 5, consignee_id);
+    if (!consignee_name.empty()) {  // a document row
+      run.CountDocument();
+      if (row > kFirstDataRow) run.WriteLine(" </body>");
+      run.WriteLine(" <body>");
+      if (!WriteColumns(run, row, 1)) return -1;
+    } else if (consignee_id.empty() && row > kFirstDataRow) {  // a fee row
+      if (!WriteColumns(run, row, kFirstFeeColumn)) return -1;
+    } else {
+      return run.AbortWithWarning(messages::BuyerNameMissing(row));
+    }
+  }
+  run.WriteLine(" </body>");
+  run.WriteLine("</business>");
+  return run.FinishDocument();
+}
+
+}  // namespace tuvo

@@ -1,0 +1,77 @@
+#include "engine/invoice_kind.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace tuvo {
+namespace {
+
+constexpr TemplateLayout kVatInvoiceLayout{
+    .kind = InvoiceKind::kVatInvoice,
+    .title = u"增值税发票数据",
+    .header_row = 4,
+    .columns = 16,
+    .header_texts = {u"", u"单据号", u"购方企业名称", u"购方税号", u"购方银行帐号", u"购方地址电话",
+                     u"备注", u"复核人", u"收款人", u"序号", u"商品名称", u"规格型号", u"计量单位",
+                     u"单价", u"数量", u"金额", u"税率"},
+    .limits = {0, 20, 100, 0, 100, 100, 240, 8, 8, 0, 100, 40, 32, 0, 0, 0, 0},
+    .minimum_rows = 5,
+    .first_data_row = 5,
+};
+
+constexpr TemplateLayout kFreightInvoiceLayout{
+    .kind = InvoiceKind::kFreightInvoice,
+    .title = u"货物运输业增值税专用发票",
+    .header_row = 2,
+    .columns = 18,
+    .header_texts = {u"", u"单据号", u"发票代码", u"发票号码", u"收货人名称", u"收货人识别号",
+                     u"发货人名称", u"发货人识别号", u"受票方名称", u"受票方识别号", u"合计金额",
+                     u"税率", u"合计税额", u"价税合计", u"收款人", u"复核人", u"序号", u"费用项目",
+                     u"金额"},
+    .limits = {0, 30, 10, 8, 80, 20, 80, 20, 80, 20, 0, 0, 0, 0, 16, 16, 0, 20, 0},
+    .minimum_rows = 3,
+    .first_data_row = 3,
+};
+
+constexpr TemplateLayout kVehicleInvoiceLayout{
+    .kind = InvoiceKind::kVehicleInvoice,
+    .title = u"机动车销售统一发票",
+    .header_row = 2,
+    .columns = 24,
+    .header_texts = {u"",           u"单据号",         u"发票代码", u"发票号码",   u"购方单位名称",
+                     u"身份证号码", u"购方单位识别号", u"车辆类型", u"厂牌型号",   u"产地",
+                     u"合格证书",   u"进口证明书号",   u"商检单号", u"发动机号码", u"车辆识别代号",
+                     u"价税合计",   u"电话",           u"账号",     u"地址",       u"开户银行",
+                     u"增值税税率", u"增值税税额",     u"不含税价", u"吨位",       u"限乘人数"},
+    .limits = {0,  30, 12, 8,  72, 22, 20, 40, 60, 32, 50, 36, 32,
+               60, 23, 0,  40, 40, 80, 80, 0,  0,  0,  8,  12},
+    .minimum_rows = 3,
+    .first_data_row = 3,
+};
+
+constexpr const TemplateLayout* kLayouts[] = {&kVatInvoiceLayout, &kFreightInvoiceLayout,
+                                              &kVehicleInvoiceLayout};
+
+}  // namespace
+
+bool IsKnownKind(InvoiceKind kind) {
+  return kind == InvoiceKind::kVatInvoice || kind == InvoiceKind::kFreightInvoice ||
+         kind == InvoiceKind::kVehicleInvoice;
+}
+
+const TemplateLayout& LayoutOf(InvoiceKind kind) {
+  if (!IsKnownKind(kind)) {
+    throw std::out_of_range("invoice kind " + std::to_string(static_cast<int>(kind)) +
+                            " is not 1, 2 or 3");
+  }
+  return *kLayouts[static_cast<int>(kind) - 1];
+}
+
+const TemplateLayout* FindLayoutByTitle(std::u16string_view title) {
+  for (const TemplateLayout* layout : kLayouts) {
+    if (layout->title == title) return layout;
+  }
+  return nullptr;
+}
+
+}  // namespace tuvo

@@ -1,0 +1,48 @@
+// The three invoice templates and their layouts: where the title and the
+// header row stand, which text each header cell must hold, how many bytes each
+// column's value may take in the output file, and where the data rows begin.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tuvo {
+
+enum class InvoiceKind : std::int32_t {
+  kVatInvoice = 1,      // "增值税发票数据", VAT invoice data
+  kFreightInvoice = 2,  // "货物运输业增值税专用发票", freight transport VAT special invoice
+  kVehicleInvoice = 3,  // "机动车销售统一发票", unified motor vehicle sales invoice
+};
+
+// Index 0: the title text; indexes 1 to 24: the header texts of columns 1 to 24.
+inline constexpr int kMasterplateSize = 25;
+using Masterplate = std::array<std::u16string, kMasterplateSize>;
+
+struct TemplateLayout {
+  InvoiceKind kind;
+  std::u16string_view title;  // the whole text of cell (1, 1)
+  std::int32_t header_row;
+  int columns;  // N: the template uses columns 1 to N
+  // Index c (1 to N): the exact text of header cell c. Index 0 and indexes
+  // above N are empty and never consulted.
+  std::array<std::u16string_view, kMasterplateSize> header_texts;
+  // Index c (1 to N): the most bytes the escaped GBK value of column c may
+  // take; 0 means no limit. Index 0 and indexes above N hold 0.
+  std::array<int, kMasterplateSize> limits;
+  std::int32_t minimum_rows;    // the least used-range row count with data
+  std::int32_t first_data_row;  // the data rows run from here to the last used row
+};
+
+// The layout of a kind; raises std::out_of_range for a kind other than 1, 2, 3.
+const TemplateLayout& LayoutOf(InvoiceKind kind);
+
+// The layout whose title equals `title` exactly (kinds tested in the order 1,
+// 2, 3), or nullptr when no title matches. No trimming, no case folding.
+const TemplateLayout* FindLayoutByTitle(std::u16string_view title);
+
+// True for 1, 2 and 3.
+bool IsKnownKind(InvoiceKind kind);
+
+}  // namespace tuvo

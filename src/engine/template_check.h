@@ -1,0 +1,27 @@
+// The two tests of a template: the header row against the kind's header
+// texts, and one written value against its column's byte limit.
+#pragma once
+
+#include <string_view>
+
+#include "engine/invoice_kind.h"
+#include "engine/ui_port.h"
+
+namespace tuvo {
+
+// Compares masterplate[1..N] with the kind's header texts, column by column,
+// as whole texts (no trimming, no case folding; an empty cell never matches).
+// Returns 1 when all N match. At the first column that differs it shows the
+// template warning through `ui` and returns -1; later columns are not compared.
+// A kind other than 1, 2 or 3 returns -1 without any message.
+int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserInterface& ui);
+
+// True when `text` (the escaped GBK bytes of one value) takes at most the
+// byte limit of `column` (1 to N) in the kind's limit table; a limit of 0, and
+// a column outside 1 to N, has no limit. Shows nothing.
+bool CheckFieldLength(InvoiceKind kind, std::string_view text, int column);
+
+// The byte limit of `column` in the kind's table (0: no limit).
+int FieldLimit(InvoiceKind kind, int column);
+
+}  // namespace tuvo

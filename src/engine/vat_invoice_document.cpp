@@ -1,0 +1,96 @@
+#include "engine/vat_invoice_document.h"
+
+#include "engine/conversion_run.h"
+#include "engine/messages.h"
+#include "engine/output_file.h"
+
+namespace tuvo {
+namespace {
+
+constexpr std::int32_t kFirstDataRow = 5;
+
+// Index c: the element line of column c.
+constexpr ElementTags kElements[] = {
+    {},
+    {"  <Djh>", "</Djh >"},
+    {"  <Gfmc>", "</Gfmc>"},
+    {"  <Gfsh>", "</Gfsh>"},
+    {"  <Gfyhzh>", "</Gfyhzh>"},
+    {"  <Gfdzdh>", "</Gfdzdh>"},
+    {"  <Bz>", "</Bz>"},
+    {"  <Fhr>", "</Fhr>"},
+    {"  <Skr>", "</Skr>"},
+    {"    <Xh>", "</Xh>"},
+    {"    <Spmc>", "</Spmc>"},
+    {"    <Ggxh>", "</Ggxh>"},
+    {"    <Jldw>", "</Jldw>"},
+    {"    <Dj>", "</Dj>"},
+    {"    <Sl>", "</Sl>"},
+    {"    <Je>", "</Je>"},
+    {"    <Slv>", "</Slv>"},
+};
+
+constexpr std::int32_t kLargestCount = 9'999'999;
+
+}  // namespace
+
+std::string VatCountRewrite(std::int32_t count) {
+  if (count < 0 || count > kLargestCount) {
+    throw OutputFileError("the invoice count " + std::to_string(count) +
+                          " does not fit the seven digits of the count line");
+  }
+  return "\r\n <Zsl>" + std::to_string(count) + "</Zsl>\r\n";
+}
+
+std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
+  run.WriteLine(R"(<?xml version="1.0" encoding="GBK" ?>)");
+  run.WriteLine("<Kp>");
+  run.WriteLine(" <Fpxx>");
+  run.WriteLine(kVatCountPlaceholderLine);
+  run.WriteLine(" <Fpsj>");
+
+  std::u16string buyer_name;        // flag1: column 2, raw
+  std::u16string buyer_tax_number;  // flag2: column 3, raw
+  for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
+    const auto row = static_cast<std::int32_t>(r);
+    run.ApplyProgressRule(row);
+    run.ReadCellText(row, 2, buyer_name);
+    run.ReadCellText(row, 3, buyer_tax_number);
+    if (!buyer_name.empty()) {  // an invoice row
+      run.CountDocument();
+      if (row > kFirstDataRow) {
+        run.WriteLine("  </Spxx>");
+        run.WriteLine(" </Fp>");
+      }
+      for (int column = 1; column <= 16; ++column) {
+        if (!run.PrepareCellValue(row, column)) return -1;
+        if (column == 1) run.WriteLine(" <Fp>");
+        run.WriteElement(kElements[column]);
+        if (column == 8) {
+          run.WriteLine("  <Spxx>");
+          run.WriteLine("   <Sph>");
+        } else if (column == 16) {
+          run.WriteLine("   </Sph>");
+        }
+      }
+    } else if (buyer_tax_number.empty() && row > kFirstDataRow) {  // a goods row
+      run.WriteLine("   <Sph>");
+      for (int column = 9; column <= 16; ++column) {
+        if (!run.PrepareCellValue(row, column)) return -1;
+        run.WriteElement(kElements[column]);
+      }
+      run.WriteLine("   </Sph>");
+    } else {  // a faulty row
+      return run.AbortWithWarning(messages::BuyerNameMissing(row));
+    }
+  }
+  run.WriteLine("  </Spxx>");
+  run.WriteLine(" </Fp>");
+  run.WriteLine(" </Fpsj>");
+  run.WriteLine(" </Fpxx>");
+  run.WriteLine("</Kp>");
+  run.out_file().OverwriteAt(kVatCountRewriteOffset, VatCountRewrite(run.document_count()));
+  return run.FinishDocument();
+}
+
+}  // namespace tuvo

@@ -1,0 +1,183 @@
+// The text of a plain number, as the automation interface converts a double:
+// fifteen significant digits, trailing zeros removed.
+//
+//   * The value is rounded to fifteen significant digits from its exact binary
+//     value; an exact tie (a sixteenth digit 5 with nothing after it) rounds
+//     away from zero: 123456789012344.5 -> "123456789012345".
+//   * Fixed notation for decimal exponents from -4 to 14; otherwise
+//     d.dddE+dd / d.dddE-dd with at least two exponent digits ("1E+15",
+//     "1.23456789012346E+17", "1E+100", "5.6789E-12").
+//   * A negative exponent still prints in fixed notation when
+//     |exponent| + (digits after the point - 1) < 15, which keeps every digit
+//     within fifteen decimals: 5.6789e-11 -> "0.000000000056789",
+//     1e-14 -> "0.00000000000001", but 1e-15 -> "1E-15".
+//   * Negative zero prints as "0". The decimal symbol is '.'; no grouping.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "spreadsheet/cell_text.h"
+#include "spreadsheet/decimal_digits.h"
+
+namespace tuvo::cell_text {
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+// Parses the exponent that std::to_chars writes after 'e' ("e+15", "e-05").
+int ParseExponent(const char* text, const char* end) {
+  int exponent = 0;
+  std::from_chars(text + (*text == '+' ? 1 : 0), end, exponent);
+  return exponent;
+}
+
+// Whether `magnitude` equals the sixteen-digit decimal `digits` x
+// 10^(exponent - 15) exactly. Such a value has an odd last digit 5, so it can be
+// exact only as a 16- or 17-digit integer below 2^64, or as an odd integer below
+// 2^53 divided by a power of two not above 2^22.
+bool IsExactSixteenDigits(double magnitude, const char* digits, int exponent) {
+  std::uint64_t n = 0;
+  for (int i = 0; i < 16; ++i) n = n * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+  const int scale = exponent - 15;
+  if (scale >= 0) {
+    if (scale > 1) return false;
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    return static_cast<double>(whole) == magnitude && whole == (scale == 0 ? n : n * 10);
+  }
+  const int k = -scale;
+  if (k > 22) return false;
+  std::uint64_t power_of_five = 1;
+  for (int i = 0; i < k; ++i) power_of_five *= 5;
+  if (n % power_of_five != 0) return false;
+  const std::uint64_t odd = n / power_of_five;
+  if (odd >= (std::uint64_t{1} << 53)) return false;
+  return std::ldexp(static_cast<double>(odd), -k) == magnitude;
+}
+
+// Rounds the digits `digits[0..count)` up by one unit in the last place;
+// returns true when the carry ran out of digits (all nines became 1000...).
+bool RoundUp(char* digits, int count) {
+  int i = count - 1;
+  for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+  if (i >= 0) {
+    ++digits[i];
+    return false;
+  }
+  digits[0] = '1';
+  return true;
+}
+
+// Reads the digits and exponent of std::to_chars's scientific form
+// ("d.ddde+XX" or "de+XX") into `digits`; returns the digit count.
+int ReadScientific(const char* text, const char* end, char* digits, int& exponent) {
+  int count = 0;
+  const char* p = text;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p != '.') digits[count++] = *p;
+  }
+  exponent = ParseExponent(p + 1, end);
+  return count;
+}
+
+// Fifteen significant digits of a finite, positive `magnitude`, rounded from
+// its exact value with ties away from zero; `exponent` is the decimal exponent
+// of the first digit.
+void RoundToFifteenDigits(double magnitude, char (&digits)[kSignificantDigits], int& exponent) {
+  char text[40];
+  char read[24];
+
+  // The shortest digits that identify the double. When there are at most
+  // fifteen of them they are the fifteen-digit rounding too: a normal double
+  // lies within half a binary unit of them (at most 2^-53 of its value), less
+  // than half a unit of the fifteenth digit. Subnormals have fewer bits.
+  auto end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+  const int count = ReadScientific(text, end.ptr, read, exponent);
+  if (count <= kSignificantDigits && magnitude >= std::numeric_limits<double>::min()) {
+    for (int i = 0; i < kSignificantDigits; ++i) digits[i] = i < count ? read[i] : '0';
+    return;
+  }
+
+  // Sixteen correctly rounded digits. A sixteenth digit other than 5 shows on
+  // which side of the half-way point the exact value lies.
+  end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
+                      kSignificantDigits);
+  ReadScientific(text, end.ptr, read, exponent);
+  for (int i = 0; i < kSignificantDigits; ++i) digits[i] = read[i];
+  const char sixteenth = read[kSignificantDigits];
+  if (sixteenth != '5') {
+    if (sixteenth > '5' && RoundUp(digits, kSignificantDigits)) ++exponent;
+    return;
+  }
+  // Near the half-way point: an exact tie rounds up, anything else is
+  // rounded correctly by the fifteen-digit conversion.
+  if (IsExactSixteenDigits(magnitude, read, exponent)) {
+    if (RoundUp(digits, kSignificantDigits)) ++exponent;
+    return;
+  }
+  end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
+                      kSignificantDigits - 1);
+  ReadScientific(text, end.ptr, digits, exponent);
+}
+
+char* WriteExponent(char* p, int exponent) {
+  *p++ = 'E';
+  *p++ = exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude < 10) *p++ = '0';
+  return WriteDecimal(p, static_cast<std::uint64_t>(magnitude));
+}
+
+}  // namespace
+
+void AppendNumberText(double value, std::u16string& out) {
+  char text[48];
+  char* p = text;
+  if (!std::isfinite(value)) {
+    // A workbook cell cannot hold these; reported the way the C run time does.
+    const char* word = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+    for (; *word != '\0'; ++word) out.push_back(static_cast<char16_t>(*word));
+    return;
+  }
+  if (value == 0) {
+    out.push_back(u'0');  // negative zero too
+    return;
+  }
+  if (value < 0) *p++ = '-';
+
+  char digits[kSignificantDigits];
+  int exponent = 0;
+  RoundToFifteenDigits(std::fabs(value), digits, exponent);
+  int count = kSignificantDigits;
+  while (count > 1 && digits[count - 1] == '0') --count;
+
+  bool scientific = exponent < -4 || exponent >= kSignificantDigits;
+  if (scientific && exponent < 0) {
+    const int extra_decimals = count >= 2 ? count - 2 : 0;
+    if (-exponent + extra_decimals < kSignificantDigits) scientific = false;
+  }
+
+  if (scientific) {
+    *p++ = digits[0];
+    if (count > 1) {
+      *p++ = '.';
+      for (int i = 1; i < count; ++i) *p++ = digits[i];
+    }
+    p = WriteExponent(p, exponent);
+  } else if (exponent >= 0) {
+    for (int i = 0; i <= exponent; ++i) *p++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+      *p++ = '.';
+      for (int i = exponent + 1; i < count; ++i) *p++ = digits[i];
+    }
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = -1; i > exponent; --i) *p++ = '0';
+    for (int i = 0; i < count; ++i) *p++ = digits[i];
+  }
+  out.append(text, p);
+}
+
+}  // namespace tuvo::cell_text

@@ -1,0 +1,464 @@
+// The run's frame: every way out of a run for each kind, the state of the
+// output file after it, the calls made on the spreadsheet, the progress rule,
+// nested runs and failing writes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/convert_to_xml.h"
+#include "engine/messages.h"
+#include "support/fake_spreadsheet.h"
+#include "support/recording_ui.h"
+#include "support/scratch_dir.h"
+#include "test_sheets.h"
+
+namespace tuvo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string kPreviousContent = "bytes of an earlier file\r\n";
+const std::string kWorkbookPath = "/data/\xE5\x8F\x91\xE7\xA5\xA8.xlsx";  // "发票.xlsx" in UTF-8
+
+enum class FileAfter { kUntouched, kEmpty, kComplete, kPartial };
+
+struct WayOut {
+  const char* name;
+  std::function<void(FakeSpreadsheet&, const SheetTemplate&)> arrange;
+  std::int32_t result;
+  std::function<std::vector<std::string>(const SheetTemplate&)> warnings;
+  const char* trace;  // a text the one trace entry holds; nullptr: no trace
+  FileAfter file;
+  std::vector<std::string> calls;
+};
+
+const std::string kOpen = "open " + kWorkbookPath;
+const std::vector<std::string> kClosedAndQuit = {
+    "create",           kOpen,  "active sheet",       "row count", "release sheet", "close",
+    "release workbook", "quit", "release application"};
+const std::vector<std::string> kReleasedOnly = {"create",
+                                                kOpen,
+                                                "active sheet",
+                                                "row count",
+                                                "release sheet",
+                                                "release workbook",
+                                                "release application"};
+
+std::vector<std::string> NoWarning(const SheetTemplate&) { return {}; }
+std::vector<std::string> FaultWarning(const SheetTemplate&) {
+  return {std::string(messages::kFault)};
+}
+
+const WayOut kWaysOut[] = {
+    {"document completed", [](FakeSpreadsheet&, const SheetTemplate&) {}, 1, NoWarning, nullptr,
+     FileAfter::kComplete, kClosedAndQuit},
+    {"title followed by a blank",
+     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(1, 1, t.title + u" "); }, -1,
+     [](const SheetTemplate&) {
+       return std::vector<std::string>{std::string(messages::kUnknownTitle)};
+     },
+     nullptr, FileAfter::kUntouched, kClosedAndQuit},
+    {"empty title cell", [](FakeSpreadsheet& s, const SheetTemplate&) { s.SetCell(1, 1, u""); }, -1,
+     [](const SheetTemplate&) {
+       return std::vector<std::string>{std::string(messages::kUnknownTitle)};
+     },
+     nullptr, FileAfter::kUntouched, kClosedAndQuit},
+    {"header cell wrong",
+     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(t.header_row, 1, u"单据"); }, -1,
+     [](const SheetTemplate&) {
+       return std::vector<std::string>{std::string(messages::kTemplateMismatch)};
+     },
+     nullptr, FileAfter::kUntouched, kClosedAndQuit},
+    {"too few rows",
+     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetUsedRows(t.first_data_row - 1); }, -1,
+     NoWarning, nullptr, FileAfter::kUntouched, kClosedAndQuit},
+    {"buyer name missing",
+     [](FakeSpreadsheet& s, const SheetTemplate& t) {
+       s.SetCell(t.first_data_row, t.buyer_column, u"");
+     },
+     -1,
+     [](const SheetTemplate& t) {
+       return std::vector<std::string>{messages::BuyerNameMissing(t.first_data_row)};
+     },
+     nullptr, FileAfter::kEmpty, kClosedAndQuit},
+    {"value too long",
+     [](FakeSpreadsheet& s, const SheetTemplate& t) {
+       s.SetCell(t.first_data_row, 1, std::u16string(31, u'a'));
+     },
+     -1,
+     [](const SheetTemplate& t) {
+       const int limit = t.kind == InvoiceKind::kVatInvoice ? 20 : 30;
+       return std::vector<std::string>{messages::FieldTooLong(t.first_data_row, 1, limit)};
+     },
+     nullptr, FileAfter::kEmpty, kClosedAndQuit},
+    {"application cannot be created",
+     [](FakeSpreadsheet& s, const SheetTemplate&) {
+       s.FailAt(FakeStep::kCreate, SpreadsheetFailure::kUnavailable);
+     },
+     -1,
+     FaultWarning,
+     "spreadsheet failure 1: fake spreadsheet: create failed",
+     FileAfter::kUntouched,
+     {"create"}},
+    {"workbook cannot be opened",
+     [](FakeSpreadsheet& s, const SheetTemplate&) {
+       s.FailAt(FakeStep::kOpen, SpreadsheetFailure::kCannotOpen);
+     },
+     -1,
+     FaultWarning,
+     "spreadsheet failure 2: fake spreadsheet: open failed",
+     FileAfter::kUntouched,
+     {"create", kOpen, "release application"}},
+    {"active sheet is a chart",
+     [](FakeSpreadsheet& s, const SheetTemplate&) {
+       s.FailAt(FakeStep::kActiveSheet, SpreadsheetFailure::kNotAWorksheet);
+     },
+     -1,
+     FaultWarning,
+     "spreadsheet failure 8: fake spreadsheet: active sheet failed",
+     FileAfter::kUntouched,
+     {"create", kOpen, "active sheet", "release workbook", "release application"}},
+    {"row count fails",
+     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kRowCount); }, -1,
+     FaultWarning, "row count failed", FileAfter::kUntouched, kReleasedOnly},
+    {"title cell cannot be read",
+     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAtCell(1, 1); }, -1, FaultWarning,
+     "cell 1,1 failed", FileAfter::kUntouched, kReleasedOnly},
+    {"header cell cannot be read",
+     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.FailAtCell(t.header_row, t.columns()); },
+     -1, FaultWarning, "spreadsheet failure 9: fake spreadsheet: cell", FileAfter::kUntouched,
+     kReleasedOnly},
+    {"data cell cannot be read",
+     [](FakeSpreadsheet& s, const SheetTemplate& t) {
+       s.FailAtCell(t.first_data_row, t.columns());
+     },
+     -1, FaultWarning, "spreadsheet failure 9: fake spreadsheet: cell", FileAfter::kPartial,
+     kReleasedOnly},
+    {"out of memory at a data cell",
+     [](FakeSpreadsheet& s, const SheetTemplate& t) {
+       s.ThrowAtCell(t.first_data_row, t.columns(), [] { throw std::bad_alloc(); });
+     },
+     -1, FaultWarning, "std::bad_alloc", FileAfter::kPartial, kReleasedOnly},
+    {"Close fails after the document was completed",
+     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kClose); },
+     -1,
+     FaultWarning,
+     "spreadsheet failure 10: fake spreadsheet: close failed",
+     FileAfter::kComplete,
+     {"create", kOpen, "active sheet", "row count", "release sheet", "close", "release workbook",
+      "release application"}},
+    {"Quit fails after the document was completed",
+     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kQuit); }, -1, FaultWarning,
+     "spreadsheet failure 10: fake spreadsheet: quit failed", FileAfter::kComplete, kClosedAndQuit},
+    {"Close fails after a writer's warning",
+     [](FakeSpreadsheet& s, const SheetTemplate& t) {
+       s.SetCell(t.first_data_row, t.buyer_column, u"");
+       s.FailAt(FakeStep::kClose);
+     },
+     -1,
+     [](const SheetTemplate& t) {
+       return std::vector<std::string>{messages::BuyerNameMissing(t.first_data_row),
+                                       std::string(messages::kFault)};
+     },
+     "close failed",
+     FileAfter::kEmpty,
+     {"create", kOpen, "active sheet", "row count", "release sheet", "close", "release workbook",
+      "release application"}},
+};
+
+class WaysOutOfARun : public ::testing::TestWithParam<InvoiceKind> {};
+
+TEST_P(WaysOutOfARun, LeaveTheOutputFileAsTheTableOfWaysOutSays) {
+  const SheetTemplate& layout = SheetOf(GetParam());
+  for (const WayOut& way : kWaysOut) {
+    SCOPED_TRACE(way.name);
+    ScratchDir dir;
+    const std::string xml_path = dir.File("out.xml");
+    WriteWholeFile(xml_path, kPreviousContent);
+    FakeSpreadsheet sheet;
+    PutTitleAndHeader(sheet, layout);
+    PutMarkedRow(sheet, layout.first_data_row, layout.columns());
+    way.arrange(sheet, layout);
+    RecordingUi ui;
+
+    EXPECT_EQ(ConvertToXml(kWorkbookPath, xml_path, ui, sheet.Factory()), way.result);
+
+    EXPECT_EQ(ui.warnings, way.warnings(layout));
+    if (way.trace != nullptr) {
+      ASSERT_EQ(ui.traces.size(), 1u);
+      EXPECT_THAT(ui.traces[0], HasSubstr(way.trace));
+    } else {
+      EXPECT_TRUE(ui.traces.empty());
+    }
+    switch (way.file) {
+      case FileAfter::kUntouched:
+        EXPECT_EQ(ReadWholeFile(xml_path), kPreviousContent);
+        break;
+      case FileAfter::kEmpty:
+        EXPECT_EQ(ReadWholeFile(xml_path), "");
+        break;
+      case FileAfter::kComplete:
+        EXPECT_EQ(ReadWholeFile(xml_path), OneMarkedDocument(layout.kind));
+        break;
+      case FileAfter::kPartial:
+        EXPECT_EQ(ReadWholeFile(xml_path), OneMarkedDocumentUpToLastCell(layout.kind));
+        break;
+    }
+    EXPECT_EQ(sheet.calls(), way.calls);
+    // The bar reaches 10 only when the document was completed.
+    EXPECT_EQ(ui.position == 10, way.file == FileAfter::kComplete);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, WaysOutOfARun,
+                         ::testing::Values(InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice,
+                                           InvoiceKind::kVehicleInvoice),
+                         [](const auto& param_info) {
+                           return std::string(SheetOf(param_info.param).name);
+                         });
+
+TEST(ConversionRun, TracesTheFailureCodeAndDescriptionOfASpreadsheetFault) {
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  PutTitleAndHeader(sheet, VehicleSheet());
+  sheet.FailAt(FakeStep::kActiveSheet, SpreadsheetFailure::kNotAWorksheet);
+  RecordingUi ui;
+  EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("out.xml"), ui, sheet.Factory()), -1);
+  EXPECT_EQ(ui.events,
+            (std::vector<std::string>{"warning: " + std::string(messages::kFault),
+                                      "trace: spreadsheet failure 8: " +
+                                          FakeSpreadsheet::DescriptionOf("active sheet")}));
+  EXPECT_FALSE(ReadWholeFile(dir.File("out.xml")).has_value());
+}
+
+TEST(ConversionRun, OutputFileThatCannotBeOpenedTakesTheFaultPathAndCreatesNothing) {
+  ScratchDir dir;
+  const std::string xml_path = dir.File("missing-folder/out.xml");
+  FakeSpreadsheet sheet;
+  PutTitleAndHeader(sheet, VehicleSheet());
+  PutMarkedRow(sheet, 3, 24);
+  RecordingUi ui;
+  EXPECT_EQ(ConvertToXml(kWorkbookPath, xml_path, ui, sheet.Factory()), -1);
+  EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
+  ASSERT_EQ(ui.traces.size(), 1u);
+  EXPECT_THAT(ui.traces[0], HasSubstr(xml_path));
+  EXPECT_THAT(ui.traces[0], HasSubstr("No such file or directory"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing-folder"));
+  EXPECT_EQ(sheet.calls(), (std::vector<std::string>{"create", "open " + kWorkbookPath,
+                                                     "active sheet", "row count", "release sheet",
+                                                     "release workbook", "release application"}));
+}
+
+TEST(ConversionRun, OutputPathNamingTheWorkbookItselfLeavesTheWorkbookAsItWas) {
+  ScratchDir dir;
+  const std::string workbook = dir.File("invoices.xlsx");
+  const std::string workbook_bytes = "PK\x03\x04 workbook bytes";
+  WriteWholeFile(workbook, workbook_bytes);
+  std::filesystem::create_symlink(workbook, dir.path() / "link.xml");
+  for (const std::string& xml_path : {workbook, dir.File("link.xml")}) {
+    SCOPED_TRACE(xml_path);
+    FakeSpreadsheet sheet;
+    PutTitleAndHeader(sheet, VehicleSheet());
+    PutMarkedRow(sheet, 3, 24);
+    RecordingUi ui;
+    EXPECT_EQ(ConvertToXml(workbook, xml_path, ui, sheet.Factory()), -1);
+    EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
+    ASSERT_EQ(ui.traces.size(), 1u);
+    EXPECT_THAT(ui.traces[0], HasSubstr("is the workbook being converted"));
+    EXPECT_EQ(ReadWholeFile(workbook), workbook_bytes);
+  }
+}
+
+TEST(ConversionRun, PathsAreUsedAsTheyAreGiven) {
+  ScratchDir dir;
+  const std::string xml_path = dir.File("\xE5\x8F\x91\xE7\xA5\xA8 1.xml");  // "发票 1.xml"
+  FakeSpreadsheet sheet;
+  PutTitleAndHeader(sheet, VehicleSheet());
+  PutMarkedRow(sheet, 3, 24);
+  RecordingUi ui;
+  EXPECT_EQ(ConvertToXml(kWorkbookPath, xml_path, ui, sheet.Factory()), 1);
+  EXPECT_EQ(sheet.calls().at(1), "open " + kWorkbookPath);
+  EXPECT_EQ(ReadWholeFile(xml_path), OneMarkedDocument(InvoiceKind::kVehicleInvoice));
+}
+
+// A write that fails (a full disk) goes through the fault path with the cause
+// in the trace, and the file is left empty: never looking complete.
+TEST(ConversionRun, FailingWriteOnAFullDeviceTakesTheFaultPath) {
+  for (const InvoiceKind kind :
+       {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice, InvoiceKind::kVehicleInvoice}) {
+    const SheetTemplate& layout = SheetOf(kind);
+    SCOPED_TRACE(layout.name);
+    FakeSpreadsheet sheet;
+    PutTitleAndHeader(sheet, layout);
+    PutMarkedRow(sheet, layout.first_data_row, layout.columns());
+    RecordingUi ui;
+    EXPECT_EQ(ConvertToXml(kWorkbookPath, "/dev/full", ui, sheet.Factory()), -1);
+    EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
+    ASSERT_EQ(ui.traces.size(), 1u);
+    EXPECT_THAT(ui.traces[0], HasSubstr("/dev/full"));
+    EXPECT_THAT(ui.traces[0], HasSubstr("No space left on device"));
+    EXPECT_NE(ui.position, 10);
+    EXPECT_EQ(std::count(sheet.calls().begin(), sheet.calls().end(), "close"), 0);
+    EXPECT_EQ(std::count(sheet.calls().begin(), sheet.calls().end(), "quit"), 0);
+  }
+}
+
+// The file size limit makes writes to a regular file fail part way through a
+// long document, as a full disk would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t previous_handler_;
+};
+
+TEST(ConversionRun, FailingWriteInTheMiddleOfALongDocumentLeavesTheFileEmpty) {
+  ScratchDir dir;
+  const std::string xml_path = dir.File("out.xml");
+  FakeSpreadsheet sheet;
+  PutTitleAndHeader(sheet, VehicleSheet());
+  for (std::int32_t row = 3; row <= 600; ++row) PutMarkedRow(sheet, row, 24);
+  RecordingUi ui;
+  std::int32_t result = 0;
+  {
+    const FileSizeLimit limit(150'000);  // the document is about 330 kB
+    result = ConvertToXml(kWorkbookPath, xml_path, ui, sheet.Factory());
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
+  ASSERT_EQ(ui.traces.size(), 1u);
+  EXPECT_THAT(ui.traces[0], HasSubstr("File too large"));
+  EXPECT_EQ(ReadWholeFile(xml_path), "");
+  // The run stopped at the failing write: later rows were never read.
+  EXPECT_FALSE(sheet.WasRead(600, 4));
+}
+
+TEST(ConversionRun, RefusesARunStartedWhileAnotherIsInProgress) {
+  ScratchDir dir;
+  FakeSpreadsheet outer_sheet;
+  PutTitleAndHeader(outer_sheet, VehicleSheet());
+  outer_sheet.SetRow(3, {u"", u"", u"", u""});  // buyer name missing: a warning is shown
+  outer_sheet.SetUsedRows(3);
+  FakeSpreadsheet inner_sheet;
+  PutTitleAndHeader(inner_sheet, VehicleSheet());
+  PutMarkedRow(inner_sheet, 3, 24);
+  const std::string inner_path = dir.File("inner.xml");
+  WriteWholeFile(inner_path, kPreviousContent);
+  RecordingUi inner_ui;
+  std::optional<std::int32_t> inner_result;
+  RecordingUi outer_ui;
+  outer_ui.on_warning = [&](const std::string&) {
+    inner_result = ConvertToXml(kWorkbookPath, inner_path, inner_ui, inner_sheet.Factory());
+  };
+
+  EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("outer.xml"), outer_ui, outer_sheet.Factory()),
+            -1);
+  EXPECT_EQ(inner_result, -1);
+  EXPECT_TRUE(inner_ui.events.empty());
+  EXPECT_TRUE(inner_sheet.calls().empty());
+  EXPECT_EQ(ReadWholeFile(inner_path), kPreviousContent);
+  EXPECT_EQ(outer_ui.warnings, std::vector<std::string>{messages::BuyerNameMissing(3)});
+
+  // Once the run is over, the next one starts.
+  EXPECT_EQ(ConvertToXml(kWorkbookPath, inner_path, inner_ui, inner_sheet.Factory()), 1);
+}
+
+TEST(ConversionRun, TwoRunsInARowEachCreateAndQuitTheirOwnApplication) {
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  PutTitleAndHeader(sheet, VehicleSheet());
+  PutMarkedRow(sheet, 3, 24);
+  RecordingUi ui;
+  EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("a.xml"), ui, sheet.Factory()), 1);
+  EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("b.xml"), ui, sheet.Factory()), 1);
+  EXPECT_EQ(std::count(sheet.calls().begin(), sheet.calls().end(), "create"), 2);
+  EXPECT_EQ(std::count(sheet.calls().begin(), sheet.calls().end(), "quit"), 2);
+  EXPECT_EQ(ReadWholeFile(dir.File("b.xml")), OneMarkedDocument(InvoiceKind::kVehicleInvoice));
+}
+
+struct ProgressCase {
+  InvoiceKind kind;
+  std::int32_t rows;  // R
+  std::vector<std::int32_t> stepping_rows;
+};
+
+// S = R / 10 + 1; the bar steps at the data rows that are multiples of S.
+TEST(ConversionRun, StepsTheProgressBarAtEveryRowThatIsAMultipleOfTheInterval) {
+  const ProgressCase cases[] = {
+      {InvoiceKind::kVatInvoice, 9, {5, 6, 7, 8, 9}},
+      {InvoiceKind::kVatInvoice, 10, {6, 8, 10}},
+      {InvoiceKind::kVatInvoice, 12, {6, 8, 10, 12}},
+      {InvoiceKind::kVatInvoice, 25, {6, 9, 12, 15, 18, 21, 24}},
+      {InvoiceKind::kVatInvoice, 100, {11, 22, 33, 44, 55, 66, 77, 88, 99}},
+      {InvoiceKind::kFreightInvoice, 9, {3, 4, 5, 6, 7, 8, 9}},
+      {InvoiceKind::kFreightInvoice, 10, {4, 6, 8, 10}},
+      {InvoiceKind::kFreightInvoice, 12, {4, 6, 8, 10, 12}},
+      {InvoiceKind::kFreightInvoice, 25, {3, 6, 9, 12, 15, 18, 21, 24}},
+      {InvoiceKind::kFreightInvoice, 100, {11, 22, 33, 44, 55, 66, 77, 88, 99}},
+      {InvoiceKind::kVehicleInvoice, 9, {3, 4, 5, 6, 7, 8, 9}},
+      {InvoiceKind::kVehicleInvoice, 10, {4, 6, 8, 10}},
+      {InvoiceKind::kVehicleInvoice, 12, {4, 6, 8, 10, 12}},
+      {InvoiceKind::kVehicleInvoice, 25, {3, 6, 9, 12, 15, 18, 21, 24}},
+      {InvoiceKind::kVehicleInvoice, 100, {11, 22, 33, 44, 55, 66, 77, 88, 99}},
+  };
+  for (const ProgressCase& c : cases) {
+    const SheetTemplate& layout = SheetOf(c.kind);
+    SCOPED_TRACE(std::string(layout.name) + " R=" + std::to_string(c.rows));
+    ScratchDir dir;
+    FakeSpreadsheet sheet;
+    PutTitleAndHeader(sheet, layout);
+    for (std::int32_t row = layout.first_data_row; row <= c.rows; ++row) {
+      sheet.SetCell(row, layout.buyer_column, u"b");
+    }
+    RecordingUi ui;
+    // Rows are read in order, so the row that steps is the one after the
+    // last row read.
+    std::vector<std::int32_t> stepped_rows;
+    ui.on_step = [&] { stepped_rows.push_back(sheet.cell_reads().back().first + 1); };
+    EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("out.xml"), ui, sheet.Factory()),
+              c.rows - layout.first_data_row + 1);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < c.stepping_rows.size(); ++i) {
+      expected.push_back("step size 1");
+      expected.push_back("step");
+    }
+    expected.push_back("position 10");
+    EXPECT_EQ(ui.events, expected);
+    EXPECT_EQ(stepped_rows, c.stepping_rows);
+  }
+}
+
+TEST(ConversionRun, StepsBeforeTheFirstCellOfTheRowIsRead) {
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  PutTitleAndHeader(sheet, VehicleSheet());
+  for (std::int32_t row = 3; row <= 12; ++row) sheet.SetCell(row, 4, u"b");
+  sheet.FailAtCell(8, 4);  // R = 12, S = 2: steps at 4, 6, 8
+  RecordingUi ui;
+  EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("out.xml"), ui, sheet.Factory()), -1);
+  EXPECT_EQ(ui.steps, 3);
+}
+
+}  // namespace
+}  // namespace tuvo::testing

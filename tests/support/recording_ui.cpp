@@ -1,0 +1,33 @@
+#include "support/recording_ui.h"
+
+namespace tuvo::testing {
+
+void RecordingUi::ShowWarning(const std::string& text) {
+  events.push_back("warning: " + text);
+  warnings.push_back(text);
+  if (on_warning) on_warning(text);
+}
+
+void RecordingUi::Trace(const std::string& text) {
+  events.push_back("trace: " + text);
+  traces.push_back(text);
+}
+
+void RecordingUi::SetProgressStep(int step) {
+  events.push_back("step size " + std::to_string(step));
+  step_size = step;
+}
+
+void RecordingUi::StepProgress() {
+  events.push_back("step");
+  position += step_size;
+  ++steps;
+  if (on_step) on_step();
+}
+
+void RecordingUi::SetProgressPosition(int new_position) {
+  events.push_back("position " + std::to_string(new_position));
+  position = new_position;
+}
+
+}  // namespace tuvo::testing

@@ -1,0 +1,31 @@
+// A fresh folder for one test's files, removed with everything in it when the
+// test ends; and whole-file reads and writes.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tuvo::testing {
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ~ScratchDir();
+
+  const std::filesystem::path& path() const { return path_; }
+  // The path of `name` inside the folder, as a narrow string.
+  std::string File(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole content of `path`, or nothing when it cannot be read (missing).
+std::optional<std::string> ReadWholeFile(const std::string& path);
+// Creates or replaces `path` with `bytes`.
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace tuvo::testing
