@@ -1,0 +1,163 @@
+// The command line over an in-memory spreadsheet: what it prints where, its
+// exit statuses, the default output path and the JSON report.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/json_report.h"
+#include "engine/invoice_kind.h"
+#include "engine/messages.h"
+#include "support/fake_spreadsheet.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using tuvo::InvoiceKind;
+using tuvo::testing::FakeSpreadsheet;
+using tuvo::testing::ReadWholeFile;
+using tuvo::testing::ScratchDir;
+
+// A motor vehicle sheet: title, header and one data row whose buyer name is
+// `buyer` (an empty buyer fails the run with a warning).
+void PutVehicleSheet(FakeSpreadsheet& sheet, const std::u16string& buyer) {
+  const tuvo::TemplateLayout& layout = tuvo::LayoutOf(InvoiceKind::kVehicleInvoice);
+  sheet.SetCell(1, 1, std::u16string(layout.title));
+  for (int c = 1; c <= layout.columns; ++c) sheet.SetCell(layout.header_row, c, std::u16string(layout.header_texts[c]));
+  sheet.SetCell(3, 1, u"JD001");
+  sheet.SetCell(3, 4, buyer);
+  sheet.SetUsedRows(3);
+}
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result RunCli(FakeSpreadsheet& sheet, const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = tuvo::cli::Run(args, out, err, sheet.Factory());
+  return {status, out.str(), err.str()};
+}
+
+TEST(Cli, ConvertsAndPrintsTheSummary) {
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"北京京华商贸有限公司");
+  ScratchDir dir;
+  const std::string xml = dir.File("out.xml");
+  const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx"), "-o", xml});
+  EXPECT_EQ(r.status, tuvo::cli::kExitSuccess);
+  EXPECT_EQ(r.out, tuvo::messages::Summary(1, xml) + "\n");
+  EXPECT_EQ(r.err, "");
+  const auto file = ReadWholeFile(xml);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->substr(0, 38), "<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n");
+}
+
+TEST(Cli, OutputDefaultsToTheWorkbookPathWithXmlAfterTheLastDot) {
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  ScratchDir dir;
+  const Result r = RunCli(sheet, {"convert", dir.File("inv.2015.xlsx")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, tuvo::messages::Summary(1, dir.File("inv.2015.xml")) + "\n");
+  EXPECT_TRUE(ReadWholeFile(dir.File("inv.2015.xml")));
+}
+
+TEST(Cli, WarningGoesToStandardErrorAndFailsWithStatusOne) {
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"");
+  ScratchDir dir;
+  const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx"), "--output=" + dir.File("out.xml")});
+  EXPECT_EQ(r.status, tuvo::cli::kExitConversionFailed);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "警告! 请检查表格第3行购方名称是否填写!\n");
+  EXPECT_EQ(ReadWholeFile(dir.File("out.xml")), "");  // emptied, as the dialog leaves it
+}
+
+TEST(Cli, FaultMessageIsFollowedByTheTracedCause) {
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  sheet.FailAt(tuvo::testing::FakeStep::kOpen, tuvo::SpreadsheetFailure::kNotAWorkbook);
+  ScratchDir dir;
+  const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx")});
+  EXPECT_EQ(r.status, 1);
+  const std::string fault = "警告! " + std::string(tuvo::messages::kFault) + "\n";
+  ASSERT_EQ(r.err.substr(0, fault.size()), fault);
+  EXPECT_NE(r.err.find(FakeSpreadsheet::DescriptionOf("open")), std::string::npos) << r.err;
+  EXPECT_FALSE(ReadWholeFile(dir.File("in.xml")));
+}
+
+TEST(Cli, JsonReportsEverythingOnOneLine) {
+  ScratchDir dir;
+  {
+    FakeSpreadsheet sheet;
+    PutVehicleSheet(sheet, u"买方");
+    const std::string xml = dir.File("a.xml");
+    const Result r = RunCli(sheet, {"convert", "--json", dir.File("a.xlsx"), "-o", xml});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "{\"result\": 1, \"messages\": [], \"summary\": " +
+                         tuvo::cli::JsonString(tuvo::messages::Summary(1, xml)) + ", \"trace\": []}\n");
+  }
+  {
+    FakeSpreadsheet sheet;
+    PutVehicleSheet(sheet, u"");
+    const Result r = RunCli(sheet, {"convert", dir.File("b.xlsx"), "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "{\"result\": -1, \"messages\": [\"请检查表格第3行购方名称是否填写!\"], \"summary\": null, "
+              "\"trace\": []}\n");
+  }
+}
+
+TEST(Cli, JsonStringsEscapeControlCharactersAndInvalidUtf8) {
+  EXPECT_EQ(tuvo::cli::JsonString("a\"b\\c\nd\re\tf\x01g"), "\"a\\\"b\\\\c\\nd\\re\\tf\\u0001g\"");
+  EXPECT_EQ(tuvo::cli::JsonString("中\xff文\xe4\xb8"), "\"中\\ufffd文\\ufffd\\ufffd\"");
+}
+
+TEST(Cli, BadUsageExitsWithTwoAndConvertsNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"convert"},
+      {"convert", "a.xlsx", "b.xlsx"},
+      {"convert", "a.xlsx", "-o"},
+      {"convert", "a.xlsx", "--bogus"},
+      {"convert", "/tmp/no-dot-here/invoices"},  // no output path can be derived
+      {"convert", "a.xlsx", "-o", ""},
+  };
+  for (const auto& args : cases) {
+    FakeSpreadsheet sheet;
+    const Result r = RunCli(sheet, args);
+    EXPECT_EQ(r.status, tuvo::cli::kExitUsage) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find("Usage: tuvo-cli convert"), std::string::npos);
+    EXPECT_TRUE(sheet.calls().empty()) << ::testing::PrintToString(args);
+  }
+}
+
+TEST(Cli, HelpAndVersion) {
+  FakeSpreadsheet sheet;
+  const Result help = RunCli(sheet, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: tuvo-cli convert WORKBOOK [-o OUTPUT] [--json]"), std::string::npos);
+  const Result version = RunCli(sheet, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tuvo-cli 1.0.0.1\n");
+}
+
+TEST(Cli, DoubleDashEndsTheOptions) {
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  ScratchDir dir;
+  const std::string xml = dir.File("-odd.xml");
+  const Result r = RunCli(sheet, {"convert", "-o", xml, "--", dir.File("-odd.xlsx")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ReadWholeFile(xml));
+}
+
+}  // namespace
