@@ -1,7 +1,8 @@
 #include "app/message_boxes.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include "engine/messages.h"
 
@@ -12,7 +13,9 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, std::string_view caption,
                                      const QString& text) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QString::fromUtf8(caption), text,
                                            QMessageBox::Ok, owner);
-  box->button(QMessageBox::Ok)->setText(QString::fromUtf8(messages::kOkButton));
+  QAbstractButton* ok = box->button(QMessageBox::Ok);
+  ok->setText(QString::fromUtf8(messages::kOkButton));
+  ok->setIcon(QIcon());  // a plain button, like the dialog's own
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
   box->setTextFormat(Qt::PlainText);
