@@ -23,7 +23,6 @@
 #include "app/dialog_units.h"
 #include "app/file_chooser.h"
 #include "app/message_boxes.h"
-#include "app/same_file.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
 #include "engine/output_path.h"
@@ -154,12 +153,8 @@ void CTuvoDlg::OnConvert() {
   }
   converting_ = true;
   progress_bar_->setRange(0, 10);
-  if (g_excelPath.isEmpty() || g_xmlPath.isEmpty()) {
-    // Nothing to convert yet; nothing to say either.
-  } else if (IsSameFile(g_excelPath, g_xmlPath)) {
-    // Writing the output would destroy the workbook being read.
-    boxes_.ShowWarning(Text(messages::kOutputIsWorkbook), QString());
-  } else {
+  // Nothing is said when a path is missing.
+  if (!g_excelPath.isEmpty() && !g_xmlPath.isEmpty()) {
     Convert(g_excelPath, g_xmlPath);
   }
   progress_bar_->setValue(0);

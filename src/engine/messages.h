@@ -37,8 +37,6 @@ inline constexpr std::string_view kAboutMenuEntry = "关于 Tuvo(&A)...";
 inline constexpr std::string_view kAboutCaption = "关于 Tuvo";
 inline constexpr std::string_view kAboutVersionLine = "Tuvo，1.0 版";
 inline constexpr std::string_view kAboutNotice = "版权所有 (C) Tuvo 项目";
-// The output path names the workbook itself; converting would overwrite it.
-inline constexpr std::string_view kOutputIsWorkbook = "XML文件不能与EXCEL文件相同，请重新选择XML文件保存位置!";
 inline constexpr std::string_view kVersion = "1.0.0.1";
 
 }  // namespace tuvo::messages

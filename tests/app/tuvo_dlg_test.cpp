@@ -392,9 +392,10 @@ class TuvoDlgTest : public QObject {
     dlg.OnChooseExcel();
     dlg.OnChooseXml();
     dlg.OnConvert();
-    QVERIFY(fake_->calls().empty());
+    // The engine refuses to write over the workbook; the fault box says why.
     QCOMPARE(boxes_->shown.size(), std::size_t{1});
-    QCOMPARE(boxes_->shown.front().text, Q(tuvo::messages::kOutputIsWorkbook));
+    QCOMPARE(boxes_->shown.front().text, Q(tuvo::messages::kFault));
+    QVERIFY(!boxes_->shown.front().details.isEmpty());
     QCOMPARE(tuvo::testing::ReadWholeFile(workbook), std::optional<std::string>("workbook bytes"));
     QCOMPARE(dlg.progress_bar()->value(), 0);
   }
