@@ -161,7 +161,7 @@ void CTuvoDlg::OnConvert() {
   converting_ = false;
 }
 
-void CTuvoDlg::Convert(const QString excel_path, const QString xml_path) {
+void CTuvoDlg::Convert(QString excel_path, QString xml_path) {
   const QString& dst_conv = xml_path;  // the summary shows the path as chosen
   DialogUserInterface ui(*progress_bar_, boxes_);
   std::int32_t result = -1;
