@@ -1,0 +1,172 @@
+#include "spreadsheet/file_spreadsheet.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "spreadsheet/xlsx/xlsx_workbook.h"
+
+namespace tuvo {
+namespace {
+
+[[noreturn]] void Fail(SpreadsheetFailure code, std::string description) {
+  throw SpreadsheetError(code, std::move(description));
+}
+
+bool IsZip(const unsigned char* head, std::size_t n) {
+  return n >= 4 && head[0] == 'P' && head[1] == 'K' &&
+         ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6) ||
+          (head[2] == 7 && head[3] == 8));
+}
+
+bool IsCompoundFile(const unsigned char* head, std::size_t n) {
+  static constexpr unsigned char kMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  return n >= sizeof kMagic && std::memcmp(head, kMagic, sizeof kMagic) == 0;
+}
+
+// A bare BIFF2, BIFF3 or BIFF4 worksheet: a BOF record (09 00, 09 02 or 09 04)
+// of 4 to 16 bytes at the very start, outside any compound file.
+const char* OldExcelVersion(const unsigned char* head, std::size_t n) {
+  if (n < 4 || head[0] != 0x09 || head[3] != 0 || head[2] < 4 || head[2] > 16) return nullptr;
+  switch (head[1]) {
+    case 0x00:
+      return "Excel 2.x";
+    case 0x02:
+      return "Excel 3.0";
+    case 0x04:
+      return "Excel 4.0";
+    default:
+      return nullptr;
+  }
+}
+
+// "starts with 41 74 74 61 63 68 6D 65 (\"Attachme\")"
+std::string DescribeStart(const unsigned char* head, std::size_t n) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) hex.push_back(' ');
+    hex.push_back(kHex[head[i] >> 4]);
+    hex.push_back(kHex[head[i] & 15]);
+    text.push_back(head[i] >= 0x20 && head[i] < 0x7F ? static_cast<char>(head[i]) : '.');
+  }
+  return "starts with the bytes " + hex + " (\"" + text + "\")";
+}
+
+// Excel 97-2003 workbooks and encrypted Office documents are compound files.
+std::unique_ptr<Workbook> OpenCompoundFile(const std::string& path) {
+  Fail(SpreadsheetFailure::kUnsupported,
+       path + ": an Excel 97-2003 workbook (.xls, a compound file), which cannot be read yet");
+}
+
+std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: " + std::strerror(errno));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: it is a folder");
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: " + std::strerror(errno));
+  }
+  unsigned char head[8];
+  const std::size_t n = std::fread(head, 1, sizeof head, file);
+  const bool read_error = std::ferror(file) != 0;
+  std::fclose(file);
+  if (read_error) {
+    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot read the file");
+  }
+  if (n == 0) {
+    Fail(SpreadsheetFailure::kNotAWorkbook, path + ": the file is empty (0 bytes), not a workbook");
+  }
+  if (IsZip(head, n)) return xlsx::OpenXlsxWorkbook(path);
+  if (IsCompoundFile(head, n)) return OpenCompoundFile(path);
+  if (const char* version = OldExcelVersion(head, n)) {
+    Fail(SpreadsheetFailure::kUnsupported,
+         path + ": an " + std::string(version) +
+             " worksheet, a format older than Excel 97 that this reader does not read");
+  }
+  Fail(SpreadsheetFailure::kNotAWorkbook,
+       path + ": not a workbook: the file " + DescribeStart(head, n) +
+           ", while a workbook starts with PK (.xlsx, .xlsm) or D0 CF 11 E0 (.xls)");
+}
+
+// Every call after Quit fails, as calls into a spreadsheet program that has
+// ended do. The guards below pass calls through while the application runs.
+struct ApplicationState {
+  bool quit = false;
+};
+
+void CheckRunning(const ApplicationState& app, const char* call) {
+  if (app.quit) {
+    Fail(SpreadsheetFailure::kCallFailed,
+         std::string(call) + " was called after the spreadsheet application quit");
+  }
+}
+
+class GuardedWorksheet : public Worksheet {
+ public:
+  GuardedWorksheet(std::shared_ptr<ApplicationState> app, std::unique_ptr<Worksheet> sheet)
+      : app_(std::move(app)), sheet_(std::move(sheet)) {}
+  std::int32_t UsedRangeRowCount() override {
+    CheckRunning(*app_, "UsedRangeRowCount");
+    return sheet_->UsedRangeRowCount();
+  }
+  void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
+    CheckRunning(*app_, "ReadCellText");
+    sheet_->ReadCellText(row, column, text);
+  }
+
+ private:
+  std::shared_ptr<ApplicationState> app_;
+  std::unique_ptr<Worksheet> sheet_;
+};
+
+class GuardedWorkbook : public Workbook {
+ public:
+  GuardedWorkbook(std::shared_ptr<ApplicationState> app, std::unique_ptr<Workbook> book)
+      : app_(std::move(app)), book_(std::move(book)) {}
+  std::unique_ptr<Worksheet> ActiveSheet() override {
+    CheckRunning(*app_, "ActiveSheet");
+    return std::make_unique<GuardedWorksheet>(app_, book_->ActiveSheet());
+  }
+  void Close() override {
+    CheckRunning(*app_, "Close");
+    book_->Close();
+  }
+
+ private:
+  std::shared_ptr<ApplicationState> app_;
+  std::unique_ptr<Workbook> book_;
+};
+
+class FileSpreadsheet : public SpreadsheetApplication {
+ public:
+  std::unique_ptr<Workbook> Open(const std::string& path) override {
+    CheckRunning(*app_, "Open");
+    return std::make_unique<GuardedWorkbook>(app_, OpenWorkbookFile(path));
+  }
+  void Quit() override {
+    CheckRunning(*app_, "Quit");
+    app_->quit = true;
+  }
+
+ private:
+  std::shared_ptr<ApplicationState> app_ = std::make_shared<ApplicationState>();
+};
+
+}  // namespace
+
+std::unique_ptr<SpreadsheetApplication> CreateFileSpreadsheet() {
+  return std::make_unique<FileSpreadsheet>();
+}
+
+SpreadsheetFactory FileSpreadsheetFactory() { return &CreateFileSpreadsheet; }
+
+}  // namespace tuvo

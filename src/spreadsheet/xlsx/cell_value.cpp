@@ -1,0 +1,111 @@
+#include "spreadsheet/xlsx/cell_value.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "spreadsheet/cell_text.h"
+#include "spreadsheet/xlsx/iso_date.h"
+#include "spreadsheet/xlsx/text_item.h"
+#include "spreadsheet/xlsx/xlsx_errors.h"
+
+namespace tuvo::xlsx {
+namespace {
+
+bool ParseNumber(std::string_view text, double& value) {
+  text = TrimXmlWhitespace(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool ParseIndex(std::string_view text, std::size_t& value) {
+  text = TrimXmlWhitespace(text);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+void AppendCellValueText(const SheetRow& row, const CellRecord& cell, std::int32_t column,
+                         const CellValueContext& context, std::u16string& out) {
+  auto fail = [&](SpreadsheetFailure code, const std::string& cause) {
+    Fail(code, CellPrefix(context.file_name, context.sheet_name, row.number(), column) + cause);
+  };
+  switch (cell.kind) {
+    case CellKind::kEmpty:
+      return;
+    case CellKind::kString:
+      out.append(row.Text(cell));
+      return;
+    case CellKind::kSharedString: {
+      std::size_t index = 0;
+      if (!ParseIndex(row.Raw(cell), index)) {
+        fail(SpreadsheetFailure::kCorrupt,
+             "the shared string index \"" + Excerpt(row.Raw(cell)) + "\" is not a number");
+      }
+      if (index >= context.strings->size()) {
+        fail(SpreadsheetFailure::kCorrupt, "the cell refers to shared string " +
+                                               std::to_string(index) + ", but the workbook has " +
+                                               std::to_string(context.strings->size()));
+      }
+      out.append(context.strings->Get(index));
+      return;
+    }
+    case CellKind::kNumber: {
+      double value = 0;
+      if (!ParseNumber(row.Raw(cell), value)) {
+        fail(SpreadsheetFailure::kCorrupt,
+             "the stored number \"" + Excerpt(row.Raw(cell)) + "\" is not a number");
+      }
+      cell_text::AppendNumericCellText(value, context.styles->FormatKind(cell.xf), context.date1904,
+                                       out);
+      return;
+    }
+    case CellKind::kIsoDate: {
+      const auto serial = IsoDateToSerial(row.Raw(cell), context.date1904);
+      if (!serial) {
+        fail(SpreadsheetFailure::kCorrupt,
+             "the stored date \"" + Excerpt(row.Raw(cell)) + "\" is not an ISO 8601 date");
+      }
+      cell_text::AppendNumericCellText(*serial, context.styles->FormatKind(cell.xf),
+                                       context.date1904, out);
+      return;
+    }
+    case CellKind::kBoolean: {
+      const std::string_view raw = TrimXmlWhitespace(row.Raw(cell));
+      if (raw == "1" || raw == "true") {
+        cell_text::AppendBooleanText(true, out);
+      } else if (raw == "0" || raw == "false") {
+        cell_text::AppendBooleanText(false, out);
+      } else {
+        fail(SpreadsheetFailure::kCorrupt,
+             "the stored boolean \"" + Excerpt(raw) + "\" is neither 1 nor 0");
+      }
+      return;
+    }
+    case CellKind::kError:
+      fail(SpreadsheetFailure::kCellValue, "the cell holds the error value " +
+                                               Excerpt(TrimXmlWhitespace(row.Raw(cell))) +
+                                               ", which has no text");
+      return;
+    case CellKind::kNoCachedValue:
+      fail(SpreadsheetFailure::kCellValue,
+           "the cell holds a formula whose result was never stored in the file; "
+           "open and save the workbook in a spreadsheet program to calculate it");
+      return;
+    case CellKind::kUnknownType:
+      fail(SpreadsheetFailure::kCorrupt,
+           "the cell has the unknown value type t=\"" + std::string(row.Raw(cell)) + "\"");
+      return;
+    case CellKind::kTooLong:
+      fail(SpreadsheetFailure::kTooLarge, "the cell holds a string of more than " +
+                                              std::to_string(kMaxItemLength) + " characters");
+      return;
+  }
+}
+
+}  // namespace tuvo::xlsx

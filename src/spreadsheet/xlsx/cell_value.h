@@ -1,0 +1,28 @@
+// A stored cell turned into the text Excel hands over for it, or the failure
+// its value gives (an error value, a formula without a stored result, a value
+// the file garbled). Runs only when the engine reads the cell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/sheet_row.h"
+#include "spreadsheet/xlsx/styles_part.h"
+
+namespace tuvo::xlsx {
+
+struct CellValueContext {
+  const SharedStrings* strings = nullptr;
+  const CellStyles* styles = nullptr;
+  bool date1904 = false;
+  std::string_view file_name;
+  std::string_view sheet_name;
+};
+
+// Appends the text of `cell` (in `row`, at `column`) to `out`.
+void AppendCellValueText(const SheetRow& row, const CellRecord& cell, std::int32_t column,
+                         const CellValueContext& context, std::u16string& out);
+
+}  // namespace tuvo::xlsx

@@ -1,0 +1,77 @@
+#include "spreadsheet/xlsx/shared_strings.h"
+
+#include "spreadsheet/xlsx/text_item.h"
+#include "spreadsheet/xlsx/xlsx_errors.h"
+#include "spreadsheet/xlsx/xml_stream.h"
+
+namespace tuvo::xlsx {
+namespace {
+
+class SharedStringsHandler : public XmlHandler {
+ public:
+  SharedStringsHandler(std::string file_name, std::string part_name)
+      : file_name_(std::move(file_name)), part_name_(std::move(part_name)) {
+    item_.set_limit(kMaxItemLength);
+  }
+
+  void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override {
+    const int depth = depth_++;
+    if (depth == 0) {
+      if (ns != Ns::kMain || local != "sst") {
+        Fail(SpreadsheetFailure::kCorrupt, PartPrefix(file_name_, part_name_) +
+                                               "the root element is <" + std::string(local) +
+                                               ">, expected <sst>");
+      }
+      return;
+    }
+    if (depth == 1) {
+      if (ns == Ns::kMain && local == "si") {
+        in_item_ = true;
+        item_.Begin(attributes, &result.text());
+      }
+      return;
+    }
+    if (in_item_) item_.StartElement(ns, local, attributes);
+  }
+
+  void EndElement(Ns, std::string_view) override {
+    const int depth = --depth_;
+    if (!in_item_) return;
+    if (depth == 1) {
+      in_item_ = false;
+      if (item_.overflowed()) {
+        Fail(SpreadsheetFailure::kTooLarge,
+             PartPrefix(file_name_, part_name_) + "shared string " + std::to_string(result.size()) +
+                 " holds more than " + std::to_string(kMaxItemLength) + " characters");
+      }
+      result.EndItem();
+      return;
+    }
+    item_.EndElement();
+  }
+
+  void Text(std::string_view text) override {
+    if (in_item_) item_.Text(text);
+  }
+
+  SharedStrings result;
+
+ private:
+  std::string file_name_;
+  std::string part_name_;
+  StringItemBuilder item_;
+  int depth_ = 0;
+  bool in_item_ = false;
+};
+
+}  // namespace
+
+SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part,
+                                const PackageLimits& limits) {
+  auto reader = package.OpenPart(part, limits.For(limits.max_shared_strings_bytes));
+  SharedStringsHandler handler(package.file_name(), std::string(part));
+  XmlStream::ParseAll(*reader, handler);
+  return std::move(handler.result);
+}
+
+}  // namespace tuvo::xlsx

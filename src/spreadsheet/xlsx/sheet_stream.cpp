@@ -1,0 +1,335 @@
+#include "spreadsheet/xlsx/sheet_stream.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "spreadsheet/xlsx/cell_reference.h"
+#include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/workbook_part.h"
+#include "spreadsheet/xlsx/xlsx_errors.h"
+
+namespace tuvo::xlsx {
+namespace {
+
+// Element depths inside a worksheet part.
+constexpr int kSheetDataDepth = 1;
+constexpr int kRowDepth = 2;
+constexpr int kCellDepth = 3;
+constexpr int kCellChildDepth = 4;
+
+std::uint32_t ParseStyleIndex(const char* text) {
+  if (text == nullptr) return 0;
+  std::uint32_t value = 0;
+  const char* end = text + std::strlen(text);
+  auto [ptr, ec] = std::from_chars(text, end, value);
+  if (ec != std::errc() || ptr != end) return 0;
+  return value;
+}
+
+std::string DescribeReference(ReferenceStatus status, std::string_view what, const char* text) {
+  std::string s(what);
+  s += " \"";
+  s += Excerpt(text);
+  s += "\" ";
+  s += status == ReferenceStatus::kBeyondSheet ? "lies beyond the last cell of a sheet, XFD1048576"
+                                               : "is not a valid reference";
+  return s;
+}
+
+}  // namespace
+
+SheetStream::SheetStream(const SheetSource& source, Mode mode) : source_(source), mode_(mode) {
+  reader_ =
+      source_.package->OpenPart(source_.part, source_.limits.For(source_.limits.max_sheet_bytes));
+  reader_->set_where(
+      SheetPartPrefix(source_.package->file_name(), source_.sheet_name, source_.part));
+  xml_ = std::make_unique<XmlStream>(*reader_, static_cast<XmlHandler&>(*this));
+  inline_item_.set_limit(kMaxItemLength);
+  if (mode_ == Mode::kUsedRows) row_ = &scratch_;
+}
+
+SheetStream::~SheetStream() = default;
+
+void SheetStream::FailSheet(const std::string& cause) const {
+  Fail(SpreadsheetFailure::kCorrupt, reader_->where() + cause);
+}
+
+bool SheetStream::NextRow(SheetRow& row) {
+  row_ = &row;
+  row_ready_ = false;
+  while (xml_->Run()) {
+    if (row_ready_) return true;
+  }
+  return row_ready_;
+}
+
+UsedRows SheetStream::ScanUsedRows() {
+  while (xml_->Run()) {
+  }
+  return used_;
+}
+
+void SheetStream::MarkUsed(std::int32_t row) {
+  if (used_.first == 0) used_.first = row;
+  used_.last = row;
+}
+
+void SheetStream::CheckRowSize() {
+  if (row_->raw().size() + row_->text().size() * 2 > kMaxRowTextBytes) {
+    Fail(SpreadsheetFailure::kTooLarge,
+         SheetPrefix(source_.package->file_name(), source_.sheet_name) + "row " +
+             std::to_string(row_number_) + " holds more than " + std::to_string(kMaxRowTextBytes) +
+             " bytes of cell text");
+  }
+}
+
+void SheetStream::StartRoot(Ns ns, std::string_view local) {
+  if (ns == Ns::kMain && local == "worksheet") return;
+  if (local == "chartsheet" || local == "dialogsheet" || local == "macrosheet") {
+    Fail(SpreadsheetFailure::kNotAWorksheet,
+         SheetPrefix(source_.package->file_name(), source_.sheet_name) + "the sheet is a " +
+             std::string(local) + ", not a worksheet");
+  }
+  FailSheet("the root element is <" + Excerpt(local) + ">, expected <worksheet>");
+}
+
+void SheetStream::StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) {
+  const int depth = depth_++;
+  if (depth == 0) return StartRoot(ns, local);
+  if (in_inline_) return inline_item_.StartElement(ns, local, attributes);
+  if (ns != Ns::kMain) return;
+  switch (depth) {
+    case kSheetDataDepth:
+      in_sheet_data_ = local == "sheetData";
+      break;
+    case kRowDepth:
+      if (in_sheet_data_ && local == "row") StartRow(attributes);
+      break;
+    case kCellDepth:
+      if (in_row_ && local == "c") StartCell(attributes);
+      break;
+    case kCellChildDepth:
+      if (!in_cell_) break;
+      if (local == "v") {
+        has_value_ = true;
+        in_value_ = true;
+        value_has_text_ = false;
+        value_preserve_ = attributes.PreservesSpace();
+        value_begin_ = static_cast<std::uint32_t>(row_->raw().size());
+      } else if (local == "f") {
+        has_formula_ = true;
+      } else if (local == "is") {
+        has_inline_ = true;
+        in_inline_ = true;
+        std::u16string* out = mode_ == Mode::kValues ? &row_->text() : &count_text_;
+        count_text_.clear();
+        inline_begin_ = static_cast<std::uint32_t>(out->size());
+        inline_item_.Begin(attributes, out);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SheetStream::EndElement(Ns, std::string_view) {
+  const int depth = --depth_;
+  if (in_inline_) {
+    if (depth == kCellChildDepth) {
+      in_inline_ = false;
+      if (mode_ == Mode::kValues) CheckRowSize();
+    } else {
+      inline_item_.EndElement();
+    }
+    return;
+  }
+  switch (depth) {
+    case kSheetDataDepth:
+      in_sheet_data_ = false;
+      break;
+    case kRowDepth:
+      if (in_row_) EndRow();
+      break;
+    case kCellDepth:
+      if (in_cell_) EndCell();
+      break;
+    case kCellChildDepth:
+      if (in_value_) {
+        in_value_ = false;
+        if (mode_ == Mode::kValues) CheckRowSize();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SheetStream::Text(std::string_view text) {
+  if (in_value_) {
+    value_has_text_ = true;
+    if (mode_ == Mode::kValues) row_->raw().append(text);
+  } else if (in_inline_) {
+    inline_item_.Text(text);
+  }
+}
+
+void SheetStream::StartRow(const XmlAttributes& attributes) {
+  std::int32_t number = previous_row_ + 1;
+  row_numbered_ = false;
+  if (const char* r = attributes.Find("r")) {
+    const ReferenceStatus status = ParseRowNumber(r, number);
+    if (status != ReferenceStatus::kOk) FailSheet(DescribeReference(status, "row number", r));
+    row_numbered_ = true;
+  } else if (previous_row_ >= kMaxRows) {
+    FailSheet("a row without a number follows row 1048576, the last row of a sheet");
+  }
+  if (number <= previous_row_) {
+    FailSheet("row " + std::to_string(number) + " comes after row " +
+              std::to_string(previous_row_) + "; rows must be in ascending order");
+  }
+  in_row_ = true;
+  row_number_ = number;
+  row_has_cells_ = false;
+  previous_column_ = 0;
+  row_->Reset(number);
+  row_used_ = IsXmlTrue(attributes.Find("customFormat")) &&
+              CellStyles::IsOwnStyle(ParseStyleIndex(attributes.Find("s")));
+}
+
+void SheetStream::EndRow() {
+  in_row_ = false;
+  previous_row_ = row_number_;
+  if (row_used_) MarkUsed(row_number_);
+  if (mode_ == Mode::kValues && row_->has_values()) {
+    row_ready_ = true;
+    xml_->Pause();
+  }
+}
+
+void SheetStream::StartCell(const XmlAttributes& attributes) {
+  std::int32_t column = previous_column_ + 1;
+  if (const char* r = attributes.Find("r")) {
+    std::int32_t row = 0;
+    const ReferenceStatus status = ParseCellReference(r, row, column);
+    if (status != ReferenceStatus::kOk) FailSheet(DescribeReference(status, "cell reference", r));
+    if (row != row_number_) {
+      // A row without a number takes the number of its first cell.
+      if (!row_numbered_ && !row_has_cells_ && row > previous_row_) {
+        row_number_ = row;
+        row_->set_number(row);
+      } else {
+        FailSheet("cell " + std::string(r) + " is written inside row " +
+                  std::to_string(row_number_));
+      }
+    }
+  } else if (column > kMaxColumns) {
+    FailSheet("a cell without a reference follows the last column of row " +
+              std::to_string(row_number_) + ", XFD");
+  }
+  row_has_cells_ = true;
+  in_cell_ = true;
+  column_ = column;
+  previous_column_ = column;
+  xf_ = ParseStyleIndex(attributes.Find("s"));
+  has_formula_ = false;
+  has_value_ = false;
+  value_has_text_ = false;
+  has_inline_ = false;
+  type_ = ValueType::kNumber;
+  if (const char* t = attributes.Find("t")) {
+    const std::string_view type(t);
+    if (type == "n") {
+      type_ = ValueType::kNumber;
+    } else if (type == "s") {
+      type_ = ValueType::kShared;
+    } else if (type == "str") {
+      type_ = ValueType::kFormulaString;
+    } else if (type == "inlineStr") {
+      type_ = ValueType::kInline;
+    } else if (type == "b") {
+      type_ = ValueType::kBoolean;
+    } else if (type == "e") {
+      type_ = ValueType::kError;
+    } else if (type == "d") {
+      type_ = ValueType::kIsoDate;
+    } else {
+      type_ = ValueType::kUnknown;
+      unknown_type_ = Excerpt(type);
+    }
+  }
+}
+
+void SheetStream::EndCell() {
+  in_cell_ = false;
+  CellRecord cell;
+  cell.xf = xf_;
+  const bool values = mode_ == Mode::kValues;
+  const auto raw_end = static_cast<std::uint32_t>(row_->raw().size());
+  if (has_inline_) {
+    if (inline_item_.overflowed()) {
+      cell.kind = CellKind::kTooLong;
+    } else {
+      cell.kind = CellKind::kString;
+      cell.begin = inline_begin_;
+      cell.length = static_cast<std::uint32_t>(row_->text().size()) - inline_begin_;
+      if (!values) cell.length = 0;
+    }
+  } else if (has_value_ && (value_has_text_ || type_ == ValueType::kFormulaString ||
+                            type_ == ValueType::kInline)) {
+    cell.begin = value_begin_;
+    cell.length = raw_end - value_begin_;
+    switch (type_) {
+      case ValueType::kNumber:
+        cell.kind = CellKind::kNumber;
+        break;
+      case ValueType::kShared:
+        cell.kind = CellKind::kSharedString;
+        break;
+      case ValueType::kBoolean:
+        cell.kind = CellKind::kBoolean;
+        break;
+      case ValueType::kError:
+        cell.kind = CellKind::kError;
+        break;
+      case ValueType::kIsoDate:
+        cell.kind = CellKind::kIsoDate;
+        break;
+      case ValueType::kFormulaString:
+      case ValueType::kInline: {
+        cell.kind = CellKind::kString;
+        if (values) {
+          // The stored text becomes decoded text; the raw bytes are dropped.
+          std::u16string& text = row_->text();
+          const auto text_begin = static_cast<std::uint32_t>(text.size());
+          AppendElementText(row_->Raw(cell), value_preserve_, false, text);
+          row_->raw().resize(value_begin_);
+          cell.begin = text_begin;
+          cell.length = static_cast<std::uint32_t>(text.size()) - text_begin;
+          CheckRowSize();
+        }
+        break;
+      }
+      case ValueType::kUnknown: {
+        cell.kind = CellKind::kUnknownType;
+        if (values) {
+          row_->raw().resize(value_begin_);
+          row_->raw().append(unknown_type_);
+          cell.length = static_cast<std::uint32_t>(row_->raw().size()) - value_begin_;
+        }
+        break;
+      }
+    }
+  } else if (has_formula_) {
+    cell.kind = CellKind::kNoCachedValue;
+  }
+  if (cell.kind != CellKind::kEmpty || CellStyles::IsOwnStyle(xf_)) {
+    row_used_ = true;
+    if (used_.first_column == 0 || column_ < used_.first_column) used_.first_column = column_;
+    if (column_ > used_.last_column) used_.last_column = column_;
+  }
+  if (values) {
+    row_->Set(column_, cell);
+  }
+}
+
+}  // namespace tuvo::xlsx

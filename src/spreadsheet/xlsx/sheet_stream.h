@@ -1,0 +1,122 @@
+// A worksheet part read as a stream of rows, parsed while it inflates. Only
+// the current row is held; the row numbers a file claims allocate nothing.
+//
+// Two uses: pulling the rows that hold values, one at a time (NextRow), and
+// a pass over the whole part that finds the rows of the used range
+// (ScanUsedRows), which stores no values at all.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "spreadsheet/xlsx/sheet_row.h"
+#include "spreadsheet/xlsx/styles_part.h"
+#include "spreadsheet/xlsx/text_item.h"
+#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xlsx/zip_package.h"
+
+namespace tuvo::xlsx {
+
+// Where a sheet lives and what names it in descriptions.
+struct SheetSource {
+  const ZipPackage* package = nullptr;
+  std::string part;
+  std::string sheet_name;
+  const CellStyles* styles = nullptr;
+  PackageLimits limits;
+};
+
+// The rows of the used range: first and last row number, both 0 when the
+// sheet uses none; and the columns its cells span (row formatting alone spans
+// no column), both 0 when no cell is used.
+struct UsedRows {
+  std::int32_t first = 0;
+  std::int32_t last = 0;
+  std::int32_t first_column = 0;
+  std::int32_t last_column = 0;
+  std::int32_t count() const { return last == 0 ? 0 : last - first + 1; }
+};
+
+// The most text one row may hold, in bytes of stored values.
+inline constexpr std::size_t kMaxRowTextBytes = 64u << 20;
+
+class SheetStream : private XmlHandler {
+ public:
+  enum class Mode { kValues, kUsedRows };
+  SheetStream(const SheetSource& source, Mode mode);
+  ~SheetStream() override;
+
+  // Reads the next row holding at least one value into `row`. Returns false at
+  // the end of the sheet. Raises SpreadsheetError for a broken sheet (XML,
+  // references, row order, limits); a cell's own problem is kept in its record.
+  bool NextRow(SheetRow& row);
+
+  // Reads the whole part and returns the rows of its used range: rows with a
+  // cell holding a value, a formula or a style of its own, and rows with row
+  // formatting.
+  UsedRows ScanUsedRows();
+
+ private:
+  void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override;
+  void EndElement(Ns ns, std::string_view local) override;
+  void Text(std::string_view text) override;
+
+  void StartRoot(Ns ns, std::string_view local);
+  void StartRow(const XmlAttributes& attributes);
+  void EndRow();
+  void StartCell(const XmlAttributes& attributes);
+  void EndCell();
+  void MarkUsed(std::int32_t row);
+  void CheckRowSize();
+  [[noreturn]] void FailSheet(const std::string& cause) const;
+
+  SheetSource source_;
+  Mode mode_;
+  std::unique_ptr<PartReader> reader_;
+  std::unique_ptr<XmlStream> xml_;
+  SheetRow scratch_;         // the row in kUsedRows mode
+  SheetRow* row_ = nullptr;  // the row being filled
+  UsedRows used_;
+
+  int depth_ = 0;
+  bool in_sheet_data_ = false;
+  bool in_row_ = false;
+  bool row_ready_ = false;
+  bool row_numbered_ = false;  // the row carried an r attribute
+  bool row_has_cells_ = false;
+  bool row_used_ = false;
+  std::int32_t row_number_ = 0;
+  std::int32_t previous_row_ = 0;
+
+  // The cell being read.
+  bool in_cell_ = false;
+  std::int32_t column_ = 0;
+  std::int32_t previous_column_ = 0;
+  std::uint32_t xf_ = 0;
+  enum class ValueType {
+    kNumber,
+    kShared,
+    kFormulaString,
+    kInline,
+    kBoolean,
+    kError,
+    kIsoDate,
+    kUnknown
+  };
+  ValueType type_ = ValueType::kNumber;  // the t attribute
+  std::string unknown_type_;
+  bool has_formula_ = false;
+  bool has_value_ = false;  // a <v> element
+  bool value_has_text_ = false;
+  bool value_preserve_ = false;
+  bool in_value_ = false;
+  std::uint32_t value_begin_ = 0;
+  bool has_inline_ = false;
+  bool in_inline_ = false;
+  std::uint32_t inline_begin_ = 0;
+  StringItemBuilder inline_item_;
+  std::u16string count_text_;  // inline text in kUsedRows mode, discarded
+};
+
+}  // namespace tuvo::xlsx

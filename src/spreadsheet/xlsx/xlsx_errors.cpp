@@ -1,0 +1,59 @@
+#include "spreadsheet/xlsx/xlsx_errors.h"
+
+#include <utility>
+
+#include "spreadsheet/cell_text.h"
+
+namespace tuvo::xlsx {
+
+void Fail(SpreadsheetFailure code, std::string description) {
+  throw SpreadsheetError(code, std::move(description));
+}
+
+std::string PartPrefix(std::string_view file, std::string_view part) {
+  std::string s(file);
+  s += ": part ";
+  s += part;
+  s += ": ";
+  return s;
+}
+
+std::string SheetPrefix(std::string_view file, std::string_view sheet) {
+  std::string s(file);
+  s += ": sheet \"";
+  s += sheet;
+  s += "\": ";
+  return s;
+}
+
+std::string SheetPartPrefix(std::string_view file, std::string_view sheet, std::string_view part) {
+  std::string s(file);
+  s += ": sheet \"";
+  s += sheet;
+  s += "\", part ";
+  s += part;
+  s += ": ";
+  return s;
+}
+
+std::string CellPrefix(std::string_view file, std::string_view sheet, std::int32_t row,
+                       std::int32_t column) {
+  std::string s(file);
+  s += ": sheet \"";
+  s += sheet;
+  s += "\", cell ";
+  s += cell_text::CellName(row, column);
+  s += ": ";
+  return s;
+}
+
+std::string Excerpt(std::string_view text) {
+  constexpr std::size_t kMax = 40;
+  if (text.size() <= kMax) return std::string(text);
+  std::size_t cut = kMax;
+  // Do not cut a UTF-8 sequence in two.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
+}  // namespace tuvo::xlsx

@@ -1,0 +1,274 @@
+#include "spreadsheet/xlsx/xlsx_workbook.h"
+
+#include <optional>
+#include <utility>
+
+#include "spreadsheet/xlsx/cell_reference.h"
+#include "spreadsheet/xlsx/cell_value.h"
+#include "spreadsheet/xlsx/relationships.h"
+#include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/sheet_stream.h"
+#include "spreadsheet/xlsx/styles_part.h"
+#include "spreadsheet/xlsx/workbook_part.h"
+#include "spreadsheet/xlsx/xlsx_errors.h"
+
+namespace tuvo::xlsx {
+namespace {
+
+// Everything read when the workbook opens, shared with the sheets taken from it.
+struct WorkbookState {
+  std::shared_ptr<ZipPackage> package;
+  std::string file_name;
+  PackageLimits limits;
+  std::string workbook_part;
+  WorkbookPart workbook;
+  std::vector<Relationship> relationships;
+  CellStyles styles;
+  SharedStrings strings;
+  bool closed = false;
+};
+
+[[noreturn]] void FailClosed(const std::string& file_name, const char* call) {
+  Fail(SpreadsheetFailure::kCallFailed,
+       file_name + ": " + call + " was called after the workbook was closed");
+}
+
+const char* SheetKindName(RelationshipKind kind) {
+  switch (kind) {
+    case RelationshipKind::kChartsheet:
+      return "a chart sheet";
+    case RelationshipKind::kDialogsheet:
+      return "a dialog sheet";
+    case RelationshipKind::kMacrosheet:
+      return "a macro sheet";
+    default:
+      return "not a worksheet";
+  }
+}
+
+// Says what a zip without package relationships is, if it is something known.
+[[noreturn]] void FailNoPackageRelationships(const ZipPackage& package,
+                                             const PackageLimits& limits) {
+  if (package.Find("mimetype")) {
+    std::string mimetype;
+    try {
+      mimetype = package.ReadPart("mimetype", limits.For(4096));
+    } catch (const SpreadsheetError&) {
+    }
+    if (mimetype.rfind("application/vnd.oasis.opendocument.spreadsheet", 0) == 0) {
+      Fail(SpreadsheetFailure::kUnsupported,
+           package.file_name() +
+               ": an OpenDocument spreadsheet (.ods), which this reader does not read");
+    }
+  }
+  if (package.Find("content.xml") && package.Find("META-INF/manifest.xml")) {
+    Fail(SpreadsheetFailure::kUnsupported,
+         package.file_name() + ": an OpenDocument file, which this reader does not read");
+  }
+  Fail(SpreadsheetFailure::kNotAWorkbook,
+       package.file_name() +
+           ": a zip archive without package relationships (_rels/.rels), so not an Office Open XML "
+           "workbook");
+}
+
+std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
+                                            const PackageLimits& limits) {
+  auto state = std::make_shared<WorkbookState>();
+  state->package = std::move(package);
+  state->file_name = state->package->file_name();
+  state->limits = limits;
+  const ZipPackage& zip = *state->package;
+
+  if (!zip.Find("_rels/.rels")) FailNoPackageRelationships(zip, limits);
+  const auto package_relationships = ReadRelationships(zip, "", limits);
+  const Relationship* main =
+      FindRelationship(package_relationships, RelationshipKind::kOfficeDocument);
+  if (main == nullptr) {
+    Fail(SpreadsheetFailure::kNotAWorkbook,
+         state->file_name +
+             ": part _rels/.rels names no main document, so the package is not a workbook");
+  }
+  state->workbook_part = main->target_part;
+  state->workbook = ReadWorkbookPart(zip, state->workbook_part, limits);
+  state->relationships = ReadRelationships(zip, state->workbook_part, limits);
+  if (const Relationship* styles =
+          FindRelationship(state->relationships, RelationshipKind::kStyles)) {
+    state->styles = ReadStylesPart(zip, styles->target_part, limits);
+  }
+  if (const Relationship* strings =
+          FindRelationship(state->relationships, RelationshipKind::kSharedStrings)) {
+    state->strings = ReadSharedStrings(zip, strings->target_part, limits);
+  }
+  return state;
+}
+
+class XlsxWorksheet : public Worksheet {
+ public:
+  XlsxWorksheet(std::shared_ptr<WorkbookState> state, std::string sheet_name, std::string part)
+      : state_(std::move(state)), package_(state_->package) {
+    source_.package = package_.get();
+    source_.part = std::move(part);
+    source_.sheet_name = std::move(sheet_name);
+    source_.styles = &state_->styles;
+    source_.limits = state_->limits;
+    context_.strings = &state_->strings;
+    context_.styles = &state_->styles;
+    context_.date1904 = state_->workbook.date1904;
+    context_.file_name = state_->file_name;
+    context_.sheet_name = source_.sheet_name;
+  }
+
+  std::int32_t UsedRangeRowCount() override {
+    CheckOpen("UsedRangeRowCount");
+    return Used().count();
+  }
+
+  const UsedRows& Used() {
+    CheckOpen("UsedRange");
+    if (!used_) {
+      SheetStream scan(source_, SheetStream::Mode::kUsedRows);
+      used_ = scan.ScanUsedRows();
+    }
+    return *used_;
+  }
+
+  void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
+    CheckOpen("ReadCellText");
+    text.clear();
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) {
+      Fail(SpreadsheetFailure::kCallFailed,
+           SheetPrefix(state_->file_name, source_.sheet_name) + "row " + std::to_string(row) +
+               ", column " + std::to_string(column) + " lies outside a sheet (rows 1 to " +
+               std::to_string(kMaxRows) + ", columns 1 to " + std::to_string(kMaxColumns) + ")");
+    }
+    MoveTo(row);
+    if (!row_valid_ || row_.number() != row) return;
+    if (const CellRecord* cell = row_.Find(column)) {
+      AppendCellValueText(row_, *cell, column, context_, text);
+    }
+  }
+
+ private:
+  void CheckOpen(const char* call) {
+    if (state_->closed) {
+      stream_.reset();
+      package_.reset();
+      FailClosed(state_->file_name, call);
+    }
+  }
+
+  // Leaves row_ holding `row` when the sheet has it. The stream only moves
+  // forward; a row before the ones already passed starts it again from the top.
+  void MoveTo(std::int32_t row) {
+    if (stream_ == nullptr || row <= floor_) {
+      stream_.reset();
+      stream_ = std::make_unique<SheetStream>(source_, SheetStream::Mode::kValues);
+      floor_ = 0;
+      row_valid_ = false;
+      at_end_ = false;
+    }
+    while (!at_end_ && (!row_valid_ || row_.number() < row)) {
+      if (row_valid_) floor_ = row_.number();
+      try {
+        row_valid_ = stream_->NextRow(row_);
+      } catch (...) {
+        // A broken sheet fails again at the same place on the next read,
+        // never passes for an empty one.
+        stream_.reset();
+        row_valid_ = false;
+        throw;
+      }
+      if (!row_valid_) at_end_ = true;
+    }
+  }
+
+  std::shared_ptr<WorkbookState> state_;
+  std::shared_ptr<ZipPackage> package_;  // outlives stream_
+  SheetSource source_;
+  CellValueContext context_;
+  std::optional<UsedRows> used_;
+  std::unique_ptr<SheetStream> stream_;
+  SheetRow row_;
+  bool row_valid_ = false;  // row_ holds a row of the sheet
+  bool at_end_ = false;     // the stream has passed the last row
+  std::int32_t floor_ = 0;  // every row up to this one lies behind the stream
+};
+
+class XlsxWorkbook : public Workbook {
+ public:
+  explicit XlsxWorkbook(std::shared_ptr<WorkbookState> state) : state_(std::move(state)) {}
+
+  std::unique_ptr<Worksheet> ActiveSheet() override {
+    if (state_->closed) FailClosed(state_->file_name, "ActiveSheet");
+    const auto& sheets = state_->workbook.sheets;
+    const std::string& file = state_->file_name;
+    if (sheets.empty()) {
+      Fail(SpreadsheetFailure::kCorrupt,
+           PartPrefix(file, state_->workbook_part) + "the workbook lists no sheets");
+    }
+    const std::uint64_t tab = state_->workbook.active_tab;
+    if (tab >= sheets.size()) {
+      Fail(SpreadsheetFailure::kCorrupt,
+           PartPrefix(file, state_->workbook_part) + "the active sheet is tab " +
+               std::to_string(tab) + " (counted from 0), but the workbook has " +
+               std::to_string(sheets.size()) + " sheet" + (sheets.size() == 1 ? "" : "s"));
+    }
+    const SheetEntry& entry = sheets[tab];
+    const Relationship* relationship =
+        FindRelationshipById(state_->relationships, entry.relationship_id);
+    if (relationship == nullptr) {
+      Fail(SpreadsheetFailure::kCorrupt,
+           SheetPrefix(file, entry.name) + "the sheet's relationship \"" +
+               Excerpt(entry.relationship_id) + "\" is missing from " +
+               RelationshipsPartOf(state_->workbook_part));
+    }
+    if (relationship->kind != RelationshipKind::kWorksheet) {
+      Fail(SpreadsheetFailure::kNotAWorksheet,
+           SheetPrefix(file, entry.name) + "the active sheet is " +
+               SheetKindName(relationship->kind) +
+               (relationship->kind == RelationshipKind::kOther
+                    ? " (relationship type " + Excerpt(relationship->type) + ")"
+                    : std::string(", not a worksheet")));
+    }
+    if (relationship->target_part.empty() || !state_->package->Find(relationship->target_part)) {
+      Fail(SpreadsheetFailure::kCorrupt,
+           SheetPrefix(file, entry.name) + "the package has no part " +
+               (relationship->target_part.empty() ? std::string("for the sheet")
+                                                  : relationship->target_part) +
+               ", which holds the sheet");
+    }
+    return std::make_unique<XlsxWorksheet>(state_, entry.name, relationship->target_part);
+  }
+
+  void Close() override {
+    if (state_->closed) FailClosed(state_->file_name, "Close");
+    state_->closed = true;
+    state_->package.reset();
+    state_->strings = SharedStrings();
+  }
+
+ private:
+  std::shared_ptr<WorkbookState> state_;
+};
+
+}  // namespace
+
+std::optional<UsedRange> UsedRangeOf(Worksheet& sheet) {
+  auto* xlsx_sheet = dynamic_cast<XlsxWorksheet*>(&sheet);
+  if (xlsx_sheet == nullptr) return std::nullopt;
+  const UsedRows& used = xlsx_sheet->Used();
+  return UsedRange{used.first, used.last, used.first_column, used.last_column};
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path, const PackageLimits& limits) {
+  return std::make_unique<XlsxWorkbook>(ReadWorkbook(ZipPackage::OpenFile(path, path), limits));
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size_t size,
+                                                     const std::string& file_name,
+                                                     const PackageLimits& limits) {
+  return std::make_unique<XlsxWorkbook>(
+      ReadWorkbook(ZipPackage::OpenMemory(data, size, file_name), limits));
+}
+
+}  // namespace tuvo::xlsx

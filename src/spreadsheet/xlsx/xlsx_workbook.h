@@ -1,0 +1,39 @@
+// The .xlsx/.xlsm reader behind the spreadsheet port. Finds the workbook
+// through the package relationships, reads the workbook, styles and shared
+// strings when it opens, and streams the active sheet row by row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/spreadsheet_port.h"
+#include "spreadsheet/xlsx/zip_package.h"
+
+namespace tuvo::xlsx {
+
+// Opens the Office Open XML workbook at `path` (a zip archive); descriptions
+// name the file by `path`.
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path,
+                                           const PackageLimits& limits = PackageLimits{});
+
+// Opens a workbook held in memory; the bytes must outlive the workbook and
+// every sheet taken from it. `file_name` names it in descriptions.
+std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size_t size,
+                                                     const std::string& file_name,
+                                                     const PackageLimits& limits = PackageLimits{});
+
+// The used range of a sheet this reader made, rows and columns from 1 (all 0
+// for an empty sheet); for tests and tools that need its columns, which the
+// port does not give. nullopt for a sheet of any other reader.
+struct UsedRange {
+  std::int32_t first_row = 0;
+  std::int32_t last_row = 0;
+  std::int32_t first_column = 0;
+  std::int32_t last_column = 0;
+};
+std::optional<UsedRange> UsedRangeOf(Worksheet& sheet);
+
+}  // namespace tuvo::xlsx

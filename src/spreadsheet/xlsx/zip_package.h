@@ -1,0 +1,114 @@
+// The zip container of an Office Open XML package: finds parts by name and
+// inflates one part at a time, in chunks, with limits that stop zip bombs.
+//
+// This is the inflater layer. The XML layer (xml_stream.h) only sees a
+// PartReader, so a faster inflater can take this one's place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct zip;
+struct zip_file;
+
+namespace tuvo::xlsx {
+
+// Limits on what one part may inflate to. A part that exceeds them fails with
+// kTooLarge. The ratio test only starts once a part has produced
+// `ratio_check_after` bytes, so small, very repetitive parts are never refused.
+struct InflateLimits {
+  std::uint64_t max_bytes = 0;
+  std::uint64_t ratio_check_after = 16ull << 20;
+  std::uint64_t max_ratio = 250;  // inflated bytes per stored (compressed) byte
+};
+
+// Limits for each kind of part of a workbook.
+struct PackageLimits {
+  std::uint64_t max_sheet_bytes = 4ull << 30;             // streamed, never held
+  std::uint64_t max_shared_strings_bytes = 512ull << 20;  // held in memory
+  std::uint64_t max_other_part_bytes = 128ull << 20;      // workbook, styles, relationships
+  std::uint64_t ratio_check_after = 16ull << 20;
+  std::uint64_t max_ratio = 250;
+
+  InflateLimits For(std::uint64_t max_bytes) const {
+    return InflateLimits{max_bytes, ratio_check_after, max_ratio};
+  }
+};
+
+class ZipPackage;
+
+// The inflated bytes of one part, read front to back.
+class PartReader {
+ public:
+  PartReader(const ZipPackage& package, std::uint64_t index, std::string part_name,
+             const InflateLimits& limits);
+  ~PartReader();
+  PartReader(const PartReader&) = delete;
+  PartReader& operator=(const PartReader&) = delete;
+
+  // Reads up to `capacity` bytes into `buffer`; returns 0 at the end of the part.
+  std::size_t Read(char* buffer, std::size_t capacity);
+
+  const std::string& part_name() const { return part_name_; }
+  const std::string& file_name() const;
+  // How descriptions of this part's failures begin: the file and the part,
+  // and the sheet when the part holds one.
+  const std::string& where() const { return where_; }
+  void set_where(std::string where) { where_ = std::move(where); }
+
+ private:
+  [[noreturn]] void FailRead();
+
+  const ZipPackage& package_;
+  zip_file* file_ = nullptr;
+  std::string part_name_;
+  std::string where_;
+  InflateLimits limits_;
+  std::uint64_t stored_size_ = 0;
+  std::uint64_t produced_ = 0;
+};
+
+class ZipPackage {
+ public:
+  // Opens the zip archive at `path`; `file_name` names it in descriptions.
+  static std::shared_ptr<ZipPackage> OpenFile(const std::string& path, std::string file_name);
+  // Opens a zip archive held in memory; the bytes must outlive the package.
+  static std::shared_ptr<ZipPackage> OpenMemory(const void* data, std::size_t size,
+                                                std::string file_name);
+  ~ZipPackage();
+  ZipPackage(const ZipPackage&) = delete;
+  ZipPackage& operator=(const ZipPackage&) = delete;
+
+  const std::string& file_name() const { return file_name_; }
+
+  // Finds a part ("xl/workbook.xml", no leading '/'). Part names compare
+  // without regard to ASCII case, and '\' in archive names counts as '/'.
+  std::optional<std::uint64_t> Find(std::string_view part_name) const;
+
+  // Opens a part for reading; fails with kCorrupt naming the part when the
+  // archive does not hold it.
+  std::unique_ptr<PartReader> OpenPart(std::string_view part_name,
+                                       const InflateLimits& limits) const;
+
+  // Reads a whole small part (at most `limits.max_bytes`) into memory.
+  std::string ReadPart(std::string_view part_name, const InflateLimits& limits) const;
+
+ private:
+  friend class PartReader;
+  ZipPackage(zip* archive, std::string file_name);
+  static std::shared_ptr<ZipPackage> Adopt(zip* archive, std::string file_name);
+
+  zip* archive_;
+  std::string file_name_;
+  std::unordered_map<std::string, std::uint64_t> index_;  // normalised name -> entry
+};
+
+// The name under which a part is looked up: '\' as '/', no leading '/', ASCII lower case.
+std::string NormalisePartName(std::string_view name);
+
+}  // namespace tuvo::xlsx

@@ -1,0 +1,34 @@
+// Reading workbooks through the spreadsheet port in tests: open, take the
+// active sheet, read cells as UTF-8, and catch the failure a step raises.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/spreadsheet_port.h"
+
+namespace tuvo::test {
+
+std::string ToUtf8(std::u16string_view text);
+
+// An application, its workbook and the workbook's active sheet.
+struct OpenSheet {
+  std::unique_ptr<SpreadsheetApplication> app;
+  std::unique_ptr<Workbook> book;
+  std::unique_ptr<Worksheet> sheet;
+
+  std::string Cell(std::int32_t row, std::int32_t column);
+  std::int32_t Rows() { return sheet->UsedRangeRowCount(); }
+};
+
+// Opens `path` with the application `factory` makes and takes the active sheet.
+OpenSheet OpenActiveSheet(const SpreadsheetFactory& factory, const std::string& path);
+
+// Runs `step` and returns the SpreadsheetError it raised, or nullopt.
+std::optional<SpreadsheetError> FailureOf(const std::function<void()>& step);
+
+}  // namespace tuvo::test

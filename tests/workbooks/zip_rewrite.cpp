@@ -1,0 +1,114 @@
+#include "workbooks/zip_rewrite.h"
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace tuvo::test {
+namespace {
+
+zip_t* OpenForChange(const std::string& path) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), 0, &error);
+  if (archive == nullptr) throw std::runtime_error("libzip cannot open " + path);
+  return archive;
+}
+
+void Commit(zip_t* archive, const std::string& path) {
+  if (zip_close(archive) != 0) {
+    std::string message = zip_strerror(archive);
+    zip_discard(archive);
+    throw std::runtime_error("libzip cannot write " + path + ": " + message);
+  }
+}
+
+}  // namespace
+
+std::string ReadZipPart(const std::string& path, const std::string& part) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) throw std::runtime_error("libzip cannot open " + path);
+  zip_file_t* file = zip_fopen(archive, part.c_str(), 0);
+  if (file == nullptr) {
+    zip_discard(archive);
+    throw std::runtime_error(path + " has no part " + part);
+  }
+  std::string content;
+  char buffer[8192];
+  zip_int64_t n;
+  while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+    content.append(buffer, static_cast<std::size_t>(n));
+  zip_fclose(file);
+  zip_discard(archive);
+  if (n < 0) throw std::runtime_error("libzip cannot read " + part + " of " + path);
+  return content;
+}
+
+void WriteZipPart(const std::string& path, const std::string& part, std::string_view content,
+                  bool compress) {
+  zip_t* archive = OpenForChange(path);
+  void* copy = std::malloc(content.size() == 0 ? 1 : content.size());
+  if (copy == nullptr) throw std::bad_alloc();
+  std::memcpy(copy, content.data(), content.size());
+  zip_source_t* source = zip_source_buffer(archive, copy, content.size(), 1);
+  if (source == nullptr) {
+    std::free(copy);
+    zip_discard(archive);
+    throw std::runtime_error("libzip cannot take the new content of " + part);
+  }
+  const zip_int64_t index = zip_file_add(archive, part.c_str(), source, ZIP_FL_OVERWRITE);
+  if (index < 0) {
+    zip_source_free(source);
+    zip_discard(archive);
+    throw std::runtime_error("libzip cannot replace " + part + " in " + path);
+  }
+  if (!compress &&
+      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
+    zip_discard(archive);
+    throw std::runtime_error("libzip cannot store " + part + " uncompressed");
+  }
+  Commit(archive, path);
+}
+
+void RewriteZipPart(const std::string& path, const std::string& part,
+                    const std::function<std::string(std::string)>& change) {
+  WriteZipPart(path, part, change(ReadZipPart(path, part)));
+}
+
+void ReplaceInZipPart(const std::string& path, const std::string& part, std::string_view from,
+                      std::string_view to) {
+  RewriteZipPart(path, part, [&](std::string content) {
+    const std::size_t at = content.find(from);
+    if (at == std::string::npos) {
+      throw std::runtime_error("\"" + std::string(from) + "\" does not occur in " + part);
+    }
+    content.replace(at, from.size(), to);
+    return content;
+  });
+}
+
+void RemoveZipPart(const std::string& path, const std::string& part) {
+  zip_t* archive = OpenForChange(path);
+  const zip_int64_t index = zip_name_locate(archive, part.c_str(), 0);
+  if (index < 0 || zip_delete(archive, static_cast<zip_uint64_t>(index)) != 0) {
+    zip_discard(archive);
+    throw std::runtime_error(path + " has no part " + part + " to remove");
+  }
+  Commit(archive, path);
+}
+
+void RenameZipPart(const std::string& path, const std::string& part, const std::string& new_name) {
+  zip_t* archive = OpenForChange(path);
+  const zip_int64_t index = zip_name_locate(archive, part.c_str(), 0);
+  if (index < 0 ||
+      zip_file_rename(archive, static_cast<zip_uint64_t>(index), new_name.c_str(), 0) != 0) {
+    zip_discard(archive);
+    throw std::runtime_error(path + ": cannot rename " + part + " to " + new_name);
+  }
+  Commit(archive, path);
+}
+
+}  // namespace tuvo::test

@@ -1,0 +1,119 @@
+// The small rules inside the reader that whole workbooks exercise only in part:
+// cell references, relationship targets and types, ISO dates.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "spreadsheet/xlsx/cell_reference.h"
+#include "spreadsheet/xlsx/iso_date.h"
+#include "spreadsheet/xlsx/relationships.h"
+
+namespace tuvo::xlsx {
+namespace {
+
+TEST(XlsxCellReference, ParsesA1StyleWithinTheSheet) {
+  struct Case {
+    const char* text;
+    ReferenceStatus status;
+    std::int32_t row, column;
+  };
+  const Case cases[] = {
+      {"A1", ReferenceStatus::kOk, 1, 1},
+      {"b7", ReferenceStatus::kOk, 7, 2},
+      {"AA10", ReferenceStatus::kOk, 10, 27},
+      {"XFD1048576", ReferenceStatus::kOk, 1048576, 16384},
+      {"XFE1", ReferenceStatus::kBeyondSheet, 0, 0},
+      {"A1048577", ReferenceStatus::kBeyondSheet, 0, 0},
+      {"ZZZZZZZZZZZZ99999999999999999999", ReferenceStatus::kBeyondSheet, 0, 0},
+      {"", ReferenceStatus::kMalformed, 0, 0},
+      {"A", ReferenceStatus::kMalformed, 0, 0},
+      {"12", ReferenceStatus::kMalformed, 0, 0},
+      {"A0", ReferenceStatus::kMalformed, 0, 0},
+      {"$A$1", ReferenceStatus::kMalformed, 0, 0},
+      {"A1B", ReferenceStatus::kMalformed, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t row = 0, column = 0;
+    EXPECT_EQ(ParseCellReference(c.text, row, column), c.status) << c.text;
+    if (c.status == ReferenceStatus::kOk) {
+      EXPECT_EQ(row, c.row) << c.text;
+      EXPECT_EQ(column, c.column) << c.text;
+    }
+  }
+}
+
+TEST(XlsxRelationships, TargetsResolveAgainstTheSourcePart) {
+  struct Case {
+    const char* source;
+    const char* target;
+    const char* part;
+  };
+  const Case cases[] = {
+      {"", "xl/workbook.xml", "xl/workbook.xml"},
+      {"", "/xl/workbook.xml", "xl/workbook.xml"},
+      {"xl/workbook.xml", "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"xl/workbook.xml", "/xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"xl/workbook.xml", "../sheets/./a%20b.xml", "sheets/a b.xml"},
+      {"xl/workbook.xml", "worksheets\\sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"xl/workbook.xml", "../../escape.xml", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveTarget(c.source, c.target), c.part) << c.target;
+  EXPECT_EQ(RelationshipsPartOf(""), "_rels/.rels");
+  EXPECT_EQ(RelationshipsPartOf("xl/workbook.xml"), "xl/_rels/workbook.xml.rels");
+}
+
+TEST(XlsxRelationships, TypesReadAlikeInTransitionalAndStrictForm) {
+  EXPECT_EQ(
+      ClassifyRelationshipType(
+          "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument"),
+      RelationshipKind::kOfficeDocument);
+  EXPECT_EQ(ClassifyRelationshipType(
+                "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"),
+            RelationshipKind::kOfficeDocument);
+  EXPECT_EQ(
+      ClassifyRelationshipType("http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet"),
+      RelationshipKind::kWorksheet);
+  EXPECT_EQ(ClassifyRelationshipType(
+                "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet"),
+            RelationshipKind::kChartsheet);
+  EXPECT_EQ(ClassifyRelationshipType(
+                "http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet"),
+            RelationshipKind::kMacrosheet);
+  EXPECT_EQ(ClassifyRelationshipType("http://example.com/worksheet"), RelationshipKind::kOther);
+}
+
+TEST(XlsxIsoDate, BecomesTheSerialOfTheDateSystem) {
+  struct Case {
+    const char* text;
+    bool date1904;
+    double serial;  // negative: not a date
+  };
+  const Case cases[] = {
+      {"2015-01-01", false, 42005},
+      {"2015-01-01T12:00:00", false, 42005.5},
+      {"2015-01-01T18:00:00.000Z", false, 42005.75},
+      {"2015-01-01T06:00:00+08:00", false, 42005.25},
+      {"1900-01-01", false, 1},
+      {"1900-02-28", false, 59},
+      {"1900-03-01", false, 61},
+      {"1904-01-01", true, 0},
+      {"2015-01-01", true, 42005 - 1462},
+      {"12:00:00", false, 0.5},
+      {"2015-02-29", false, -1},
+      {"2015-1-1", false, -1},
+      {"yesterday", false, -1},
+      {"2015-01-01T25:00:00", false, -1},
+  };
+  for (const Case& c : cases) {
+    const auto serial = IsoDateToSerial(c.text, c.date1904);
+    if (c.serial < 0) {
+      EXPECT_FALSE(serial) << c.text;
+    } else {
+      ASSERT_TRUE(serial) << c.text;
+      EXPECT_DOUBLE_EQ(*serial, c.serial) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tuvo::xlsx
