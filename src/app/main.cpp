@@ -4,17 +4,7 @@
 
 #include "app/tuvo_app.h"
 #include "engine/messages.h"
-#include "engine/spreadsheet_port.h"
-
-namespace {
-
-// Stands in for the workbook reader until it is part of the program.
-std::unique_ptr<tuvo::SpreadsheetApplication> NoSpreadsheet() {
-  throw tuvo::SpreadsheetError(tuvo::SpreadsheetFailure::kUnavailable,
-                               "no workbook reader is built into this program");
-}
-
-}  // namespace
+#include "spreadsheet/file_spreadsheet.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -24,5 +14,5 @@ int main(int argc, char** argv) {
     }
   }
   tuvo::app::CTuvoApp app(argc, argv);
-  return app.InitInstance(&NoSpreadsheet);
+  return app.InitInstance(tuvo::FileSpreadsheetFactory());
 }

@@ -31,6 +31,7 @@
 #include "app/message_boxes.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
+#include "spreadsheet/file_spreadsheet.h"
 #include "support/fake_spreadsheet.h"
 #include "support/scratch_dir.h"
 #include "when_shown.h"
@@ -294,6 +295,25 @@ class TuvoDlgTest : public QObject {
           tuvo::testing::ReadWholeFile(output.toStdString()).value_or("").find("<Zsl>3</Zsl>") !=
           std::string::npos);
     }
+  }
+
+  void convertsABundledExampleThroughTheFileReader() {
+    ScratchDir dir;
+    const std::string workbook = dir.File("vat-invoices.xlsx");
+    std::filesystem::copy_file(TUVO_EXAMPLES_DIR "/vat-invoices.xlsx", workbook);
+    CTuvoDlg dlg(tuvo::FileSpreadsheetFactory(), *chooser_, *boxes_);
+    boxes_->bar = dlg.progress_bar();
+    chooser_->answers.push_back(QString::fromStdString(workbook));
+    dlg.OnChooseExcel();
+    dlg.OnConvert();
+    QCOMPARE(boxes_->shown.size(), std::size_t{1});
+    QCOMPARE(
+        boxes_->shown.front().text,
+        QStringLiteral("转换成功!\n共计转换3张单据\n转换结果保存至：") + dlg.xml_edit()->text());
+    const std::optional<std::string> xml =
+        tuvo::testing::ReadWholeFile(dir.File("vat-invoices.xml"));
+    QVERIFY(xml.has_value());
+    QVERIFY(xml->rfind("<?xml version=\"1.0\" encoding=\"GBK\" ?>\r\n", 0) == 0);
   }
 
   void textTypedIntoThePathBoxesIsIgnored() {
