@@ -7,7 +7,7 @@
 
 #include "engine/messages.h"
 #include "support/recording_ui.h"
-#include "test_sheets.h"
+#include "support/test_sheets.h"
 
 namespace tuvo::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "support/fake_spreadsheet.h"
 #include "support/recording_ui.h"
 #include "support/scratch_dir.h"
-#include "test_sheets.h"
+#include "support/test_sheets.h"
 
 namespace tuvo::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "test_sheets.h"
+#include "support/test_sheets.h"
 
 #include <stdexcept>
 

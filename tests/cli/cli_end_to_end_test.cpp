@@ -1,0 +1,73 @@
+// tuvo-cli, the real program, on workbooks that a real writer made: each
+// template gives the document the engine's tests expect, and a file that is
+// not a workbook ends with the fault message and its cause.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/messages.h"
+#include "support/scratch_dir.h"
+#include "support/test_sheets.h"
+#include "workbooks/sheet_reading.h"
+#include "workbooks/workbook_writer.h"
+
+namespace {
+
+using tuvo::testing::ReadWholeFile;
+using tuvo::testing::ScratchDir;
+using tuvo::testing::SheetTemplate;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunCli(const ScratchDir& dir, const std::string& args) {
+  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  const int raw = std::system((std::string(TUVO_CLI_PATH) + " " + args + " >'" + out + "' 2>'" + err + "'").c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out).value_or(""), ReadWholeFile(err).value_or("")};
+}
+
+// The template's title and header, and one data row of cells that name themselves.
+void WriteMarkedWorkbook(const std::string& path, const SheetTemplate& layout) {
+  tuvo::test::WorkbookWriter writer(path);
+  lxw_worksheet* sheet = writer.AddSheet("Sheet1");
+  const auto put = [&](std::int32_t row, int column, const std::u16string& text) {
+    worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
+                           tuvo::test::ToUtf8(text).c_str(), nullptr);
+  };
+  put(1, 1, layout.title);
+  for (int c = 1; c <= layout.columns(); ++c) put(layout.header_row, c, layout.headers[c - 1]);
+  for (int c = 1; c <= layout.columns(); ++c) put(layout.first_data_row, c, tuvo::testing::Mark(layout.first_data_row, c));
+  writer.Close();
+}
+
+TEST(CliEndToEnd, EachTemplateGivesItsDocument) {
+  for (const SheetTemplate* layout :
+       {&tuvo::testing::VatSheet(), &tuvo::testing::FreightSheet(), &tuvo::testing::VehicleSheet()}) {
+    ScratchDir dir;
+    const std::string workbook = dir.File(std::string(layout->name) + ".xlsx");
+    WriteMarkedWorkbook(workbook, *layout);
+    const Outcome run = RunCli(dir, "convert '" + workbook + "'");
+    EXPECT_EQ(run.status, 0) << layout->name << ": " << run.err;
+    const std::string xml = dir.File(std::string(layout->name) + ".xml");
+    EXPECT_EQ(run.out, tuvo::messages::Summary(1, xml) + "\n");
+    EXPECT_EQ(ReadWholeFile(xml), tuvo::testing::OneMarkedDocument(layout->kind)) << layout->name;
+  }
+}
+
+TEST(CliEndToEnd, NotAWorkbookEndsWithTheFaultAndItsCause) {
+  ScratchDir dir;
+  const std::string path = dir.File("notes.xlsx");
+  tuvo::testing::WriteWholeFile(path, "these are not invoices\n");
+  const Outcome run = RunCli(dir, "convert --json '" + path + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("{\"result\": -1, \"messages\": [\"文件读写失败!", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("notes.xlsx"), std::string::npos) << "the trace names the file: " << run.out;
+  EXPECT_FALSE(ReadWholeFile(dir.File("notes.xml")));
+}
+
+}  // namespace
