@@ -1,12 +1,13 @@
-// The .xlsx reader alone: open a generated workbook through the file
+// The workbook readers alone: open a generated workbook through the file
 // spreadsheet and read every cell of columns 1 to 16 through the spreadsheet
 // port, row by row, as the conversion run asks for them (no escaping, GBK or
 // output). Together with micro_engine.cpp this splits a whole conversion into
 // the reader's share and the engine's.
 //
-// The workbook is bench/out/vat_100k.xlsx (or TUVO_BENCH_XLSX=FILE), written
-// by `bench/run.py --generate-only`; without it the benchmark is skipped.
-// Items are sheet rows.
+// The workbooks are bench/out/vat_100k.xlsx and bench/out/vat_60k.xls, written
+// by `bench/run.py --generate-only` (or TUVO_BENCH_XLSX=FILE and
+// TUVO_BENCH_XLS=FILE); without them the benchmarks are skipped. Items are
+// sheet rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,13 +22,13 @@
 
 namespace {
 
-std::string WorkbookPath() {
-  if (const char* path = std::getenv("TUVO_BENCH_XLSX")) return path;
-  return std::string(TUVO_BENCH_OUT) + "/vat_100k.xlsx";
+std::string WorkbookPath(const char* variable, const char* name) {
+  if (const char* path = std::getenv(variable)) return path;
+  return std::string(TUVO_BENCH_OUT) + "/" + name;
 }
 
-void BM_XlsxReadAllCells(benchmark::State& state) {
-  const std::string path = WorkbookPath();
+void BM_ReadAllCells(benchmark::State& state, const char* variable, const char* name) {
+  const std::string path = WorkbookPath(variable, name);
   std::int64_t rows = 0, text_units = 0;
   for (auto _ : state) {
     try {
@@ -54,6 +55,11 @@ void BM_XlsxReadAllCells(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
   state.counters["text_units"] = static_cast<double>(text_units);
 }
-BENCHMARK(BM_XlsxReadAllCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ReadAllCells, xlsx_100k, "TUVO_BENCH_XLSX", "vat_100k.xlsx")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ReadAllCells, xls_60k, "TUVO_BENCH_XLS", "vat_60k.xls")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
