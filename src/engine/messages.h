@@ -36,6 +36,7 @@ inline constexpr std::string_view kFileFilter = "All Files(*.*)";
 inline constexpr std::string_view kAboutMenuEntry = "关于 Tuvo(&A)...";
 inline constexpr std::string_view kAboutCaption = "关于 Tuvo";
 inline constexpr std::string_view kAboutVersionLine = "Tuvo，1.0 版";
+inline constexpr std::string_view kAboutNotice = "版权所有 (C) Tuvo 项目";
 inline constexpr std::string_view kVersion = "1.0.0.1";
 
 }  // namespace tuvo::messages

@@ -8,7 +8,7 @@
 //     1904 date system is converted to a true date: DATE = serial + 1462.
 //   * A DATE from -657434 (100/1/1) to 2958465.99999 (9999/12/31 23:59:59)
 //     has a text; any other value is handed over as a plain number.
-//   * Integer part 0: the time alone ("18:00:00", "0:00:00"). A fraction below
+//   * Whole-day portion 0: the time alone ("18:00:00", "0:00:00"). A fraction below
 //     1e-12: the date alone; midnight is not printed. Otherwise both, with a
 //     space between.
 //   * Negative DATEs count days back from 1899/12/30 by their integer part,

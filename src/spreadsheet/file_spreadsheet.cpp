@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 
 namespace tuvo {
@@ -57,10 +58,10 @@ std::string DescribeStart(const unsigned char* head, std::size_t n) {
   return "starts with the bytes " + hex + " (\"" + text + "\")";
 }
 
-// Excel 97-2003 workbooks and encrypted Office documents are compound files.
+// Excel 97-2003 and 5.0/95 workbooks and encrypted Office documents are
+// compound files; the .xls reader tells them apart.
 std::unique_ptr<Workbook> OpenCompoundFile(const std::string& path) {
-  Fail(SpreadsheetFailure::kUnsupported,
-       path + ": an Excel 97-2003 workbook (.xls, a compound file), which cannot be read yet");
+  return OpenXlsWorkbook(path);
 }
 
 std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
@@ -90,7 +91,7 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
   if (const char* version = OldExcelVersion(head, n)) {
     Fail(SpreadsheetFailure::kUnsupported,
          path + ": an " + std::string(version) +
-             " worksheet, a format older than Excel 97 that this reader does not read");
+             " worksheet, a format older than Excel 5.0 that this reader does not read");
   }
   Fail(SpreadsheetFailure::kNotAWorkbook,
        path + ": not a workbook: the file " + DescribeStart(head, n) +

@@ -76,8 +76,8 @@ const BadInput kBadInputs[] = {
        test::WriteFile(path,
                        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
      },
-     SpreadsheetFailure::kUnsupported,
-     {"Excel 97-2003"}},
+     SpreadsheetFailure::kCorrupt,
+     {"damaged compound file", "byte order"}},
     {"TruncatedZip",
      [](const std::string& path) {
        const std::string bytes = test::ReadFile(path);

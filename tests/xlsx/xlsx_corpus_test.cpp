@@ -85,13 +85,33 @@ Outcome ReadWholeSheet(const fs::path& path) {
 }
 
 // Files expected to be read today; everything else in the corpus must fail
-// cleanly (the .xls and .ods readers are not here yet, and encrypted .xlsx
-// files are compound files).
+// cleanly (the .ods reader is not here yet, encrypted .xlsx files are compound
+// files, and some .xls files are encrypted, older than Excel 5.0 or have a
+// chart sheet active).
 bool ExpectedToOpen(const fs::path& path) {
   static const std::set<std::string> kEncrypted = {
       "xlnt_5_encrypted_agile.xlsx", "xlnt_6_encrypted_libre.xlsx", "xlnt_8_encrypted_numbers.xlsx",
       "lo_simple-encryption-2007.xlsx"};
-  return path.parent_path().filename() == "xlsx" && kEncrypted.count(path.filename().string()) == 0;
+  static const std::set<std::string> kXlsFailing = {"poi_xor-encryption-abc.xls",
+                                                    "phpss_pwtest.xls",
+                                                    "phpss_pwtest2.xls",
+                                                    "poi_35897-type4.xls",
+                                                    "sheetjs_biff5_password_2002_40_xor.xls",
+                                                    "poi_testEXCEL_3.xls",
+                                                    "xlrd_biff4_no_format_no_window2.xls",
+                                                    "phpss_chartsheet.xls"};
+  static const std::set<std::string> kBadButReadable = {"calamine_OOM_alloc.xls",
+                                                        "calamine_OOM_alloc2.xls",
+                                                        "calamine_malformed_format.xls",
+                                                        "calamine_ptgexp-truncated-operand.xls",
+                                                        "poi_poi-fuzz.xls",
+                                                        "xlrd_corrupted_error.xls"};
+  const std::string folder = path.parent_path().filename().string();
+  const std::string name = path.filename().string();
+  if (folder == "xlsx") return kEncrypted.count(name) == 0;
+  if (folder == "xls") return kXlsFailing.count(name) == 0;
+  if (folder == "bad") return kBadButReadable.count(name) != 0;
+  return false;
 }
 
 // Texts the corpus index states for some cells of the active sheet.

@@ -1,0 +1,476 @@
+#!/usr/bin/env python3
+"""Whole-process benchmark of `tuvo-cli convert`, beside unzip and the peers.
+
+From a fresh clone: builds Release, generates the benchmark workbooks when
+missing (bench/out/), then on each workbook measures
+  - tuvo-cli convert: median wall time (hyperfine) and peak RSS (/usr/bin/time -v);
+  - the floor `unzip -p FILE xl/worksheets/sheet1.xml > /dev/null` (.xlsx only);
+  - with --peers, the peer readers that were fastest on that workbook when the
+    peers were last recorded, using the reader scripts as they are;
+and prints a Markdown table. A failing tuvo-cli is reported and the run goes on.
+
+Standard library only. Usage: bench/run.py --help
+"""
+import argparse
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+PY = "/usr/bin/python3"  # the Debian peer packages install for the system Python
+
+# (name, kind, data rows, source .xlsx for an .xls copy)
+WORKBOOKS = [
+    ("vat_1row.xlsx", "vat", 1, None),
+    ("vat_1k.xlsx", "vat", 1000, None),
+    ("vat_1k.xls", "vat", 1000, "vat_1k.xlsx"),
+    ("vat_60k.xlsx", "vat", 60000, None),
+    ("vat_60k.xls", "vat", 60000, "vat_60k.xlsx"),
+    ("vat_100k.xlsx", "vat", 100000, None),
+    ("vat_1m.xlsx", "vat", 1000000, None),
+    ("freight_100k.xlsx", "freight", 100000, None),
+    ("vehicle_100k.xlsx", "vehicle", 100000, None),
+]
+
+# The peers' medians (s) as recorded in shared/peers/peers.md on the same kind
+# of machine, for the readers this script can run, fastest first. The table
+# shows these, marked "(peers.md)", for peers not measured in this run.
+RECORDED = {
+    "vat_1row.xlsx": [("xlrd 1.2", 0.092), ("ssconvert -> csv", 0.139),
+                      ("openpyxl read_only", 0.243), ("exceljs stream", 0.471)],
+    "vat_1k.xlsx": [("ssconvert -> csv", 0.120), ("xlrd 1.2", 0.215),
+                    ("openpyxl read_only", 0.436), ("exceljs stream", 0.989)],
+    "vat_1k.xls": [("xlrd 1.2", 0.113), ("ssconvert -> csv", 0.123)],
+    "vat_60k.xlsx": [("openpyxl read_only", 2.481), ("exceljs stream", 2.587),
+                     ("ssconvert -> csv", 2.919), ("xlrd 1.2", 3.199)],
+    "vat_60k.xls": [("xlrd 1.2", 1.492), ("ssconvert -> csv", 2.180)],
+    "vat_100k.xlsx": [("openpyxl read_only", 4.049), ("ssconvert -> csv", 4.233),
+                      ("exceljs stream", 4.401), ("xlrd 1.2", 5.764)],
+    "vat_1m.xlsx": [("exceljs stream", 23.193), ("ssconvert -> csv", 49.158),
+                    ("xlrd 1.2", 50.095), ("openpyxl read_only", 52.422)],
+}
+# Peers within this factor of the recorded fastest are measured with --peers.
+NEAR_FASTEST = 1.3
+# The other layouts were not recorded; these peers are tried on them.
+UNRECORDED_PEERS = ["openpyxl read_only", "ssconvert -> csv", "exceljs stream"]
+
+EXCELJS = "exceljs@4.4.0"
+
+
+def log(*parts):
+    print(*parts, file=sys.stderr, flush=True)
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, text=True, capture_output=True, **kw)
+
+
+def runs_for(rows, tool):
+    """(runs, warm-up runs) by workbook size; the peers as they were recorded."""
+    if rows <= 1000:
+        return (10, 2) if tool == "tuvo" else (5, 1)
+    if rows <= 100000:
+        return (5, 1) if tool == "tuvo" else (3, 1)
+    return (3, 1) if tool == "tuvo" else (3, 0)
+
+
+# ---------------------------------------------------------------- build
+
+def build(build_dir):
+    log(f"== building Release in {build_dir}")
+    cfg = ["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+           "-DTUVO_BUILD_APP=OFF", "-DTUVO_BUILD_TESTS=OFF", "-DTUVO_BUILD_BENCH=ON"]
+    if shutil.which("ninja") and not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        cfg += ["-G", "Ninja"]
+    for cmd in (cfg, ["cmake", "--build", build_dir, "--parallel", "2"]):
+        p = run(cmd)
+        if p.returncode != 0:
+            sys.exit(f"run.py: build failed: {' '.join(cmd)}\n{p.stdout[-3000:]}{p.stderr[-3000:]}")
+
+
+# ---------------------------------------------------------------- workbooks
+
+def generate(out, generator, only):
+    """Writes the missing workbooks; returns {name: sidecar} for those present."""
+    have = {}
+    soffice = shutil.which("soffice")
+    for name, kind, rows, source in WORKBOOKS:
+        if only and name not in only:
+            continue
+        path = os.path.join(out, name)
+        if source:
+            meta_path = os.path.join(out, source + ".json")
+            if not os.path.exists(path):
+                if not soffice:
+                    log(f"-- soffice not found: skipping {name} (install libreoffice-calc-nogui)")
+                    continue
+                if source not in have:
+                    continue
+                log(f"== converting {source} to {name} with LibreOffice")
+                profile = os.path.join(out, "lo_profile")
+                p = run([soffice, f"-env:UserInstallation=file://{profile}", "--headless",
+                         "--norestore", "--convert-to", "xls", "--outdir", out,
+                         os.path.join(out, source)])
+                if p.returncode != 0 or not os.path.exists(path):
+                    log(f"-- LibreOffice did not write {name}: {(p.stderr or p.stdout)[-500:]}")
+                    continue
+        else:
+            meta_path = path + ".json"
+            if not (os.path.exists(path) and os.path.exists(meta_path)):
+                if not generator:
+                    log(f"-- no generator: cannot write {name}")
+                    continue
+                log(f"== generating {name}")
+                p = run([generator, kind, str(rows), path])
+                if p.returncode != 0:
+                    log(f"-- generator failed on {name}: {p.stderr.strip()}")
+                    continue
+        meta = json.load(open(meta_path, encoding="utf-8"))
+        meta["bytes"] = os.path.getsize(path)
+        have[name] = meta
+    return have
+
+
+# ---------------------------------------------------------------- measuring
+
+def hyperfine(label, cmd, runs, warmup, results, env=None, ignore_failure=False):
+    """Median, min, max, user, system of `cmd` (a list), or an error text."""
+    js = os.path.join(results, re.sub(r"[^A-Za-z0-9_.-]+", "_", label) + ".json")
+    hf = ["hyperfine", "--style", "basic", "-N", "--runs", str(runs), "--warmup", str(warmup),
+          "--export-json", js]
+    if ignore_failure:
+        hf.append("-i")
+    p = run(hf + [shlex.join(cmd)], env=env)
+    if p.returncode != 0:
+        return {"status": "failed", "error": (p.stderr or p.stdout).strip()[-600:]}
+    r = json.load(open(js))["results"][0]
+    return {"status": "ok", "median_s": r["median"], "min_s": r["min"], "max_s": r["max"],
+            "user_s": r["user"], "system_s": r["system"], "runs": runs, "warmup": warmup}
+
+
+def time_v(cmd, results, env=None):
+    """One run under /usr/bin/time -v: exit code, peak RSS (MB), output texts."""
+    report = os.path.join(results, "time-v.txt")
+    p = run(["/usr/bin/time", "-v", "-o", report] + cmd, env=env)
+    text = open(report).read() if os.path.exists(report) else ""
+    m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", text)
+    return {"returncode": p.returncode, "peak_rss_mb": round(int(m.group(1)) / 1024, 1) if m else None,
+            "stdout": p.stdout, "stderr": p.stderr}
+
+
+def count_documents(path, kind):
+    """Documents in a converted file: lines " <Fp>" (VAT) or " <body>"."""
+    mark = b"\n <Fp>\r\n" if kind == "vat" else b"\n <body>\r\n"
+    n, tail = 0, b""
+    with open(path, "rb") as fh:
+        for chunk in iter(lambda: fh.read(1 << 24), b""):
+            block = tail + chunk
+            n += block.count(mark)
+            tail = block[-(len(mark) - 1):]
+    return n
+
+
+def measure_tuvo(cli, name, path, meta, out, results, runs):
+    xml = os.path.join(out, "xml", os.path.splitext(name)[0] + ".xml")
+    os.makedirs(os.path.dirname(xml), exist_ok=True)
+    cmd = [cli, "convert", path, "-o", xml]
+    probe = time_v(cmd, results)
+    rec = {"cmd": shlex.join(cmd), "peak_rss_mb": probe["peak_rss_mb"]}
+    if probe["returncode"] != 0:
+        said = (probe["stderr"].strip() or probe["stdout"].strip() or "no message")
+        said = " / ".join(line.strip() for line in said.splitlines() if line.strip())
+        rec.update(status="failed", error=f"exit {probe['returncode']}: {said[-400:]}")
+        return rec
+    rec["output_mb"] = round(os.path.getsize(xml) / 1e6, 2) if os.path.exists(xml) else None
+    docs = count_documents(xml, meta["kind"]) if os.path.exists(xml) else 0
+    rec["documents"] = docs
+    n, w = runs or runs_for(meta["data_rows"], "tuvo")
+    rec.update(hyperfine(f"{name}__tuvo", cmd, n, w, results))
+    if rec["status"] == "ok" and docs != meta["invoices"]:
+        rec["status"] = "wrong output"
+        rec["error"] = f"{docs} documents in {xml}, {meta['invoices']} invoices in the workbook"
+    return rec
+
+
+def measure_floor(name, path, meta, results, runs):
+    n, w = runs or runs_for(meta["data_rows"], "tuvo")
+    return hyperfine(f"{name}__unzip", ["unzip", "-p", path, "xl/worksheets/sheet1.xml"], n, w,
+                     results)
+
+
+# ---------------------------------------------------------------- peers
+
+def peer_commands(peers_dir, out):
+    """{peer: (function(file, output) -> argv, extensions, available?)}."""
+    readers = os.path.join(peers_dir, "readers")
+
+    def has_module(module, check=""):
+        if not os.path.exists(PY):
+            return False
+        return run([PY, "-c", f"import {module}{check}"]).returncode == 0
+
+    node_modules = os.path.join(out, "peers", "node_modules")
+    return {
+        "openpyxl read_only": (lambda f, o: [PY, os.path.join(readers, "read_openpyxl.py"), f, o],
+                               ("xlsx",), has_module("openpyxl")),
+        # xlrd 2 reads .xls only; 1.2 (Debian 12) both.
+        "xlrd 1.2": (lambda f, o: [PY, os.path.join(readers, "read_xlrd.py"), f, o],
+                     ("xls", "xlsx"),
+                     has_module("xlrd", "; assert xlrd.__version__.startswith('1.')")),
+        "exceljs stream": (lambda f, o: ["node", os.path.join(readers, "read_exceljs_stream.js"),
+                                         f, o],
+                           ("xlsx",),
+                           bool(shutil.which("node"))
+                           and os.path.isdir(os.path.join(node_modules, "exceljs"))),
+        "ssconvert -> csv": (lambda f, o: [os.path.join(readers, "ssconvert_csv.sh"), f, o],
+                             ("xlsx", "xls"), bool(shutil.which("ssconvert"))),
+    }
+
+
+def default_peers_dir():
+    d = os.path.dirname(ROOT)
+    for _ in range(3):
+        if os.path.isdir(os.path.join(d, "shared", "peers", "readers")):
+            return os.path.join(d, "shared", "peers")
+        d = os.path.dirname(d)
+    return os.path.join(os.path.dirname(ROOT), "shared", "peers")
+
+
+def install_exceljs(out):
+    prefix = os.path.join(out, "peers")
+    if os.path.isdir(os.path.join(prefix, "node_modules", "exceljs")):
+        return
+    if not shutil.which("npm"):
+        log("-- npm not found: exceljs not installed")
+        return
+    os.makedirs(prefix, exist_ok=True)
+    log(f"== npm install {EXCELJS} into {prefix}")
+    p = run(["npm", "install", "--prefix", prefix, "--no-audit", "--no-fund", EXCELJS])
+    if p.returncode != 0:
+        log(f"-- npm install failed: {p.stderr.strip()[-500:]}")
+
+
+def count_lines(path):
+    n = 0
+    with open(path, "rb") as fh:
+        for chunk in iter(lambda: fh.read(1 << 24), b""):
+            n += chunk.count(b"\n")
+    return n
+
+
+def measure_peers(name, path, meta, commands, out, results, runs):
+    """Measures the candidate peers; returns the records and the candidates not run."""
+    ext = name.rsplit(".", 1)[1]
+    recorded = RECORDED.get(name)
+    if recorded:
+        best = recorded[0][1]
+        candidates = [p for p, t in recorded if t <= best * NEAR_FASTEST]
+    else:
+        candidates = list(UNRECORDED_PEERS)
+    measured, skipped = [], []
+    env = dict(os.environ, NODE_PATH=os.path.join(out, "peers", "node_modules"),
+               BENCH_OUT=os.path.join(out, "peer-output"))
+    for peer in candidates:
+        argv, exts, available = commands[peer]
+        if ext not in exts:
+            continue
+        if not available:
+            skipped.append(peer)
+            continue
+        o = os.path.join(out, "peer-output", re.sub(r"\W+", "_", peer) + "_" + name + ".txt")
+        os.makedirs(os.path.dirname(o), exist_ok=True)
+        n, w = runs or runs_for(meta["data_rows"], "peer")
+        log(f"   {peer} ({n} runs)")
+        rec = {"peer": peer}
+        rec.update(hyperfine(f"{name}__{peer}", argv(path, o), n, w, results, env=env))
+        if rec["status"] == "ok" and os.path.exists(o):
+            lines = count_lines(o)
+            if lines != meta["last_row"]:
+                rec["status"] = "incomplete output"
+                rec["error"] = f"{lines} lines written, the sheet has {meta['last_row']} rows"
+        measured.append(rec)
+    return measured, skipped
+
+
+def fastest_peer(name, measured, skipped):
+    """(peer, seconds, source) of the fastest peer: measured now or recorded."""
+    options = [(r["median_s"], r["peer"], "measured") for r in measured if r["status"] == "ok"]
+    recorded = dict(RECORDED.get(name, []))
+    options += [(recorded[p], p, "peers.md") for p in skipped if p in recorded]
+    if not options and name in RECORDED:       # nothing could run: the recorded fastest
+        p, t = RECORDED[name][0]
+        options = [(t, p, "peers.md")]
+    if not options:
+        return None
+    t, p, source = min(options)
+    return p, t, source
+
+
+# ---------------------------------------------------------------- table
+
+def fmt_s(t):
+    return "—" if t is None else (f"{t:.3f}" if t < 10 else f"{t:.1f}")
+
+
+def table(rows):
+    head = ("| workbook | rows | tuvo median s | tuvo CPU s | peak MB | unzip -p s | ratio to unzip "
+            "| fastest peer | its time s | speed-up |\n"
+            "|---|---:|---:|---:|---:|---:|---:|---|---:|---:|\n")
+    lines = []
+    notes = []
+    for r in rows:
+        t = r["tuvo"]
+        ok = t.get("status") == "ok"
+        tuvo_s = fmt_s(t["median_s"]) if ok else t.get("status", "not run")
+        cpu = fmt_s(t["user_s"] + t["system_s"]) if ok else "—"
+        if not ok and t.get("error"):
+            notes.append(f"- {r['name']}: tuvo-cli {t.get('status')}: {t['error']}")
+        peak = f"{t['peak_rss_mb']:.1f}" if ok and t.get("peak_rss_mb") is not None else "—"
+        floor = r.get("unzip") or {}
+        floor_s = floor.get("median_s") if floor.get("status") == "ok" else None
+        ratio = f"{t['median_s'] / floor_s:.2f}" if ok and floor_s else "—"
+        peer = r.get("fastest")
+        if peer:
+            p, s, source = peer
+            peer_txt = p + (" (peers.md)" if source == "peers.md" else "")
+            peer_s = fmt_s(s) + (" (peers.md)" if source == "peers.md" else "")
+            x = s / t["median_s"] if ok and t["median_s"] > 0 else None
+            speed = "—" if x is None else (f"{x:.1f}×" if x < 10 else f"{x:.0f}×")
+        else:
+            peer_txt, peer_s, speed = "—", "—", "—"
+        lines.append(f"| {r['name']} | {r['rows']:,} | {tuvo_s} | {cpu} | {peak} | {fmt_s(floor_s)} | "
+                     f"{ratio} | {peer_txt} | {peer_s} | {speed} |")
+        for m in r.get("peers", []):
+            if m["status"] != "ok":
+                notes.append(f"- {r['name']}: {m['peer']} {m['status']}: {m.get('error', '')}")
+    timed = [(r["name"], m) for r in rows for m in r.get("peers", []) if m["status"] == "ok"]
+    if timed:
+        notes.append("\nPeers timed in this run (median, min–max s): " + "; ".join(
+            f"{name} {m['peer']} {fmt_s(m['median_s'])} ({fmt_s(m['min_s'])}–{fmt_s(m['max_s'])})"
+            for name, m in timed) + ".")
+    return head + "\n".join(lines) + "\n" + ("\n" + "\n".join(notes) + "\n" if notes else "")
+
+
+# ---------------------------------------------------------------- main
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build-dir", default=os.path.join(ROOT, "build-release"),
+                    help="Release build folder (default: build-release in the repository)")
+    ap.add_argument("--no-build", action="store_true", help="use the build folder as it is")
+    ap.add_argument("--cli", help="tuvo-cli to measure (default: BUILD/src/cli/tuvo-cli)")
+    ap.add_argument("--out", default=os.path.join(HERE, "out"),
+                    help="workbooks, outputs and results (default: bench/out)")
+    ap.add_argument("--only", default="",
+                    help="comma-separated workbook names, e.g. vat_1k.xlsx,vat_1m.xlsx")
+    ap.add_argument("--skip-1m", action="store_true", help="leave out vat_1m.xlsx")
+    ap.add_argument("--runs", type=int, default=0,
+                    help="timed runs per command (default by size: 10, 5 or 3)")
+    ap.add_argument("--warmup", type=int, default=None, help="warm-up runs (with --runs)")
+    ap.add_argument("--generate-only", action="store_true", help="write the workbooks and stop")
+    ap.add_argument("--peers", action="store_true",
+                    help="also measure the peers (installs exceljs into OUT/peers with npm)")
+    ap.add_argument("--peers-dir", default=default_peers_dir(),
+                    help="the peers' folder with readers/ (default: the nearest shared/peers "
+                         "beside the repository or a folder above it)")
+    a = ap.parse_args()
+
+    out = os.path.abspath(a.out)
+    results = os.path.join(out, "results")
+    os.makedirs(results, exist_ok=True)
+    build_dir = os.path.abspath(a.build_dir)
+    if not a.no_build:
+        build(build_dir)
+    generator = os.path.join(build_dir, "bench", "tuvo_bench_workbook")
+    generator = generator if os.path.exists(generator) else None
+    only = {s.strip() for s in a.only.split(",") if s.strip()}
+    if a.skip_1m:
+        only = only or {w[0] for w in WORKBOOKS}
+        only.discard("vat_1m.xlsx")
+    # An .xls copy needs its .xlsx.
+    sources = {w[3] for w in WORKBOOKS if w[0] in only and w[3]}
+    have = generate(out, generator, only | sources)
+    if a.generate_only:
+        for name, meta in have.items():
+            print(f"{name}: {meta['data_rows']:,} data rows, {meta['invoices']:,} invoices, "
+                  f"{meta['bytes'] / 1e6:.2f} MB")
+        return
+
+    for tool in ("hyperfine", "unzip", "/usr/bin/time"):
+        if not shutil.which(tool):
+            sys.exit(f"run.py: {tool} not found (scripts/setup installs it)")
+    cli = a.cli or os.path.join(build_dir, "src", "cli", "tuvo-cli")
+    if not os.path.exists(cli):
+        log(f"-- {cli} does not exist: tuvo-cli is not measured")
+        cli = None
+    runs = (a.runs, a.warmup if a.warmup is not None else 1) if a.runs else None
+
+    commands = {}
+    if a.peers:
+        peers_dir = os.path.abspath(a.peers_dir)
+        if not os.path.isdir(os.path.join(peers_dir, "readers")):
+            log(f"-- no peer readers in {peers_dir}: peers shown as recorded")
+        else:
+            install_exceljs(out)
+            commands = peer_commands(peers_dir, out)
+            missing = [p for p, c in commands.items() if not c[2]]
+            if missing:
+                log("-- peers not installed (shown as recorded where they were fastest): "
+                    + ", ".join(missing)
+                    + "\n   apt-get install python3-openpyxl python3-xlrd gnumeric")
+
+    rows = []
+    start_probe = None
+    if cli:
+        p = run([cli, "--help"])
+        if p.returncode == 0:
+            n, w = runs or (20, 3)
+            start_probe = hyperfine("tuvo-cli --help", [cli, "--help"], n, w, results)
+    for name, kind, nrows, _ in WORKBOOKS:
+        if name not in have or (only and name not in only):
+            continue
+        meta = have[name]
+        path = os.path.join(out, name)
+        log(f"== {name} ({meta['data_rows']:,} rows, {meta['bytes'] / 1e6:.2f} MB)")
+        rec = {"name": name, "kind": kind, "rows": meta["data_rows"], "bytes": meta["bytes"]}
+        if cli:
+            rec["tuvo"] = measure_tuvo(cli, name, path, meta, out, results, runs)
+            log(f"   tuvo-cli: {rec['tuvo'].get('status')} "
+                f"{fmt_s(rec['tuvo'].get('median_s'))} s {rec['tuvo'].get('error', '')}")
+        else:
+            rec["tuvo"] = {"status": "not built"}
+        if name.endswith(".xlsx"):
+            rec["unzip"] = measure_floor(name, path, meta, results, runs)
+            log(f"   unzip -p: {fmt_s(rec['unzip'].get('median_s'))} s")
+        measured, skipped = ([], [])
+        if commands:
+            measured, skipped = measure_peers(name, path, meta, commands, out, results, runs)
+        elif name in RECORDED:
+            skipped = [RECORDED[name][0][0]]
+        rec["peers"] = measured
+        rec["fastest"] = fastest_peer(name, measured, skipped)
+        rows.append(rec)
+
+    text = table(rows)
+    if start_probe and start_probe.get("status") == "ok":
+        text += (f"\nProcess start (`tuvo-cli --help`): {start_probe['median_s'] * 1000:.1f} ms "
+                 "median.\n")
+    load = open("/proc/loadavg").read().split()[:3]
+    text += f"\nLoad average at the end: {' '.join(load)} ({os.cpu_count()} cores).\n"
+    with open(os.path.join(results, "table.md"), "w", encoding="utf-8") as fh:
+        fh.write(text)
+    with open(os.path.join(results, "results.json"), "w", encoding="utf-8") as fh:
+        json.dump({"when": time.strftime("%Y-%m-%d %H:%M:%S"), "cli": cli, "workbooks": rows,
+                   "start": start_probe}, fh, ensure_ascii=False, indent=1)
+    print(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Renders the PNG sizes of the application icon from tuvo.svg (needs rsvg-convert,
+# Debian package librsvg2-bin). The PNGs are kept in the repository.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+for size in 16 32 48 256; do
+  rsvg-convert --width "$size" --height "$size" --output "tuvo-$size.png" tuvo.svg
+done

@@ -1,0 +1,35 @@
+// The message boxes of the main dialog and the engine: warnings with the
+// caption "警告!" and the conversion summary with the caption "提醒". The
+// program shows them modally; tests observe and close them in their place.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace tuvo::app {
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // A warning of the conversion: no owner window, an OK button only, no icon.
+  // `details`, when not empty, is the box's detailed text (what went wrong,
+  // from the diagnostic trace). Returns when the user has closed the box.
+  virtual void ShowWarning(const QString& text, const QString& details) = 0;
+  // The summary of a successful conversion, owned by `owner`, an OK button only.
+  virtual void ShowSummary(QWidget* owner, const QString& text) = 0;
+};
+
+std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& details);
+std::unique_ptr<QMessageBox> MakeSummaryBox(QWidget* owner, const QString& text);
+
+// Shows the boxes above and waits until the user closes them.
+class ModalMessageBoxes : public MessageBoxes {
+ public:
+  void ShowWarning(const QString& text, const QString& details) override;
+  void ShowSummary(QWidget* owner, const QString& text) override;
+};
+
+}  // namespace tuvo::app

@@ -1,0 +1,209 @@
+#include "spreadsheet/xls/xls_workbook.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "spreadsheet/xls/compound_file.h"
+#include "spreadsheet/xls/globals.h"
+#include "spreadsheet/xls/sheet_cells.h"
+#include "spreadsheet/xls/text_encoding.h"
+
+namespace tuvo::xls {
+namespace {
+
+// What a workbook and the sheet taken from it share; emptied by Close.
+struct Book {
+  std::string file;
+  std::vector<std::uint8_t> stream;  // the Workbook stream
+  WorkbookGlobals globals;
+  std::unique_ptr<CodePage> code_page;
+  bool closed = false;
+};
+
+// The size of a sheet in Excel 97-2003 workbooks.
+constexpr std::int32_t kMaxRows = 65536;
+constexpr std::int32_t kMaxColumns = 256;
+
+[[noreturn]] void FailClosed(const Book& book, const char* call) {
+  throw SpreadsheetError(SpreadsheetFailure::kCallFailed,
+                         book.file + ": " + call + " was called after the workbook was closed");
+}
+
+const char* SheetKindName(std::uint8_t kind) {
+  switch (static_cast<SheetKind>(kind)) {
+    case SheetKind::kMacroSheet:
+      return "a macro sheet";
+    case SheetKind::kChart:
+      return "a chart sheet";
+    case SheetKind::kVbaModule:
+      return "a Visual Basic module";
+    default:
+      return "a sheet of an unknown kind";
+  }
+}
+
+class XlsWorksheet final : public Worksheet {
+ public:
+  XlsWorksheet(std::shared_ptr<Book> book, SheetCells cells, std::string where)
+      : book_(std::move(book)), cells_(std::move(cells)), where_(std::move(where)) {}
+
+  std::int32_t UsedRangeRowCount() override {
+    if (book_->closed) FailClosed(*book_, "UsedRangeRowCount");
+    return cells_.UsedRowCount();
+  }
+
+  void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
+    text.clear();
+    if (book_->closed) FailClosed(*book_, "ReadCellText");
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) {
+      throw SpreadsheetError(SpreadsheetFailure::kCallFailed,
+                             where_ + ": row " + std::to_string(row) + ", column " +
+                                 std::to_string(column) +
+                                 " lies outside a sheet (rows 1 to 65536, columns 1 to 256)");
+    }
+    cells_.AppendCellText(static_cast<std::uint32_t>(row - 1),
+                          static_cast<std::uint32_t>(column - 1), book_->globals, *book_->code_page,
+                          text);
+  }
+
+ private:
+  std::shared_ptr<Book> book_;
+  SheetCells cells_;
+  std::string where_;  // "file: sheet \"name\""
+};
+
+class XlsWorkbook final : public Workbook {
+ public:
+  explicit XlsWorkbook(std::shared_ptr<Book> book) : book_(std::move(book)) {}
+
+  std::unique_ptr<Worksheet> ActiveSheet() override {
+    if (book_->closed) FailClosed(*book_, "ActiveSheet");
+    const auto& sheets = book_->globals.sheets;
+    if (sheets.empty()) {
+      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
+                             book_->file + ": the workbook lists no sheets");
+    }
+    const std::uint32_t tab = book_->globals.active_tab;
+    if (tab >= sheets.size()) {
+      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
+                             book_->file + ": the active sheet is tab " + std::to_string(tab) +
+                                 " (counted from 0), but the workbook has " +
+                                 std::to_string(sheets.size()) +
+                                 (sheets.size() == 1 ? " sheet" : " sheets"));
+    }
+    const SheetEntry& sheet = sheets[tab];
+    const std::string where = book_->file + ": sheet \"" + Utf8(sheet.name) + "\"";
+    if (sheet.kind != static_cast<std::uint8_t>(SheetKind::kWorksheet)) {
+      throw SpreadsheetError(
+          SpreadsheetFailure::kNotAWorksheet,
+          where + ", the active sheet, is " + SheetKindName(sheet.kind) + ", not a worksheet");
+    }
+    SheetCells cells(book_->stream, sheet.bof_offset, book_->globals.version, where);
+    return std::make_unique<XlsWorksheet>(book_, std::move(cells), where);
+  }
+
+  void Close() override {
+    if (book_->closed) FailClosed(*book_, "Close");
+    book_->closed = true;
+    book_->stream = {};
+    book_->globals = WorkbookGlobals{};
+  }
+
+ private:
+  std::shared_ptr<Book> book_;
+};
+
+// A bare BIFF2-4 stream: a BOF record of one of those versions at the start.
+bool IsOldExcelFile(std::span<const std::uint8_t> head) {
+  return head.size() >= 4 && head[0] == 0x09 &&
+         (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) && head[3] == 0x00 &&
+         head[2] >= 4 && head[2] <= 16;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t> bytes,
+                                                   const std::string& name) {
+  if (!CompoundFile::HasSignature(bytes)) {
+    if (IsOldExcelFile(bytes)) {
+      // Excel 2.x to 4.0 wrote their records straight into the file.
+      RecordReader reader(bytes, 0, name);
+      Record bof;
+      if (reader.Next(bof)) BiffVersionOf(bof, name);
+    }
+    throw SpreadsheetError(
+        SpreadsheetFailure::kNotAWorkbook,
+        name +
+            ": not an Excel 97-2003 workbook (.xls): the file does not start with the "
+            "compound file signature D0 CF 11 E0");
+  }
+  auto book = std::make_shared<Book>();
+  book->file = name;
+  {
+    const CompoundFile container(bytes, name);
+    const CompoundFile::Stream* stream = container.FindRootStream(u"Workbook");
+    if (stream == nullptr) stream = container.FindRootStream(u"Book");
+    if (stream == nullptr) {
+      if (container.FindRootStream(u"EncryptedPackage") != nullptr ||
+          container.FindRootStream(u"EncryptionInfo") != nullptr) {
+        throw SpreadsheetError(
+            SpreadsheetFailure::kEncrypted,
+            name +
+                ": the workbook is encrypted (protected by a password to open); it cannot be "
+                "read without the password");
+      }
+      throw SpreadsheetError(
+          SpreadsheetFailure::kNotAWorkbook,
+          name +
+              ": a compound file without a Workbook or Book stream, so not an Excel workbook "
+              "(perhaps another Office document)");
+    }
+    book->stream = container.ReadStream(*stream);
+  }
+  book->globals = ReadGlobals(book->stream, name);
+  book->code_page = std::make_unique<CodePage>(book->globals.code_page);
+  return std::make_unique<XlsWorkbook>(std::move(book));
+}
+
+}  // namespace tuvo::xls
+
+namespace tuvo {
+
+std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
+                           path + ": cannot open the file: " + std::strerror(errno));
+  }
+  std::vector<std::uint8_t> bytes;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0 && static_cast<std::uint64_t>(size) <= xls::kMaxFileSize)
+      bytes.reserve(static_cast<std::size_t>(size));
+    std::rewind(file);
+  }
+  std::uint8_t buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (bytes.size() + got > xls::kMaxFileSize) {
+      std::fclose(file);
+      throw SpreadsheetError(SpreadsheetFailure::kTooLarge,
+                             path + ": the file is larger than " +
+                                 std::to_string(xls::kMaxFileSize >> 20) +
+                                 " MiB, the largest workbook this reader takes");
+    }
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
+                           path + ": cannot read the file: " + std::strerror(error));
+  }
+  return xls::OpenXlsWorkbookFromBytes(bytes, path);
+}
+
+}  // namespace tuvo

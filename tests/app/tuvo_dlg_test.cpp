@@ -1,0 +1,559 @@
+// Drives the real main dialog: the choosers answered through the chooser seam,
+// the conversions run by the real engine over an in-memory spreadsheet, the
+// message boxes observed through their seam.
+#include "app/tuvo_dlg.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/about_dlg.h"
+#include "app/dialog_units.h"
+#include "app/file_chooser.h"
+#include "app/message_boxes.h"
+#include "engine/invoice_kind.h"
+#include "engine/messages.h"
+#include "spreadsheet/file_spreadsheet.h"
+#include "support/fake_spreadsheet.h"
+#include "support/scratch_dir.h"
+#include "when_shown.h"
+
+using tuvo::app::CAboutDlg;
+using tuvo::app::CTuvoDlg;
+using tuvo::app::DialogFont;
+using tuvo::app::DialogUnits;
+using tuvo::testing::FakeSpreadsheet;
+using tuvo::testing::ScratchDir;
+using tuvo::testing::WhenShown;
+
+namespace {
+
+// Answers the choosers from a script: a path, or nothing for "cancelled".
+class ScriptedChooser : public tuvo::app::FileChooser {
+ public:
+  std::optional<QString> ChooseFile(QWidget* owner) override {
+    owners.push_back(owner);
+    if (answers.empty()) {
+      return std::nullopt;
+    }
+    std::optional<QString> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<std::optional<QString>> answers;
+  std::vector<QWidget*> owners;
+};
+
+// Records every box with the progress bar's position while it is open.
+class ObservedBoxes : public tuvo::app::MessageBoxes {
+ public:
+  struct Box {
+    bool summary;
+    QString text;
+    QString details;
+    QWidget* owner;
+    int bar_while_open;
+  };
+  void ShowWarning(const QString& text, const QString& details) override {
+    shown.push_back({false, text, details, nullptr, BarValue()});
+    if (on_warning) {
+      const std::function<void()> act = on_warning;  // may replace on_warning
+      act();
+    }
+  }
+  void ShowSummary(QWidget* owner, const QString& text) override {
+    shown.push_back({true, text, QString(), owner, BarValue()});
+  }
+  int BarValue() const { return bar != nullptr ? bar->value() : -1; }
+  int Summaries() const {
+    return static_cast<int>(
+        std::count_if(shown.begin(), shown.end(), [](const Box& b) { return b.summary; }));
+  }
+
+  QProgressBar* bar = nullptr;
+  std::vector<Box> shown;
+  std::function<void()> on_warning;  // while the warning is open
+};
+
+QString Q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// A VAT invoice sheet: title, header row 4 and `invoices` invoice rows from row 5.
+void FillVatSheet(FakeSpreadsheet& fake, int invoices) {
+  const tuvo::TemplateLayout& layout = tuvo::LayoutOf(tuvo::InvoiceKind::kVatInvoice);
+  fake.SetCell(1, 1, std::u16string(layout.title));
+  for (int c = 1; c <= layout.columns; ++c) {
+    fake.SetCell(layout.header_row, c, std::u16string(layout.header_texts[c]));
+  }
+  for (int i = 0; i < invoices; ++i) {
+    const int row = layout.first_data_row + i;
+    const std::u16string n = u"N" + std::u16string(1, static_cast<char16_t>(u'1' + i));
+    fake.SetRow(row, {n, u"购方" + n, u"9100", u"", u"", u"", u"", u"", u"1", u"办公用品", u"",
+                      u"个", u"1.5", u"2", u"3", u"0.17"});
+  }
+}
+
+int CountCalls(const FakeSpreadsheet& fake, const std::string& call) {
+  return static_cast<int>(std::count(fake.calls().begin(), fake.calls().end(), call));
+}
+
+}  // namespace
+
+class TuvoDlgTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    g_excelPath.clear();
+    g_xmlPath.clear();
+    fake_ = std::make_unique<FakeSpreadsheet>();
+    chooser_ = std::make_unique<ScriptedChooser>();
+    boxes_ = std::make_unique<ObservedBoxes>();
+    dialog_ = std::make_unique<CTuvoDlg>(fake_->Factory(), *chooser_, *boxes_);
+    boxes_->bar = dialog_->progress_bar();
+  }
+  void cleanup() {
+    dialog_.reset();
+    boxes_.reset();
+    chooser_.reset();
+    fake_.reset();
+  }
+
+  void startsWithTheTemplatesTextsAndOrder() {
+    CTuvoDlg& dlg = *dialog_;
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("发票文件转换工具"));
+    QCOMPARE(dlg.ok_button()->text(), QStringLiteral("确定"));
+    QCOMPARE(dlg.exit_button()->text(), QStringLiteral("退出"));
+    QCOMPARE(dlg.choose_excel_button()->text(), QStringLiteral("EXCEL文件选取"));
+    QCOMPARE(dlg.choose_xml_button()->text(), QStringLiteral("XML文件保存"));
+    QVERIFY(dlg.ok_button()->isDefault());
+    QVERIFY(!dlg.exit_button()->isDefault());
+    QCOMPARE(dlg.progress_bar()->minimum(), 0);
+    QCOMPARE(dlg.progress_bar()->maximum(), 10);
+    QCOMPARE(dlg.progress_bar()->value(), 0);
+    QVERIFY(dlg.excel_edit()->text().isEmpty());
+    QVERIFY(dlg.xml_edit()->text().isEmpty());
+
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(QApplication::focusWidget(), dlg.ok_button());
+    const std::vector<QWidget*> tab_order = {dlg.ok_button(),           dlg.exit_button(),
+                                             dlg.excel_edit(),          dlg.xml_edit(),
+                                             dlg.choose_excel_button(), dlg.choose_xml_button()};
+    for (std::size_t i = 0; i < tab_order.size(); ++i) {
+      QCOMPARE(QApplication::focusWidget(), tab_order[i]);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), dlg.ok_button());
+  }
+
+  void placesTheControlsInDialogUnitsOfTheDialogFont() {
+    CTuvoDlg& dlg = *dialog_;
+    const DialogUnits du(DialogFont());
+    QVERIFY(du.base_width() > 0 && du.base_height() > 0);
+    struct Placement {
+      QWidget* widget;
+      QRect units;
+    };
+    const Placement placements[] = {
+        {dlg.ok_button(), {73, 122, 50, 14}},
+        {dlg.exit_button(), {174, 122, 50, 14}},
+        {dlg.excel_edit(), {32, 28, 193, 14}},
+        {dlg.xml_edit(), {31, 51, 193, 14}},
+        {dlg.progress_bar(), {30, 91, 255, 11}},
+        {dlg.choose_excel_button(), {228, 28, 55, 14}},
+        {dlg.choose_xml_button(), {228, 51, 54, 14}},
+    };
+    for (const Placement& p : placements) {
+      const QRect& u = p.units;
+      QCOMPARE(p.widget->geometry(), du.Rect(u.x(), u.y(), u.width(), u.height()));
+    }
+    QCOMPARE(dlg.size(), du.Size(301, 158));
+    // The controls keep their places when the frame is resized.
+    dlg.show();
+    dlg.resize(dlg.width() + 120, dlg.height() + 80);
+    QCOMPARE(dlg.ok_button()->geometry(), du.Rect(73, 122, 50, 14));
+  }
+
+  void choosingAWorkbookSuggestsTheOutputPath_data() {
+    QTest::addColumn<QString>("earlier_xml");
+    QTest::addColumn<QString>("workbook");
+    QTest::addColumn<QString>("expected_xml");
+    QTest::newRow("name with two dots") << QString() << "/home/clerk/inv.2015.xlsx"
+                                        << "/home/clerk/inv.2015.xml";
+    QTest::newRow("dot only in a folder name") << QString() << "/home/clerk/data.old/invoices"
+                                               << "/home/clerk/data.xml";
+    QTest::newRow("no dot, nothing chosen before")
+        << QString() << "/home/clerk/invoices" << QString();
+    QTest::newRow("no dot keeps the earlier output") << "/home/clerk/earlier.xml"
+                                                     << "/home/clerk/invoices"
+                                                     << "/home/clerk/earlier.xml";
+    QTest::newRow("a new workbook replaces an output chosen before") << "/home/clerk/earlier.xml"
+                                                                     << "/srv/发票/三月.xls"
+                                                                     << "/srv/发票/三月.xml";
+  }
+  void choosingAWorkbookSuggestsTheOutputPath() {
+    QFETCH(QString, earlier_xml);
+    QFETCH(QString, workbook);
+    QFETCH(QString, expected_xml);
+    CTuvoDlg& dlg = *dialog_;
+    if (!earlier_xml.isEmpty()) {
+      chooser_->answers.push_back(earlier_xml);
+      dlg.OnChooseXml();
+    }
+    chooser_->answers.push_back(workbook);
+    QTest::mouseClick(dlg.choose_excel_button(), Qt::LeftButton);
+    QCOMPARE(g_excelPath, workbook);
+    QCOMPARE(dlg.excel_edit()->text(), workbook);
+    QCOMPARE(g_xmlPath, expected_xml);
+    QCOMPARE(dlg.xml_edit()->text(), expected_xml);
+    QCOMPARE(chooser_->owners.back(), &dlg);
+  }
+
+  void choosingTheOutputSetsItAndCancelChangesNothing() {
+    CTuvoDlg& dlg = *dialog_;
+    chooser_->answers = {QStringLiteral("/tmp/in.xlsx"), QStringLiteral("/tmp/out/result")};
+    dlg.OnChooseExcel();
+    QTest::mouseClick(dlg.choose_xml_button(), Qt::LeftButton);
+    QCOMPARE(g_xmlPath, QStringLiteral("/tmp/out/result"));  // no suffix added
+    QCOMPARE(dlg.xml_edit()->text(), g_xmlPath);
+
+    chooser_->answers = {std::nullopt, std::nullopt};
+    dlg.OnChooseExcel();
+    dlg.OnChooseXml();
+    QCOMPARE(g_excelPath, QStringLiteral("/tmp/in.xlsx"));
+    QCOMPARE(g_xmlPath, QStringLiteral("/tmp/out/result"));
+    QCOMPARE(dlg.excel_edit()->text(), g_excelPath);
+    QCOMPARE(dlg.xml_edit()->text(), g_xmlPath);
+  }
+
+  void convertingWithAPathMissingDoesNothing_data() {
+    QTest::addColumn<QString>("workbook");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("nothing chosen") << QString() << QString();
+    QTest::newRow("workbook without dot, no output") << "/tmp/invoices" << QString();
+    QTest::newRow("output only") << QString() << "/tmp/out.xml";
+  }
+  void convertingWithAPathMissingDoesNothing() {
+    QFETCH(QString, workbook);
+    QFETCH(QString, output);
+    CTuvoDlg& dlg = *dialog_;
+    if (!output.isEmpty()) {
+      chooser_->answers.push_back(output);
+      dlg.OnChooseXml();
+    }
+    if (!workbook.isEmpty()) {
+      chooser_->answers.push_back(workbook);
+      dlg.OnChooseExcel();
+    }
+    QTest::mouseClick(dlg.ok_button(), Qt::LeftButton);
+    QVERIFY(fake_->calls().empty());
+    QVERIFY(boxes_->shown.empty());
+    QCOMPARE(dlg.progress_bar()->value(), 0);
+  }
+
+  void aSuccessfulRunShowsTheSummaryWithTheBarAtTen() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    FillVatSheet(*fake_, 3);
+    const QString workbook = QString::fromStdString(dir.File("发票 2015.xlsx"));
+    const QString output = QString::fromStdString(dir.File("发票 2015.xml"));
+    chooser_->answers.push_back(workbook);
+    dlg.OnChooseExcel();
+    QCOMPARE(g_xmlPath, output);
+
+    for (int run = 0; run < 2; ++run) {  // a second run with the same choices
+      QTest::mouseClick(dlg.ok_button(), Qt::LeftButton);
+      QCOMPARE(boxes_->shown.size(), static_cast<std::size_t>(run + 1));
+      const ObservedBoxes::Box& box = boxes_->shown.back();
+      QVERIFY(box.summary);
+      QCOMPARE(box.text, QStringLiteral("转换成功!\n共计转换3张单据\n转换结果保存至：") + output);
+      QCOMPARE(box.owner, &dlg);
+      QCOMPARE(box.bar_while_open, 10);
+      QCOMPARE(dlg.progress_bar()->value(), 0);
+      QCOMPARE(CountCalls(*fake_, "open " + workbook.toStdString()), run + 1);
+      QVERIFY(
+          tuvo::testing::ReadWholeFile(output.toStdString()).value_or("").find("<Zsl>3</Zsl>") !=
+          std::string::npos);
+    }
+  }
+
+  void convertsABundledExampleThroughTheFileReader() {
+    ScratchDir dir;
+    const std::string workbook = dir.File("vat-invoices.xlsx");
+    std::filesystem::copy_file(TUVO_EXAMPLES_DIR "/vat-invoices.xlsx", workbook);
+    CTuvoDlg dlg(tuvo::FileSpreadsheetFactory(), *chooser_, *boxes_);
+    boxes_->bar = dlg.progress_bar();
+    chooser_->answers.push_back(QString::fromStdString(workbook));
+    dlg.OnChooseExcel();
+    dlg.OnConvert();
+    QCOMPARE(boxes_->shown.size(), std::size_t{1});
+    QCOMPARE(
+        boxes_->shown.front().text,
+        QStringLiteral("转换成功!\n共计转换3张单据\n转换结果保存至：") + dlg.xml_edit()->text());
+    const std::optional<std::string> xml =
+        tuvo::testing::ReadWholeFile(dir.File("vat-invoices.xml"));
+    QVERIFY(xml.has_value());
+    QVERIFY(xml->rfind("<?xml version=\"1.0\" encoding=\"GBK\" ?>\r\n", 0) == 0);
+  }
+
+  void textTypedIntoThePathBoxesIsIgnored() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    FillVatSheet(*fake_, 1);
+    const QString workbook = QString::fromStdString(dir.File("a.xlsx"));
+    chooser_->answers.push_back(workbook);
+    dlg.OnChooseExcel();
+    dlg.show();
+    for (QLineEdit* box : {dlg.excel_edit(), dlg.xml_edit()}) {
+      QVERIFY(box->isReadOnly());
+      QVERIFY(box->focusPolicy() & Qt::TabFocus);
+      const QString before = box->text();
+      box->setFocus();
+      QTest::keyClicks(box, QStringLiteral("/elsewhere"));
+      QTest::keyClick(box, Qt::Key_Backspace);
+      QCOMPARE(box->text(), before);
+      // Still selectable and copyable.
+      box->selectAll();
+      QCOMPARE(box->selectedText(), before);
+    }
+    dlg.OnConvert();
+    QCOMPARE(CountCalls(*fake_, "open " + workbook.toStdString()), 1);
+    QCOMPARE(boxes_->Summaries(), 1);
+  }
+
+  void enterInAPathBoxConverts() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    FillVatSheet(*fake_, 1);
+    chooser_->answers.push_back(QString::fromStdString(dir.File("a.xlsx")));
+    dlg.OnChooseExcel();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.excel_edit()->setFocus();
+    QTest::keyClick(dlg.excel_edit(), Qt::Key_Return);
+    QCOMPARE(boxes_->Summaries(), 1);
+    QVERIFY(dlg.isVisible());  // a conversion leaves the window open
+  }
+
+  void aFailingRunWarnsAndShowsNoSummary_data() {
+    QTest::addColumn<int>("failure");  // 0: unknown title, 1: the workbook cannot be opened
+    QTest::newRow("unknown title") << 0;
+    QTest::newRow("fault") << 1;
+  }
+  void aFailingRunWarnsAndShowsNoSummary() {
+    QFETCH(int, failure);
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    if (failure == 0) {
+      fake_->SetCell(1, 1, u"增值税发票数据 ");
+      fake_->SetUsedRows(9);
+    } else {
+      fake_->FailAt(tuvo::testing::FakeStep::kOpen, tuvo::SpreadsheetFailure::kNotAWorkbook);
+    }
+    chooser_->answers.push_back(QString::fromStdString(dir.File("a.xlsx")));
+    dlg.OnChooseExcel();
+    dlg.OnConvert();
+    QCOMPARE(boxes_->shown.size(), std::size_t{1});
+    const ObservedBoxes::Box& box = boxes_->shown.front();
+    QVERIFY(!box.summary);
+    if (failure == 0) {
+      QCOMPARE(box.text, Q(tuvo::messages::kUnknownTitle));
+      QVERIFY(box.details.isEmpty());
+    } else {
+      QCOMPARE(
+          box.text,
+          QStringLiteral(
+              "文件读写失败!可能为以下原因：\n1.未安装Microsoft Office Excel\n2.无法创建XML文件"));
+      // The box says what went wrong.
+      QVERIFY2(box.details.contains(QString::fromStdString(FakeSpreadsheet::DescriptionOf("open"))),
+               qPrintable(box.details));
+    }
+    QCOMPARE(dlg.progress_bar()->value(), 0);
+  }
+
+  void theOutputNeverOverwritesTheWorkbook_data() {
+    QTest::addColumn<bool>("through_link");
+    QTest::newRow("the workbook chosen as output") << false;
+    QTest::newRow("a link to the workbook chosen as output") << true;
+  }
+  void theOutputNeverOverwritesTheWorkbook() {
+    QFETCH(bool, through_link);
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    FillVatSheet(*fake_, 1);
+    const std::string workbook = dir.File("inv.xml");
+    tuvo::testing::WriteWholeFile(workbook, "workbook bytes");
+    std::string output = workbook;
+    if (through_link) {
+      output = dir.File("link.xml");
+      std::filesystem::create_symlink(workbook, output);
+    }
+    chooser_->answers = {QString::fromStdString(workbook), QString::fromStdString(output)};
+    dlg.OnChooseExcel();
+    dlg.OnChooseXml();
+    dlg.OnConvert();
+    // The engine refuses to write over the workbook; the fault box says why.
+    QCOMPARE(boxes_->shown.size(), std::size_t{1});
+    QCOMPARE(boxes_->shown.front().text, Q(tuvo::messages::kFault));
+    QVERIFY(!boxes_->shown.front().details.isEmpty());
+    QCOMPARE(tuvo::testing::ReadWholeFile(workbook), std::optional<std::string>("workbook bytes"));
+    QCOMPARE(dlg.progress_bar()->value(), 0);
+  }
+
+  void aRunInProgressRefusesAnother() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    FillVatSheet(*fake_, 3);
+    fake_->SetCell(7, 1, u"012345678901234567890");  // 21 bytes where 20 fit: warned at row 7
+    chooser_->answers.push_back(QString::fromStdString(dir.File("a.xlsx")));
+    dlg.OnChooseExcel();
+    dlg.show();
+    int bar_before = -1;
+    int bar_after = -1;
+    boxes_->on_warning = [&] {
+      boxes_->on_warning = nullptr;
+      bar_before = dlg.progress_bar()->value();
+      QTest::mouseClick(dlg.ok_button(), Qt::LeftButton);
+      QTest::keyClick(&dlg, Qt::Key_Return);
+      dlg.OnConvert();
+      bar_after = dlg.progress_bar()->value();
+    };
+    dlg.OnConvert();
+    QVERIFY(bar_before > 0);
+    QCOMPARE(bar_after, bar_before);  // the refused commands left the running one's bar alone
+    QCOMPARE(CountCalls(*fake_, "create"), 1);
+    QCOMPARE(boxes_->shown.size(), std::size_t{1});
+    QCOMPARE(boxes_->Summaries(), 0);
+    QCOMPARE(dlg.progress_bar()->value(), 0);
+    // Once the run is over, the next one starts.
+    fake_->SetCell(7, 1, u"N3");
+    dlg.OnConvert();
+    QCOMPARE(CountCalls(*fake_, "create"), 2);
+    QCOMPARE(boxes_->Summaries(), 1);
+  }
+
+  void theAboutEntryIsInTheContextMenu() {
+    CTuvoDlg& dlg = *dialog_;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QString entry;
+    QString about_caption;
+    WhenShown<CAboutDlg> about([&](CAboutDlg* box) {
+      about_caption = box->windowTitle();
+      QTest::mouseClick(box->ok_button(), Qt::LeftButton);
+    });
+    WhenShown<QMenu> menu([&](QMenu* popup) {
+      QCOMPARE(popup->actions().size(), 1);
+      entry = popup->actions().front()->text();
+      QTest::keyClick(popup, Qt::Key_A);  // the entry's mnemonic
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            dlg.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&dlg, &event);
+    QTRY_VERIFY(about.fired());
+    QCOMPARE(entry, QStringLiteral("关于 Tuvo(&A)..."));
+    QCOMPARE(about_caption, QStringLiteral("关于 Tuvo"));
+    QVERIFY(dlg.isVisible());
+  }
+
+  void f1OpensTheAboutBoxAndEscClosesIt() {
+    CTuvoDlg& dlg = *dialog_;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    WhenShown<CAboutDlg> about([&](CAboutDlg* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    QVERIFY(about.fired());
+    QVERIFY(dlg.isVisible());  // Esc closed the About box only
+    QCOMPARE(dlg.about_action()->shortcut(), QKeySequence(Qt::Key_F1));
+  }
+
+  void escAndExitCloseTheDialog_data() {
+    QTest::addColumn<int>("way");  // 0: Esc, 1: "退出", 2: the close box
+    QTest::newRow("Esc") << 0;
+    QTest::newRow("exit button") << 1;
+    QTest::newRow("close box") << 2;
+  }
+  void escAndExitCloseTheDialog() {
+    QFETCH(int, way);
+    CTuvoDlg& dlg = *dialog_;
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    if (way == 0) {
+      QTest::keyClick(&dlg, Qt::Key_Escape);
+    } else if (way == 1) {
+      QTest::mouseClick(dlg.exit_button(), Qt::LeftButton);
+    } else {
+      dlg.close();
+    }
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(rejected.count(), 1);
+    QVERIFY(fake_->calls().empty());
+  }
+
+  void aDroppedWorkbookIsChosen_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("one local file")
+        << QList<QUrl>{QUrl::fromLocalFile("/srv/发票/inv.2015.xlsx")} << true;
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile("/a.xlsx"),
+                                              QUrl::fromLocalFile("/b.xlsx")}
+                               << false;
+    QTest::newRow("not a local file") << QList<QUrl>{QUrl("https://example.com/a.xlsx")} << false;
+  }
+  void aDroppedWorkbookIsChosen() {
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(bool, accepted);
+    CTuvoDlg& dlg = *dialog_;
+    QVERIFY(dlg.acceptDrops());
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = dlg.excel_edit()->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &drop);
+    if (accepted) {
+      QCOMPARE(g_excelPath, QStringLiteral("/srv/发票/inv.2015.xlsx"));
+      QCOMPARE(dlg.excel_edit()->text(), g_excelPath);
+      QCOMPARE(g_xmlPath, QStringLiteral("/srv/发票/inv.2015.xml"));
+      QCOMPARE(dlg.xml_edit()->text(), g_xmlPath);
+    } else {
+      QVERIFY(g_excelPath.isEmpty());
+      QVERIFY(g_xmlPath.isEmpty());
+    }
+    // The path boxes leave drops to the window.
+    QVERIFY(!dlg.excel_edit()->acceptDrops());
+    QVERIFY(!dlg.xml_edit()->acceptDrops());
+  }
+
+ private:
+  std::unique_ptr<FakeSpreadsheet> fake_;
+  std::unique_ptr<ScriptedChooser> chooser_;
+  std::unique_ptr<ObservedBoxes> boxes_;
+  std::unique_ptr<CTuvoDlg> dialog_;
+};
+
+QTEST_MAIN(TuvoDlgTest)
+#include "tuvo_dlg_test.moc"
