@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "engine/convert_to_xml.h"
-#include "engine/escape_xml.h"
+#include "engine/escaped_gbk.h"
 #include "engine/freight_invoice_document.h"
-#include "engine/gbk.h"
 #include "engine/messages.h"
 #include "engine/template_check.h"
 #include "engine/vat_invoice_document.h"
@@ -136,10 +135,8 @@ void ConversionRun::ReadCellText(std::int32_t row, std::int32_t column, std::u16
 
 bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
   ReadCellText(row, column, cell_text_);
-  escaped_.clear();
-  AppendEscapedXml(cell_text_, escaped_);
   value_.clear();
-  AppendGbk(escaped_, value_);
+  AppendEscapedGbk(cell_text_, value_);
   if (!CheckFieldLength(kind_, value_, column)) {
     AbortWithWarning(messages::FieldTooLong(row, column, FieldLimit(kind_, column)));
     return false;

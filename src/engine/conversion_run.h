@@ -107,8 +107,7 @@ class ConversionRun {
   Masterplate masterplate_;
 
   std::u16string cell_text_;  // s1: the current cell's text as read
-  std::u16string escaped_;    // s1 after EscapeXml
-  std::string value_;         // temp: the escaped GBK bytes
+  std::string value_;         // temp: s1 after EscapeXml, in GBK
   std::string line_;
   OutputFile out_file_;
 };

@@ -1,7 +1,5 @@
 #include "spreadsheet/xlsx/sheet_stream.h"
 
-#include <charconv>
-#include <cstring>
 
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/part_inflater.h"
@@ -21,16 +19,21 @@ constexpr int kRowDepth = 2;
 constexpr int kCellDepth = 3;
 constexpr int kCellChildDepth = 4;
 
-std::uint32_t ParseStyleIndex(const char* text) {
-  if (text == nullptr) return 0;
-  std::uint32_t value = 0;
-  const char* end = text + std::strlen(text);
-  auto [ptr, ec] = std::from_chars(text, end, value);
-  if (ec != std::errc() || ptr != end) return 0;
-  return value;
+// The s attribute as an index into the cell formats; 0 when absent or not an
+// unsigned 32-bit decimal number.
+std::uint32_t ParseStyleIndex(std::string_view text) {
+  if (text.empty()) return 0;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return 0;
+  }
+  return static_cast<std::uint32_t>(value);
 }
 
-std::string DescribeReference(ReferenceStatus status, std::string_view what, const char* text) {
+std::string DescribeReference(ReferenceStatus status, std::string_view what,
+                              std::string_view text) {
   std::string s(what);
   s += " \"";
   s += Excerpt(text);
@@ -198,7 +201,7 @@ void SheetStream::Text(std::string_view text) {
 void SheetStream::StartRow(const XmlAttributes& attributes) {
   std::int32_t number = previous_row_ + 1;
   row_numbered_ = false;
-  if (const char* r = attributes.Find("r")) {
+  if (const std::string_view r = attributes.FindView("r"); r.data() != nullptr) {
     const ReferenceStatus status = ParseRowNumber(r, number);
     if (status != ReferenceStatus::kOk) FailSheet(DescribeReference(status, "row number", r));
     row_numbered_ = true;
@@ -215,7 +218,7 @@ void SheetStream::StartRow(const XmlAttributes& attributes) {
   previous_column_ = 0;
   row_->Reset(number);
   row_used_ = IsXmlTrue(attributes.Find("customFormat")) &&
-              CellStyles::IsOwnStyle(ParseStyleIndex(attributes.Find("s")));
+              CellStyles::IsOwnStyle(ParseStyleIndex(attributes.FindView("s")));
 }
 
 void SheetStream::EndRow() {
@@ -230,7 +233,7 @@ void SheetStream::EndRow() {
 
 void SheetStream::StartCell(const XmlAttributes& attributes) {
   std::int32_t column = previous_column_ + 1;
-  if (const char* r = attributes.Find("r")) {
+  if (const std::string_view r = attributes.FindView("r"); r.data() != nullptr) {
     std::int32_t row = 0;
     const ReferenceStatus status = ParseCellReference(r, row, column);
     if (status != ReferenceStatus::kOk) FailSheet(DescribeReference(status, "cell reference", r));
@@ -252,14 +255,13 @@ void SheetStream::StartCell(const XmlAttributes& attributes) {
   in_cell_ = true;
   column_ = column;
   previous_column_ = column;
-  xf_ = ParseStyleIndex(attributes.Find("s"));
+  xf_ = ParseStyleIndex(attributes.FindView("s"));
   has_formula_ = false;
   has_value_ = false;
   value_has_text_ = false;
   has_inline_ = false;
   type_ = ValueType::kNumber;
-  if (const char* t = attributes.Find("t")) {
-    const std::string_view type(t);
+  if (const std::string_view type = attributes.FindView("t"); type.data() != nullptr) {
     if (type == "n") {
       type_ = ValueType::kNumber;
     } else if (type == "s") {

@@ -32,6 +32,7 @@ struct XmlAttribute {
   Ns ns = Ns::kNone;
   std::string_view local;
   const char* value = nullptr;
+  std::size_t size = 0;  // of the value, in bytes
 };
 
 // The attributes of a start tag; namespace declarations are not among them.
@@ -44,6 +45,15 @@ class XmlAttributes {
       if (items_[i].ns == Ns::kNone && items_[i].local == local) return items_[i].value;
     }
     return nullptr;
+  }
+  // The same as a view; a null view (data() == nullptr) when absent.
+  std::string_view FindView(std::string_view local) const {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (items_[i].ns == Ns::kNone && items_[i].local == local) {
+        return std::string_view(items_[i].value, items_[i].size);
+      }
+    }
+    return {};
   }
   // The value of an attribute in namespace `ns` (never kNone), or nullptr.
   const char* Find(Ns ns, std::string_view local) const {

@@ -579,6 +579,7 @@ XmlScanner::Step XmlScanner::StartTag() {
         run = p;
       }
       AppendValue(run, static_cast<std::size_t>(p - run));
+      attribute.size = values_size_ - attribute.value;
       AppendValue("", 1);
     }
     ++p;
@@ -591,10 +592,11 @@ XmlScanner::Step XmlScanner::StartTag() {
     if (a.quote != nullptr) {
       *a.quote = '\0';
       a.text = a.begin;
+      a.size = static_cast<std::size_t>(a.quote - a.begin);
     } else {
       a.text = values_.get() + a.value;
     }
-    attributes_[i] = XmlAttribute{Ns::kNone, std::string_view(a.name, a.length), a.text};
+    attributes_[i] = XmlAttribute{Ns::kNone, std::string_view(a.name, a.length), a.text, a.size};
   }
   if (depth_ >= kMaxDepth) GiveUp("elements nested deeper than the scanner keeps");
   if (depth_ == open_.size()) open_.resize(open_.size() * 2);
@@ -658,6 +660,7 @@ void XmlScanner::ResolveNamespaces(std::size_t count, OpenElement& element) {
     const std::string_view qname(a.name, a.length);
     XmlAttribute attribute;
     attribute.value = a.text;
+    attribute.size = a.size;
     if (a.colon == 0) {
       if (qname == "xmlns") continue;
       attribute.local = qname;

@@ -74,6 +74,7 @@ class XmlScanner final : public XmlParser {
     char* quote = nullptr;        // its closing quote; nullptr for a decoded one,
     std::size_t value = 0;        // which is at this offset in values_
     const char* text = nullptr;   // the value, NUL-terminated, once the tag is whole
+    std::size_t size = 0;         // its length
   };
   static constexpr std::size_t kMaxAttributes = 32;
 

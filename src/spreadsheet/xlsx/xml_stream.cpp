@@ -70,6 +70,7 @@ void XmlStream::OnStart(void* self_ptr, const char* name, const char** attribute
       XmlAttribute attribute;
       SplitName(p[0], attribute.ns, attribute.local);
       attribute.value = p[1];
+      attribute.size = std::strlen(p[1]);
       self->attributes_.push_back(attribute);
     }
     self->filter_.Start(ns, local,
