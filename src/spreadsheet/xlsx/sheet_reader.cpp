@@ -21,7 +21,13 @@ SheetRowReader::SheetRowReader(const SheetSource& source, ReadPath path)
     : source_(source), path_(path) {
   if (path_ == ReadPath::kFast) {
     try {
-      stream_ = std::make_unique<SheetStream>(source_, SheetStream::Mode::kValues, ReadPath::kFast);
+      auto stream =
+          std::make_unique<SheetStream>(source_, SheetStream::Mode::kValues, ReadPath::kFast);
+      if (stream->reads_ahead()) {
+        ahead_ = std::make_unique<RowReadAhead>(std::move(stream));
+      } else {
+        stream_ = std::move(stream);
+      }
       return;
     } catch (...) {
       path_ = ReadPath::kReference;
@@ -33,14 +39,15 @@ SheetRowReader::SheetRowReader(const SheetSource& source, ReadPath path)
 
 void SheetRowReader::StartReference() {
   path_ = ReadPath::kReference;
-  stream_.reset();  // the fast path's thread stops before the reference path reads
+  ahead_.reset();  // the fast path's threads stop before the reference path reads
+  stream_.reset();
   stream_ = std::make_unique<SheetStream>(source_, SheetStream::Mode::kValues, ReadPath::kReference);
 }
 
 bool SheetRowReader::NextRow(SheetRow& row) {
   if (path_ == ReadPath::kFast) {
     try {
-      const bool more = stream_->NextRow(row);
+      const bool more = ahead_ ? ahead_->NextRow(row) : stream_->NextRow(row);
       if (more) handed_over_ = row.number();
       return more;
     } catch (...) {

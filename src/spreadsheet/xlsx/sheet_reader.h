@@ -5,15 +5,17 @@
 // - ScanUsedRows reads the whole part on the fast path; should anything fail,
 //   it reads the part again on the reference path, whose result or failure
 //   stands.
-// - SheetRowReader hands over rows from the fast path; at its first failure
-//   it reads the part again on the reference path from the top, passes the
-//   rows already handed over, and goes on from there.
+// - SheetRowReader hands over rows from the fast path (parsed on a thread of
+//   their own when the part is large); at its first failure it reads the
+//   part again on the reference path from the top, passes the rows already
+//   handed over, and goes on from there.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "spreadsheet/xlsx/fast_path.h"
+#include "spreadsheet/xlsx/row_read_ahead.h"
 #include "spreadsheet/xlsx/sheet_row.h"
 #include "spreadsheet/xlsx/sheet_stream.h"
 
@@ -39,6 +41,7 @@ class SheetRowReader {
   SheetSource source_;
   ReadPath path_;
   std::unique_ptr<SheetStream> stream_;
+  std::unique_ptr<RowReadAhead> ahead_;  // owns the fast stream when it reads ahead
   std::int32_t handed_over_ = 0;  // the last row handed over
 };
 

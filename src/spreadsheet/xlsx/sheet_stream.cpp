@@ -63,6 +63,7 @@ SheetStream::SheetStream(const SheetSource& source, Mode mode, ReadPath path)
   if (auto inflater = PartInflater::Open(*source_.package, source_.part, limits)) {
     if (inflater->size() >= kReadAheadFrom) {
       bytes_ = std::make_unique<ReadAhead>(std::move(inflater));
+      reads_ahead_ = true;
     } else {
       bytes_ = std::move(inflater);
     }

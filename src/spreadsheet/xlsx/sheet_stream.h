@@ -64,6 +64,9 @@ class SheetStream : private XmlHandler {
   // formatting.
   UsedRows ScanUsedRows();
 
+  // True when the part is large enough to be inflated on a thread of its own.
+  bool reads_ahead() const { return reads_ahead_; }
+
  private:
   void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override;
   void EndElement(Ns ns, std::string_view local) override;
@@ -82,6 +85,7 @@ class SheetStream : private XmlHandler {
   Mode mode_;
   std::string where_;  // how descriptions of the part's failures begin
   std::unique_ptr<ByteSource> bytes_;
+  bool reads_ahead_ = false;
   std::unique_ptr<XmlParser> xml_;
   SheetRow scratch_;         // the row in kUsedRows mode
   SheetRow* row_ = nullptr;  // the row being filled

@@ -152,8 +152,9 @@ inline bool SameBytes(const char* a, const char* b, std::size_t length) {
   return true;
 }
 
-inline const char* SkipSpaces(const char* p, const char* end) {
-  while (p < end && Is(*p, kSpace)) ++p;
+// Skips whitespace; stops at `end` by the NUL kept there.
+inline const char* SkipSpaces(const char* p) {
+  while (Is(*p, kSpace)) ++p;
   return p;
 }
 
@@ -166,7 +167,8 @@ XmlScanner::XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t wind
       buffer_(new char[window + 1]),
       values_(new char[256]),
       values_capacity_(256),
-      open_(16) {
+      open_(16),
+      names_(256) {
   pos_ = buffer_.get();
   end_ = pos_;
   *end_ = '\0';
@@ -217,7 +219,7 @@ bool XmlScanner::Run() {
 
 XmlScanner::Step XmlScanner::StepProlog() {
   if (where_ == Where::kStart) return XmlDeclaration();
-  const char* p = SkipSpaces(pos_, end_);
+  const char* p = SkipSpaces(pos_);
   pos_ = const_cast<char*>(p);
   if (p == end_) return Step::kMore;
   if (*p != '<') GiveUp("text outside the root element");
@@ -490,7 +492,7 @@ XmlScanner::Step XmlScanner::StartTag() {
   bool empty = false;
   for (;;) {
     const char* after_name = p;
-    p = SkipSpaces(p, end);
+    p = SkipSpaces(p);
     if (p == end) return Step::kMore;
     if (*p == '>') {
       ++p;
@@ -519,10 +521,10 @@ XmlScanner::Step XmlScanner::StartTag() {
         GiveUp("a duplicate attribute");
       }
     }
-    p = SkipSpaces(p, end);
+    p = SkipSpaces(p);
     if (p == end) return Step::kMore;
     if (*p != '=') GiveUp("an attribute without '='");
-    p = SkipSpaces(p + 1, end);
+    p = SkipSpaces(p + 1);
     if (p == end) return Step::kMore;
     const char quote = *p;
     if (quote != '"' && quote != '\'') GiveUp("an attribute value without quotes");
@@ -603,7 +605,7 @@ XmlScanner::Step XmlScanner::StartTag() {
   OpenElement& element = open_[depth_];
   element.bindings = static_cast<std::uint32_t>(bindings_.size());
   element.default_ns = depth_ == 0 ? Ns::kNone : open_[depth_ - 1].default_ns;
-  element.name_begin = static_cast<std::uint32_t>(names_.size());
+  element.name_begin = static_cast<std::uint32_t>(names_size_);
   element.name_length = static_cast<std::uint32_t>(name_length);
   element.local_offset = static_cast<std::uint32_t>(name_colon == 0 ? 0 : name_colon + 1);
   const std::string_view qname(name, name_length);
@@ -630,7 +632,9 @@ XmlScanner::Step XmlScanner::StartTag() {
       }
     }
   }
-  names_.append(name, name_length);
+  if (names_size_ + name_length > names_.size()) names_.resize(2 * (names_size_ + name_length));
+  for (std::size_t i = 0; i < name_length; ++i) names_[names_size_ + i] = name[i];
+  names_size_ += name_length;
   ++depth_;
   const Ns ns = element.ns;
   pos_ = const_cast<char*>(p);
@@ -693,8 +697,8 @@ void XmlScanner::ResolveNamespaces(std::size_t count, OpenElement& element) {
 
 void XmlScanner::CloseElement() {
   const OpenElement& element = open_[--depth_];
-  names_.resize(element.name_begin);
-  bindings_.resize(element.bindings);
+  names_size_ = element.name_begin;
+  if (bindings_.size() != element.bindings) bindings_.resize(element.bindings);
   if (depth_ == 0) where_ = Where::kEpilog;
 }
 
@@ -708,7 +712,7 @@ XmlScanner::Step XmlScanner::EndTag() {
   }
   p += element.name_length;
   if (*p != '>') {
-    p = SkipSpaces(p, end);
+    p = SkipSpaces(p);
     if (p == end) return Step::kMore;
     if (*p != '>') GiveUp("an end tag that does not match its start tag");
   }

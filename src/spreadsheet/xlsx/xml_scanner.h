@@ -122,7 +122,8 @@ class XmlScanner final : public XmlParser {
 
   std::vector<OpenElement> open_;  // the first depth_ are open
   std::size_t depth_ = 0;
-  std::string names_;  // qualified names of the open elements, one after another
+  std::vector<char> names_;  // qualified names of the open elements, one after another,
+  std::size_t names_size_ = 0;  // in the first names_size_ bytes
   std::vector<Binding> bindings_;
 };
 
