@@ -145,10 +145,7 @@ bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
 }
 
 void ConversionRun::WriteElement(const ElementTags& tags) {
-  line_.assign(tags.before);
-  line_.append(value_);
-  line_.append(tags.after);
-  out_file_.WriteLine(line_);
+  out_file_.WriteLine(tags.before, value_, tags.after);
 }
 
 std::int32_t ConversionRun::AbortWithWarning(const std::string& text) {

@@ -108,7 +108,6 @@ class ConversionRun {
 
   std::u16string cell_text_;  // s1: the current cell's text as read
   std::string value_;         // temp: s1 after EscapeXml, in GBK
-  std::string line_;
   OutputFile out_file_;
 };
 

@@ -55,7 +55,7 @@ void OutputFile::Open(const std::string& path, const std::string& workbook_path)
   buffer_.reserve(kBufferSize + 1024);
 }
 
-void OutputFile::WriteLine(std::string_view text) {
+void OutputFile::AppendText(std::string_view text) {
   std::size_t start = 0;
   for (std::size_t lf = text.find('\n'); lf != std::string_view::npos;
        lf = text.find('\n', start)) {
@@ -64,6 +64,19 @@ void OutputFile::WriteLine(std::string_view text) {
     start = lf + 1;
   }
   buffer_.append(text.substr(start));
+}
+
+void OutputFile::WriteLine(std::string_view text) {
+  AppendText(text);
+  buffer_.append("\r\n");
+  if (buffer_.size() >= kBufferSize) Flush();
+}
+
+void OutputFile::WriteLine(std::string_view first, std::string_view second,
+                           std::string_view third) {
+  AppendText(first);
+  AppendText(second);
+  AppendText(third);
   buffer_.append("\r\n");
   if (buffer_.size() >= kBufferSize) Flush();
 }

@@ -40,6 +40,9 @@ class OutputFile {
 
   // Writes `text` and a line end; a line feed inside `text` becomes CR LF.
   void WriteLine(std::string_view text);
+  // Writes the three texts one after another as one line: the same bytes as
+  // WriteLine of the three joined, without joining them first.
+  void WriteLine(std::string_view first, std::string_view second, std::string_view third);
 
   // Overwrites `bytes` at `offset` from the start of the file, in place,
   // without truncating and without moving the end of the file.
@@ -62,6 +65,8 @@ class OutputFile {
 
  private:
   void Flush();
+  // Appends `text` to the buffer, each line feed as CR LF.
+  void AppendText(std::string_view text);
   // Writes at the file's own position when `offset` is negative (appending),
   // else at `offset` without moving the file's position.
   void WriteAll(const char* data, std::size_t size, std::int64_t offset);

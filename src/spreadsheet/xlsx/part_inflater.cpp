@@ -11,7 +11,9 @@
 namespace tuvo::xlsx {
 namespace {
 
+// Stored bytes are read in pieces of this size, or of the part's size when smaller.
 constexpr std::size_t kInputSize = 256 * 1024;
+constexpr std::size_t kSmallestInput = 4096;
 
 [[noreturn]] void GiveUp(const char* reason) { throw FastPathFailure(reason); }
 
@@ -47,8 +49,10 @@ PartInflater::PartInflater(const ZipPackage& package, zip_file* file, const Infl
       stored_size_(stored_size),
       crc_(crc),
       stored_left_(stored_size),
-      state_(std::make_unique<inflate_state>()),
-      input_(new unsigned char[kInputSize]) {
+      input_size_(static_cast<std::size_t>(
+          std::clamp<std::uint64_t>(stored_size, kSmallestInput, kInputSize))),
+      state_(new inflate_state),  // left uninitialised: isal_inflate_init sets what it needs
+      input_(new unsigned char[input_size_]) {
   isal_inflate_init(state_.get());
   state_->crc_flag = ISAL_GZIP_NO_HDR;  // raw deflate; the CRC-32 of the output kept in crc
 }
@@ -74,7 +78,7 @@ std::size_t PartInflater::Read(char* buffer, std::size_t capacity) {
   bool done = false;
   while (s.avail_out > 0) {
     if (s.avail_in == 0 && stored_left_ > 0) {
-      const auto want = static_cast<zip_uint64_t>(std::min<std::uint64_t>(stored_left_, kInputSize));
+      const auto want = static_cast<zip_uint64_t>(std::min<std::uint64_t>(stored_left_, input_size_));
       zip_int64_t n;
       {
         const std::lock_guard<std::mutex> lock(package_.lock_);

@@ -48,6 +48,7 @@ class PartInflater final : public ByteSource {
   std::uint64_t stored_size_;
   std::uint32_t crc_;
   std::uint64_t stored_left_;  // stored bytes not yet read from the archive
+  std::size_t input_size_;
   std::uint64_t produced_ = 0;
   bool finished_ = false;
   std::unique_ptr<inflate_state> state_;

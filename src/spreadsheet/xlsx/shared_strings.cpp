@@ -77,7 +77,9 @@ SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part
   if (path == ReadPath::kFast) {
     try {
       std::unique_ptr<ByteSource> bytes;
+      std::size_t window = XmlScanner::kWindow;
       if (auto inflater = PartInflater::Open(package, part, inflate_limits)) {
+        window = XmlScanner::WindowFor(inflater->size());
         if (inflater->size() >= kReadAheadFrom) {
           bytes = std::make_unique<ReadAhead>(std::move(inflater));
         } else {
@@ -88,7 +90,7 @@ SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part
       }
       SharedStringsHandler handler(package.file_name(), std::string(part));
       handler.set_fast_path();
-      XmlScanner scanner(*bytes, handler);
+      XmlScanner scanner(*bytes, handler, window);
       while (scanner.Run()) {
       }
       return std::move(handler.result);

@@ -60,7 +60,9 @@ SheetStream::SheetStream(const SheetSource& source, Mode mode, ReadPath path)
     bytes_ = std::move(reader);
     return;
   }
+  std::size_t window = XmlScanner::kWindow;
   if (auto inflater = PartInflater::Open(*source_.package, source_.part, limits)) {
+    window = XmlScanner::WindowFor(inflater->size());
     if (inflater->size() >= kReadAheadFrom) {
       bytes_ = std::make_unique<ReadAhead>(std::move(inflater));
       reads_ahead_ = true;
@@ -70,7 +72,7 @@ SheetStream::SheetStream(const SheetSource& source, Mode mode, ReadPath path)
   } else {
     bytes_ = source_.package->OpenPart(source_.part, limits);
   }
-  xml_ = std::make_unique<XmlScanner>(*bytes_, handler);
+  xml_ = std::make_unique<XmlScanner>(*bytes_, handler, window);
   inline_item_.set_fast_path_limit(kFastPathItemBytes);
 }
 

@@ -5,8 +5,6 @@
 namespace tuvo::xlsx {
 namespace {
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -100,12 +98,6 @@ void AppendXstring(std::string_view text, std::u16string& out) {
     pos = text.find("_x", done);
   }
   AppendUtf8AsUtf16(text.substr(done), out);
-}
-
-std::string_view TrimXmlWhitespace(std::string_view text) {
-  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 void AppendElementText(std::string_view raw, bool preserve_space, bool keep_blank_run,

@@ -31,7 +31,12 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out);
 void AppendXstring(std::string_view text, std::u16string& out);
 
 // Leading and trailing XML whitespace removed.
-std::string_view TrimXmlWhitespace(std::string_view text);
+inline std::string_view TrimXmlWhitespace(std::string_view text) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 // Appends the text of one <t> (or <v>) element as Excel keeps it.
 void AppendElementText(std::string_view raw, bool preserve_space, bool keep_blank_run,

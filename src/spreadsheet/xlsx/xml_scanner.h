@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,8 +35,15 @@ namespace tuvo::xlsx {
 
 class XmlScanner final : public XmlParser {
  public:
+  static constexpr std::size_t kWindow = 256 * 1024;
   // `window` is the longest tag, comment or CDATA section read in place.
-  XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t window = 256 * 1024);
+  XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t window = kWindow);
+
+  // The window for a part of `size` bytes: no larger than the part needs.
+  static std::size_t WindowFor(std::uint64_t size) {
+    return size + 1 < kWindow ? std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 4096)
+                              : kWindow;
+  }
   ~XmlScanner() override;
   XmlScanner(const XmlScanner&) = delete;
   XmlScanner& operator=(const XmlScanner&) = delete;
