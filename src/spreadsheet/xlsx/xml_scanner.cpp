@@ -475,7 +475,62 @@ void XmlScanner::AppendValue(const char* data, std::size_t length) {
   values_size_ += length;
 }
 
+bool XmlScanner::PlainStartTag() {
+  // The common form, read without any of the general checks: an unprefixed
+  // name, attributes each after one space as name="text", then > or />. At
+  // anything else (or the end of the window, where the NUL stops every loop)
+  // it returns false having changed nothing, and StartTag reads the tag.
+  const char* p = pos_ + 1;
+  const char* const name = p;
+  if (!Is(*p, kNameStart)) return false;
+  ++p;
+  while (Is(*p, kNameByte)) ++p;
+  const auto name_length = static_cast<std::size_t>(p - name);
+  std::size_t count = 0;
+  bool empty = false;
+  for (;;) {
+    const char c = *p;
+    if (c == '>') {
+      ++p;
+      break;
+    }
+    if (c == '/') {
+      if (p[1] != '>') return false;  // p[1] is at most the NUL after the window
+      p += 2;
+      empty = true;
+      break;
+    }
+    if (c != ' ' || count == kMaxAttributes) return false;
+    ++p;
+    RawAttribute& attribute = raw_[count];
+    attribute.name = p;
+    if (!Is(*p, kNameStart)) return false;
+    ++p;
+    while (Is(*p, kNameByte)) ++p;
+    if (p[0] != '=' || p[1] != '"') return false;
+    attribute.length = static_cast<std::size_t>(p - attribute.name);
+    if (attribute.length == 5 && std::memcmp(attribute.name, "xmlns", 5) == 0) return false;
+    for (std::size_t j = 0; j < count; ++j) {
+      if (raw_[j].length == attribute.length &&
+          SameBytes(raw_[j].name, attribute.name, attribute.length)) {
+        return false;
+      }
+    }
+    p += 2;
+    attribute.begin = p;
+    while (Is(*p, kValueByte)) ++p;
+    if (*p != '"') return false;
+    attribute.colon = 0;
+    attribute.quote = const_cast<char*>(p);
+    ++p;
+    ++count;
+  }
+  FinishStartTag(name, name_length, 0, count, true, empty, p);
+  return true;
+}
+
 XmlScanner::Step XmlScanner::StartTag() {
+  if (PlainStartTag()) return Step::kDone;
   const char* p = pos_ + 1;
   const char* const end = end_;
   const char* const name = p;
@@ -588,6 +643,12 @@ XmlScanner::Step XmlScanner::StartTag() {
     ++count;
   }
 
+  FinishStartTag(name, name_length, name_colon, count, plain, empty, p);
+  return Step::kDone;
+}
+
+void XmlScanner::FinishStartTag(const char* name, std::size_t name_length, std::size_t name_colon,
+                                std::size_t count, bool plain, bool empty, const char* p) {
   // The whole tag is here: plain values end where their quotes were.
   for (std::size_t i = 0; i < count; ++i) {
     RawAttribute& a = raw_[i];
@@ -644,7 +705,6 @@ XmlScanner::Step XmlScanner::StartTag() {
     filter_.End(ns, local);
     CloseElement();
   }
-  return Step::kDone;
 }
 
 void XmlScanner::ResolveNamespaces(std::size_t count, OpenElement& element) {

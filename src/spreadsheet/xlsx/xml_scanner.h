@@ -92,6 +92,11 @@ class XmlScanner final : public XmlParser {
   Step Text();
   Step Markup();
   Step StartTag();
+  bool PlainStartTag();
+  // Everything after the tag's last byte was read: resolves names, opens the
+  // element and hands over its events.
+  void FinishStartTag(const char* name, std::size_t name_length, std::size_t name_colon,
+                      std::size_t count, bool plain, bool empty, const char* p);
   Step EndTag();
   Step Comment();
   Step ProcessingInstruction();
