@@ -24,6 +24,13 @@ NumberFormatKind ClassifyNumberFormat(int format_id, std::string_view format_cod
 // Appends the text of a plain number (fifteen significant digits).
 void AppendNumberText(double value, std::u16string& out);
 
+// The same for a number stored as a plain decimal ("-61.855": a sign, digits,
+// perhaps a point between digits; at most fifteen digits in all), straight
+// from its digits: the double nearest to such a decimal rounds back to it at
+// fifteen digits, so the text is that of AppendNumberText. Returns false,
+// appending nothing, for any other text.
+bool AppendDecimalNumberText(std::string_view text, std::u16string& out);
+
 // Appends the text of a date-formatted number given as the workbook's serial
 // (`date1904` for the 1904 date system). Returns false, appending nothing,
 // when the value lies outside the date range; such a value is a plain number.

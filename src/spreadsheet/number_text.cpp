@@ -129,29 +129,14 @@ char* WriteExponent(char* p, int exponent) {
   return WriteDecimal(p, static_cast<std::uint64_t>(magnitude));
 }
 
-}  // namespace
-
-void AppendNumberText(double value, std::u16string& out) {
+// Writes the number of `count` significant digits `digits` (no trailing
+// zero), the first of decimal exponent `exponent`, in the form described at
+// the top.
+void AppendDigitsText(bool negative, const char* digits, int count, int exponent,
+                      std::u16string& out) {
   char text[48];
   char* p = text;
-  if (!std::isfinite(value)) {
-    // A workbook cell cannot hold these; reported the way the C run time does.
-    const char* word = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
-    for (; *word != '\0'; ++word) out.push_back(static_cast<char16_t>(*word));
-    return;
-  }
-  if (value == 0) {
-    out.push_back(u'0');  // negative zero too
-    return;
-  }
-  if (value < 0) *p++ = '-';
-
-  char digits[kSignificantDigits];
-  int exponent = 0;
-  RoundToFifteenDigits(std::fabs(value), digits, exponent);
-  int count = kSignificantDigits;
-  while (count > 1 && digits[count - 1] == '0') --count;
-
+  if (negative) *p++ = '-';
   bool scientific = exponent < -4 || exponent >= kSignificantDigits;
   if (scientific && exponent < 0) {
     const int extra_decimals = count >= 2 ? count - 2 : 0;
@@ -178,6 +163,62 @@ void AppendNumberText(double value, std::u16string& out) {
     for (int i = 0; i < count; ++i) *p++ = digits[i];
   }
   out.append(text, p);
+}
+
+}  // namespace
+
+bool AppendDecimalNumberText(std::string_view text, std::u16string& out) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  char digits[kSignificantDigits];
+  int count = 0;          // significant digits kept
+  int total = 0;          // every digit, leading zeros too
+  int whole = 0;          // digits before the point
+  bool point = false;
+  int first = -1;         // position of the first significant digit among all digits
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++total > kSignificantDigits) return false;
+      if (!point) ++whole;
+      if (first < 0 && c == '0') continue;
+      if (first < 0) first = total - 1;
+      digits[count++] = c;
+    } else if (c == '.' && !point && total > 0) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (total == 0 || (point && total == whole)) return false;  // "", "-", "5."
+  if (count == 0) {
+    out.push_back(u'0');  // zero, negative zero too
+    return true;
+  }
+  while (digits[count - 1] == '0') --count;
+  // A digit at position k (among all digits) stands for 10^(whole - 1 - k).
+  AppendDigitsText(negative, digits, count, whole - 1 - first, out);
+  return true;
+}
+
+void AppendNumberText(double value, std::u16string& out) {
+  if (!std::isfinite(value)) {
+    // A workbook cell cannot hold these; reported the way the C run time does.
+    const char* word = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+    for (; *word != '\0'; ++word) out.push_back(static_cast<char16_t>(*word));
+    return;
+  }
+  if (value == 0) {
+    out.push_back(u'0');  // negative zero too
+    return;
+  }
+  char digits[kSignificantDigits];
+  int exponent = 0;
+  RoundToFifteenDigits(std::fabs(value), digits, exponent);
+  int count = kSignificantDigits;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  AppendDigitsText(value < 0, digits, count, exponent, out);
 }
 
 }  // namespace tuvo::cell_text

@@ -88,13 +88,20 @@ void AppendCellValueText(const SheetRow& row, const CellRecord& cell, std::int32
       return;
     }
     case CellKind::kNumber: {
+      const cell_text::NumberFormatKind kind = context.styles->FormatKind(cell.xf);
+      if (kind == cell_text::NumberFormatKind::kNumber) {
+        // A plain decimal as most writers store it: its text comes from its
+        // digits, without the round trip through a double.
+        std::string_view stored = TrimXmlWhitespace(row.Raw(cell));
+        if (!stored.empty() && stored.front() == '+') stored.remove_prefix(1);
+        if (cell_text::AppendDecimalNumberText(stored, out)) return;
+      }
       double value = 0;
       if (!ParseNumber(row.Raw(cell), value)) {
         fail(SpreadsheetFailure::kCorrupt,
              "the stored number \"" + Excerpt(row.Raw(cell)) + "\" is not a number");
       }
-      cell_text::AppendNumericCellText(value, context.styles->FormatKind(cell.xf), context.date1904,
-                                       out);
+      cell_text::AppendNumericCellText(value, kind, context.date1904, out);
       return;
     }
     case CellKind::kIsoDate: {

@@ -235,8 +235,21 @@ void SheetStream::EndRow() {
 }
 
 void SheetStream::StartCell(const XmlAttributes& attributes) {
+  // r, s and t in one pass (the first of each, as Find gives).
+  std::string_view r;
+  std::string_view s;
+  std::string_view t;
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    const XmlAttribute& a = attributes[i];
+    if (a.ns != Ns::kNone || a.local.size() != 1) continue;
+    std::string_view* slot = a.local[0] == 'r'   ? &r
+                             : a.local[0] == 's' ? &s
+                             : a.local[0] == 't' ? &t
+                                                 : nullptr;
+    if (slot != nullptr && slot->data() == nullptr) *slot = std::string_view(a.value, a.size);
+  }
   std::int32_t column = previous_column_ + 1;
-  if (const std::string_view r = attributes.FindView("r"); r.data() != nullptr) {
+  if (r.data() != nullptr) {
     std::int32_t row = 0;
     const ReferenceStatus status = ParseCellReference(r, row, column);
     if (status != ReferenceStatus::kOk) FailSheet(DescribeReference(status, "cell reference", r));
@@ -258,13 +271,13 @@ void SheetStream::StartCell(const XmlAttributes& attributes) {
   in_cell_ = true;
   column_ = column;
   previous_column_ = column;
-  xf_ = ParseStyleIndex(attributes.FindView("s"));
+  xf_ = ParseStyleIndex(s);
   has_formula_ = false;
   has_value_ = false;
   value_has_text_ = false;
   has_inline_ = false;
   type_ = ValueType::kNumber;
-  if (const std::string_view type = attributes.FindView("t"); type.data() != nullptr) {
+  if (const std::string_view type = t; type.data() != nullptr) {
     if (type == "n") {
       type_ = ValueType::kNumber;
     } else if (type == "s") {
