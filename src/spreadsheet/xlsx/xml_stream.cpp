@@ -119,8 +119,8 @@ void XmlStream::OnEntityDecl(void* self_ptr, const char*, int, const char*, int,
 void XmlStream::Pause() { XML_StopParser(AsParser(parser_), XML_TRUE); }
 
 void XmlStream::FailRefused(const char* what) {
-  Fail(SpreadsheetFailure::kCorrupt, where_ + "the part contains " + what +
-                                         ", which workbook parts never hold; it is refused");
+  Fail(SpreadsheetFailure::kCorrupt,
+       where_ + "the part contains " + what + ", which workbook parts never hold; it is refused");
 }
 
 void XmlStream::Check(int status) {
