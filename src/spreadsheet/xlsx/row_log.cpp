@@ -122,6 +122,9 @@ void RowLog::Append(const SheetRow& row) {
   // In memory until the first row that does not fit; every row after it goes
   // to the file too, so that rows come back in order.
   if (fd_ < 0 && pending_.empty() && memory_.size() + out.size() <= memory_bytes_) {
+    // Reserved whole at once: pages are only taken as they are written, and
+    // nothing is copied as the rows grow.
+    if (memory_.capacity() < memory_bytes_) memory_.reserve(memory_bytes_);
     memory_.append(out);
     return;
   }
