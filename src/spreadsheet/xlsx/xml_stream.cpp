@@ -38,7 +38,6 @@ XmlStream::XmlStream(PartReader& source, XmlHandler& handler)
 XmlStream::XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler)
     : source_(source),
       where_(where),
-      handler_(handler),
       parser_(XML_ParserCreateNS(nullptr, kSeparator)),
       filter_(handler) {
   if (parser_ == nullptr) throw std::bad_alloc();
