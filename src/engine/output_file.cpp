@@ -74,10 +74,27 @@ void OutputFile::WriteLine(std::string_view text) {
 
 void OutputFile::WriteLine(std::string_view first, std::string_view second,
                            std::string_view third) {
-  AppendText(first);
-  AppendText(second);
-  AppendText(third);
-  buffer_.append("\r\n");
+  const auto has_line_feed = [](std::string_view text) {
+    return !text.empty() && std::memchr(text.data(), '\n', text.size()) != nullptr;
+  };
+  if (has_line_feed(first) || has_line_feed(second) || has_line_feed(third)) {
+    AppendText(first);
+    AppendText(second);
+    AppendText(third);
+    buffer_.append("\r\n");
+  } else {
+    // The common case: the line as it is, copied once.
+    const std::size_t start = buffer_.size();
+    buffer_.resize(start + first.size() + second.size() + third.size() + 2);
+    char* p = buffer_.data() + start;
+    for (const std::string_view part : {first, second, third}) {
+      if (part.empty()) continue;
+      std::memcpy(p, part.data(), part.size());
+      p += part.size();
+    }
+    p[0] = '\r';
+    p[1] = '\n';
+  }
   if (buffer_.size() >= kBufferSize) Flush();
 }
 

@@ -172,11 +172,11 @@ bool AppendDecimalNumberText(std::string_view text, std::u16string& out) {
   const bool negative = !text.empty() && text[0] == '-';
   if (negative) i = 1;
   char digits[kSignificantDigits];
-  int count = 0;          // significant digits kept
-  int total = 0;          // every digit, leading zeros too
-  int whole = 0;          // digits before the point
+  int count = 0;  // significant digits kept
+  int total = 0;  // every digit, leading zeros too
+  int whole = 0;  // digits before the point
   bool point = false;
-  int first = -1;         // position of the first significant digit among all digits
+  int first = -1;  // position of the first significant digit among all digits
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {

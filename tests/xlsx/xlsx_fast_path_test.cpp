@@ -38,10 +38,11 @@ std::string Describe(const SpreadsheetError& error) {
 // count, the used range, then every cell of the used range (at most 300 rows
 // and 40 columns) in row order, then a step back to the first row, which
 // starts the sheet again. `count_first` false reads cells before counting.
-std::vector<std::string> ReadAll(const std::string& path, ReadPath read_path, bool count_first) {
+std::vector<std::string> ReadAll(const std::string& path, ReadPath read_path, bool count_first,
+                                 const xlsx::PackageLimits& limits = {}) {
   std::vector<std::string> lines;
   try {
-    auto book = xlsx::OpenXlsxWorkbook(path, xlsx::PackageLimits{}, read_path);
+    auto book = xlsx::OpenXlsxWorkbook(path, limits, read_path);
     auto sheet = book->ActiveSheet();
     auto read_cell = [&](std::int32_t row, std::int32_t column) {
       std::u16string text;
@@ -82,9 +83,12 @@ std::uint64_t ExpectSameReading(const std::string& path) {
   const std::uint64_t before = xlsx::ReferenceRereads();
   for (const bool count_first : {true, false}) {
     SCOPED_TRACE(count_first ? "counted first" : "a cell read first");
-    const auto fast = ReadAll(path, ReadPath::kFast, count_first);
     const auto reference = ReadAll(path, ReadPath::kReference, count_first);
-    EXPECT_EQ(fast, reference);
+    EXPECT_EQ(ReadAll(path, ReadPath::kFast, count_first), reference);
+    // The rows kept while counting, nearly all in their temporary file.
+    xlsx::PackageLimits little_memory;
+    little_memory.kept_rows_memory_bytes = 1000;
+    EXPECT_EQ(ReadAll(path, ReadPath::kFast, count_first, little_memory), reference);
   }
   return xlsx::ReferenceRereads() - before;
 }

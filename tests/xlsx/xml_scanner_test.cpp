@@ -2,6 +2,8 @@
 // hold, the scanner either hands over exactly expat's events, or gives up
 // (and the reader then takes expat's result). It gives up on every input
 // that is not well-formed.
+#include "spreadsheet/xlsx/xml_scanner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +14,6 @@
 #include "engine/spreadsheet_port.h"
 #include "spreadsheet/xlsx/byte_source.h"
 #include "spreadsheet/xlsx/fast_path.h"
-#include "spreadsheet/xlsx/xml_scanner.h"
 #include "spreadsheet/xlsx/xml_stream.h"
 
 namespace tuvo::xlsx {
@@ -100,8 +101,7 @@ Scan ExpatScan(std::string_view xml) {
 constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 std::string Sheet(std::string_view content) {
-  return std::string("<worksheet xmlns=\"") + kMain + "\">" + std::string(content) +
-         "</worksheet>";
+  return std::string("<worksheet xmlns=\"") + kMain + "\">" + std::string(content) + "</worksheet>";
 }
 
 struct Case {
@@ -131,10 +131,10 @@ std::vector<Case> Cases() {
        kReads, kReads},
       {"PrefixRedeclaredInside",
        "<a:r xmlns:a=\"urn:1\"><a:b xmlns:a=\"urn:2\" a:k=\"v\"/><a:b/></a:r>", kReads, kReads},
-      {"DefaultNamespaceUndeclared",
-       Sheet("<c xmlns=\"\"><v/></c><c xmlns=\"urn:x\"/><c/>"), kReads, kReads},
-      {"QuotesSpacesAndLineEnds",
-       Sheet("<c\r\n r = 'A1'\tt=\"s\" s='\"1\"' k=\"'\"\n/>"), kReads, kReads},
+      {"DefaultNamespaceUndeclared", Sheet("<c xmlns=\"\"><v/></c><c xmlns=\"urn:x\"/><c/>"),
+       kReads, kReads},
+      {"QuotesSpacesAndLineEnds", Sheet("<c\r\n r = 'A1'\tt=\"s\" s='\"1\"' k=\"'\"\n/>"), kReads,
+       kReads},
       {"AttributeNormalisation", Sheet("<c a=\"x\ty\nz\r\nw\rv\" b=\"&#9;&#10;&#13;&lt;&amp;\"/>"),
        kReads, kReads},
       {"References", Sheet("<t>&lt;&gt;&amp;&quot;&apos;&#65;&#x4e2D;&#x1F600;&#00065;</t>"),
@@ -201,9 +201,9 @@ TEST_P(XmlScannerAgainstExpat, ReadsAsExpatDoesOrGivesUp) {
   EXPECT_EQ(expat.outcome, c.expat);
   // A large window read whole, and small windows filled 1 or 3 bytes at a
   // time, so that every token is also read across a refill.
-  for (const auto& [window, piece] : {std::pair<std::size_t, std::size_t>{1 << 16, 1 << 16},
-                                      std::pair<std::size_t, std::size_t>{128, 1},
-                                      std::pair<std::size_t, std::size_t>{150, 3}}) {
+  for (const auto& [window, piece] :
+       {std::pair<std::size_t, std::size_t>{1 << 16, 1 << 16},
+        std::pair<std::size_t, std::size_t>{128, 1}, std::pair<std::size_t, std::size_t>{150, 3}}) {
     SCOPED_TRACE("window " + std::to_string(window) + ", pieces of " + std::to_string(piece));
     const Scan scanned = ScanWith(c.xml, window, piece);
     EXPECT_EQ(scanned.outcome, c.scanner);

@@ -78,7 +78,8 @@ std::size_t PartInflater::Read(char* buffer, std::size_t capacity) {
   bool done = false;
   while (s.avail_out > 0) {
     if (s.avail_in == 0 && stored_left_ > 0) {
-      const auto want = static_cast<zip_uint64_t>(std::min<std::uint64_t>(stored_left_, input_size_));
+      const auto want =
+          static_cast<zip_uint64_t>(std::min<std::uint64_t>(stored_left_, input_size_));
       zip_int64_t n;
       {
         const std::lock_guard<std::mutex> lock(package_.lock_);

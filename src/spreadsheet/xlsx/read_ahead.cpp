@@ -5,9 +5,10 @@
 
 namespace tuvo::xlsx {
 
-ReadAhead::ReadAhead(std::unique_ptr<ByteSource> source, std::size_t block_size,
-                     std::size_t blocks)
-    : source_(std::move(source)), block_size_(block_size), blocks_(std::max<std::size_t>(blocks, 2)) {
+ReadAhead::ReadAhead(std::unique_ptr<ByteSource> source, std::size_t block_size, std::size_t blocks)
+    : source_(std::move(source)),
+      block_size_(block_size),
+      blocks_(std::max<std::size_t>(blocks, 2)) {
   for (Block& block : blocks_) block.data.reset(new char[block_size_]);
   thread_ = std::thread(&ReadAhead::Produce, this);
 }

@@ -30,6 +30,9 @@ class RowReadAhead {
   // text is copied.
   bool NextRow(SheetRow& row);
 
+  // The stream; what it counted may be read once NextRow has returned false.
+  const SheetStream& stream() const { return *stream_; }
+
  private:
   struct Batch {
     std::vector<SheetRow> rows;

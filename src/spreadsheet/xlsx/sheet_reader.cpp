@@ -17,8 +17,42 @@ UsedRows ScanUsedRows(const SheetSource& source, ReadPath& path) {
   return scan.ScanUsedRows();
 }
 
-SheetRowReader::SheetRowReader(const SheetSource& source, ReadPath path)
+UsedRows CountAndKeepRows(const SheetSource& source, ReadPath& path, std::unique_ptr<RowLog>& log) {
+  log.reset();
+  if (path == ReadPath::kFast) {
+    try {
+      auto kept =
+          std::make_unique<RowLog>(static_cast<std::size_t>(source.limits.kept_rows_memory_bytes));
+      auto stream =
+          std::make_unique<SheetStream>(source, SheetStream::Mode::kValues, ReadPath::kFast);
+      SheetRow row;
+      UsedRows used;
+      if (stream->reads_ahead()) {
+        // A large part: parsed on a thread of its own while rows are kept here.
+        RowReadAhead ahead(std::move(stream));
+        while (ahead.NextRow(row)) kept->Append(row);
+        used = ahead.stream().used();
+      } else {
+        while (stream->NextRow(row)) kept->Append(row);
+        used = stream->used();
+      }
+      kept->Finish();
+      log = std::move(kept);
+      return used;
+    } catch (...) {
+      // Counting alone says what went wrong, or counts.
+    }
+  }
+  return ScanUsedRows(source, path);
+}
+
+SheetRowReader::SheetRowReader(const SheetSource& source, ReadPath path, RowLog* log)
     : source_(source), path_(path) {
+  if (path_ == ReadPath::kFast && log != nullptr) {
+    log_ = log;
+    log_->Rewind();
+    return;
+  }
   if (path_ == ReadPath::kFast) {
     try {
       auto stream =
@@ -41,10 +75,22 @@ void SheetRowReader::StartReference() {
   path_ = ReadPath::kReference;
   ahead_.reset();  // the fast path's threads stop before the reference path reads
   stream_.reset();
-  stream_ = std::make_unique<SheetStream>(source_, SheetStream::Mode::kValues, ReadPath::kReference);
+  stream_ =
+      std::make_unique<SheetStream>(source_, SheetStream::Mode::kValues, ReadPath::kReference);
 }
 
 bool SheetRowReader::NextRow(SheetRow& row) {
+  if (log_ != nullptr) {
+    try {
+      const bool more = log_->Next(row);
+      if (more) handed_over_ = row.number();
+      return more;
+    } catch (...) {
+      log_ = nullptr;
+      CountReferenceReread();
+      StartReference();
+    }
+  }
   if (path_ == ReadPath::kFast) {
     try {
       const bool more = ahead_ ? ahead_->NextRow(row) : stream_->NextRow(row);

@@ -64,8 +64,12 @@ class SheetRow {
     cells_[index] = cell;
   }
   bool has_values() const { return !filled_.empty(); }
+  // The columns holding a value, in the order they were set.
+  const std::vector<std::int32_t>& filled() const { return filled_; }
   std::string& raw() { return raw_; }
   std::u16string& text() { return text_; }
+  const std::string& raw() const { return raw_; }
+  const std::u16string& text() const { return text_; }
   void set_number(std::int32_t number) { number_ = number; }
 
  private:

@@ -1,6 +1,5 @@
 #include "spreadsheet/xlsx/sheet_stream.h"
 
-
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/part_inflater.h"
 #include "spreadsheet/xlsx/read_ahead.h"

@@ -64,6 +64,10 @@ class SheetStream : private XmlHandler {
   // formatting.
   UsedRows ScanUsedRows();
 
+  // The used rows of the part read so far; the whole used range once NextRow
+  // has returned false (both modes keep it).
+  const UsedRows& used() const { return used_; }
+
   // True when the part is large enough to be inflated on a thread of its own.
   bool reads_ahead() const { return reads_ahead_; }
 

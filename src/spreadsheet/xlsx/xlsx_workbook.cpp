@@ -128,7 +128,7 @@ class XlsxWorksheet : public Worksheet {
 
   const UsedRows& Used() {
     CheckOpen("UsedRange");
-    if (!used_) used_ = ScanUsedRows(source_, path_);
+    if (!used_) used_ = CountAndKeepRows(source_, path_, log_);
     return *used_;
   }
 
@@ -162,7 +162,7 @@ class XlsxWorksheet : public Worksheet {
   void MoveTo(std::int32_t row) {
     if (stream_ == nullptr || row <= floor_) {
       stream_.reset();
-      stream_ = std::make_unique<SheetRowReader>(source_, path_);
+      stream_ = std::make_unique<SheetRowReader>(source_, path_, log_.get());
       floor_ = 0;
       row_valid_ = false;
       at_end_ = false;
@@ -190,6 +190,7 @@ class XlsxWorksheet : public Worksheet {
   CellValueContext context_;
   ReadPath path_;  // kReference once the fast path failed on the sheet
   std::optional<UsedRows> used_;
+  std::unique_ptr<RowLog> log_;  // the rows kept while counting (fast path)
   std::unique_ptr<SheetRowReader> stream_;
   SheetRow row_;
   bool row_valid_ = false;  // row_ holds a row of the sheet

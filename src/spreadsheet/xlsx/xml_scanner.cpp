@@ -46,7 +46,9 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 }
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
-inline bool Is(char c, std::uint8_t cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+inline bool Is(char c, std::uint8_t cls) {
+  return (kClasses[static_cast<unsigned char>(c)] & cls) != 0;
+}
 
 // The length of the UTF-8 sequence at `p` (a byte from 0x80 up) when it
 // encodes a character of XML 1.0; 0 when it does not; -1 when it runs past
@@ -278,7 +280,8 @@ XmlScanner::Step XmlScanner::XmlDeclaration() {
   };
   std::string_view value;
   skip();
-  if (!pseudo_attribute("version", value) || value != "1.0") GiveUp("an XML version other than 1.0");
+  if (!pseudo_attribute("version", value) || value != "1.0")
+    GiveUp("an XML version other than 1.0");
   bool spaced = skip();
   if (spaced && pseudo_attribute("encoding", value)) {
     if (!EqualsIgnoringAsciiCase(value, "UTF-8")) GiveUp("an encoding other than UTF-8");
@@ -572,7 +575,8 @@ XmlScanner::Step XmlScanner::StartTag() {
       plain = false;
     }
     for (std::size_t j = 0; j < count; ++j) {
-      if (raw_[j].length == attribute.length && SameBytes(raw_[j].name, attribute.name, attribute.length)) {
+      if (raw_[j].length == attribute.length &&
+          SameBytes(raw_[j].name, attribute.name, attribute.length)) {
         GiveUp("a duplicate attribute");
       }
     }

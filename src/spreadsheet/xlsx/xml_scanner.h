@@ -19,8 +19,8 @@
 // description users see.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,7 +58,7 @@ class XmlScanner final : public XmlParser {
   enum class Where : std::uint8_t { kStart, kProlog, kContent, kEpilog, kEnd };
   enum class Step : std::uint8_t { kDone, kMore };  // kMore: the token goes on past the window
 
-  // A namespace declaration in scope; prefix "" is the default namespace.
+  // A prefix declared in scope (the default namespace is kept per element).
   struct Binding {
     std::string prefix;
     std::string uri;
@@ -117,8 +117,8 @@ class XmlScanner final : public XmlParser {
   MarkupCompatFilter filter_;
   std::size_t window_;
   std::unique_ptr<char[]> buffer_;  // the window, and a NUL after its bytes
-  char* pos_;  // first byte not yet read
-  char* end_;  // end of the bytes in the buffer (a NUL is kept there)
+  char* pos_;                       // first byte not yet read
+  char* end_;                       // end of the bytes in the buffer (a NUL is kept there)
   bool eof_ = false;
   bool pause_ = false;
   Where where_ = Where::kStart;
@@ -135,7 +135,7 @@ class XmlScanner final : public XmlParser {
 
   std::vector<OpenElement> open_;  // the first depth_ are open
   std::size_t depth_ = 0;
-  std::vector<char> names_;  // qualified names of the open elements, one after another,
+  std::vector<char> names_;     // qualified names of the open elements, one after another,
   std::size_t names_size_ = 0;  // in the first names_size_ bytes
   std::vector<Binding> bindings_;
 };

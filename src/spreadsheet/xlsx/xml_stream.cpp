@@ -38,7 +38,6 @@ XmlStream::XmlStream(PartReader& source, XmlHandler& handler)
 XmlStream::XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler)
     : source_(source),
       where_(where),
-      handler_(handler),
       parser_(XML_ParserCreateNS(nullptr, kSeparator)),
       filter_(handler) {
   if (parser_ == nullptr) throw std::bad_alloc();
@@ -119,8 +118,8 @@ void XmlStream::OnEntityDecl(void* self_ptr, const char*, int, const char*, int,
 void XmlStream::Pause() { XML_StopParser(AsParser(parser_), XML_TRUE); }
 
 void XmlStream::FailRefused(const char* what) {
-  Fail(SpreadsheetFailure::kCorrupt, where_ + "the part contains " + what +
-                                         ", which workbook parts never hold; it is refused");
+  Fail(SpreadsheetFailure::kCorrupt,
+       where_ + "the part contains " + what + ", which workbook parts never hold; it is refused");
 }
 
 void XmlStream::Check(int status) {

@@ -58,7 +58,6 @@ class XmlStream final : public XmlParser {
 
   ByteSource& source_;
   const std::string& where_;
-  XmlHandler& handler_;
   void* parser_;
   std::exception_ptr error_;
   const char* refused_ = nullptr;

@@ -37,6 +37,9 @@ struct PackageLimits {
   std::uint64_t max_sheet_bytes = 4ull << 30;             // streamed, never held
   std::uint64_t max_shared_strings_bytes = 512ull << 20;  // held in memory
   std::uint64_t max_other_part_bytes = 128ull << 20;      // workbook, styles, relationships
+  // Rows read while counting are kept for the conversion: this much in
+  // memory, the rest in a temporary file (row_log.h).
+  std::uint64_t kept_rows_memory_bytes = 16ull << 20;
   std::uint64_t ratio_check_after = 16ull << 20;
   std::uint64_t max_ratio = 250;
 

@@ -1,0 +1,57 @@
+// The rows of a sheet as the fast path read them while it counted the used
+// range, kept for the conversion that follows, so that the sheet part is
+// inflated and parsed once instead of twice. Rows come back exactly as they
+// were appended (cells, formats, stored values, the order cells were set in).
+// The first rows are kept in memory (16 MB unless the package limits say
+// otherwise); the rest go to an unnamed temporary file (in TMPDIR, else
+// /tmp), so memory does not grow with the sheet. A failure to write or read the file raises
+// std::runtime_error; the reader then reads the sheet part again instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "spreadsheet/xlsx/sheet_row.h"
+
+namespace tuvo::xlsx {
+
+class RowLog {
+ public:
+  static constexpr std::size_t kMemoryBytes = 16u << 20;
+
+  // Keeps up to `memory_bytes` in memory.
+  explicit RowLog(std::size_t memory_bytes = kMemoryBytes) : memory_bytes_(memory_bytes) {}
+  ~RowLog();
+  RowLog(const RowLog&) = delete;
+  RowLog& operator=(const RowLog&) = delete;
+
+  void Append(const SheetRow& row);
+  // Ends appending; rows are read from the first on.
+  void Finish();
+
+  // The next row into `row`; false after the last. Rewind starts again.
+  bool Next(SheetRow& row);
+  void Rewind();
+
+ private:
+  void Spill();
+  // Makes `needed` bytes from read_offset_ on available; false at the end of the file.
+  bool FillReadBuffer(std::size_t needed);
+
+  std::size_t memory_bytes_;
+  std::string memory_;           // the first rows, up to memory_bytes_
+  int fd_ = -1;                  // the temporary file holding the rest, once opened
+  std::string pending_;          // bytes not yet written to the file
+  std::uint64_t file_size_ = 0;  // bytes written to the file
+
+  // Reading.
+  std::size_t memory_offset_ = 0;
+  std::uint64_t file_offset_ = 0;  // of the first byte after read_buffer_
+  std::string read_buffer_;        // file bytes not yet parsed, from read_offset_
+  std::size_t read_offset_ = 0;
+  std::string encoded_;  // one row being encoded
+};
+
+}  // namespace tuvo::xlsx
