@@ -181,8 +181,8 @@ std::vector<std::uint32_t> CompoundFile::Chain(std::uint32_t start,
   return chain;
 }
 
-std::vector<std::uint8_t> CompoundFile::ReadRegular(std::uint32_t start, std::uint64_t size,
-                                                    const std::string& what) const {
+std::vector<std::uint32_t> CompoundFile::RegularChain(std::uint32_t start, std::uint64_t size,
+                                                     const std::string& what) const {
   if (size > static_cast<std::uint64_t>(sector_count_) * sector_size_) {
     Fail(what + " claims " + std::to_string(size) + " bytes, more than the whole file holds (" +
          std::to_string(bytes_.size()) + " bytes)");
@@ -194,6 +194,12 @@ std::vector<std::uint8_t> CompoundFile::ReadRegular(std::uint32_t start, std::ui
          std::to_string(chain.size() * sector_size_) + " bytes, but the stream claims " +
          std::to_string(size));
   }
+  return chain;
+}
+
+std::vector<std::uint8_t> CompoundFile::ReadRegular(std::uint32_t start, std::uint64_t size,
+                                                    const std::string& what) const {
+  const auto chain = RegularChain(start, size, what);
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(size));
   for (const std::uint32_t s : chain) {
@@ -331,6 +337,26 @@ std::vector<std::uint8_t> CompoundFile::ReadStream(const Stream& stream) const {
   if (stream.size == 0) return {};
   if (stream.size < kMiniStreamCutoff) return ReadMini(stream.start_sector, stream.size, what);
   return ReadRegular(stream.start_sector, stream.size, what);
+}
+
+std::span<const std::uint8_t> CompoundFile::ViewStream(const Stream& stream,
+                                                      std::vector<std::uint8_t>& storage) const {
+  if (stream.size >= kMiniStreamCutoff) {
+    const std::string what = "stream \"" + Utf8(stream.name) + "\"";
+    const auto chain = RegularChain(stream.start_sector, stream.size, what);
+    bool consecutive = true;
+    for (std::size_t i = 1; i < chain.size() && consecutive; ++i)
+      consecutive = chain[i] == chain[i - 1] + 1;
+    const std::uint64_t offset =
+        chain.empty() ? 0 : (static_cast<std::uint64_t>(chain.front()) + 1) * sector_size_;
+    if (consecutive && !chain.empty() && offset <= bytes_.size() &&
+        bytes_.size() - offset >= stream.size) {
+      return bytes_.subspan(static_cast<std::size_t>(offset),
+                            static_cast<std::size_t>(stream.size));
+    }
+  }
+  storage = ReadStream(stream);
+  return storage;
 }
 
 }  // namespace tuvo::xls

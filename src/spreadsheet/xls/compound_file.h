@@ -48,6 +48,13 @@ class CompoundFile {
   // or the file ends before the stream does.
   std::vector<std::uint8_t> ReadStream(const Stream& stream) const;
 
+  // The same content without a copy where possible: a view into the file's
+  // bytes when the stream's sectors follow one another in the file (as a
+  // workbook written in one go has them), else `storage` filled with a copy
+  // and viewed. Raises as ReadStream.
+  std::span<const std::uint8_t> ViewStream(const Stream& stream,
+                                           std::vector<std::uint8_t>& storage) const;
+
  private:
   struct DirectoryEntry {
     std::u16string name;
@@ -71,6 +78,9 @@ class CompoundFile {
   // Concatenates `size` bytes of the regular sectors of a chain from `start`.
   std::vector<std::uint8_t> ReadRegular(std::uint32_t start, std::uint64_t size,
                                         const std::string& what) const;
+  // The checked chain of `size` bytes of regular sectors from `start`.
+  std::vector<std::uint32_t> RegularChain(std::uint32_t start, std::uint64_t size,
+                                          const std::string& what) const;
   std::vector<std::uint8_t> ReadMini(std::uint32_t start, std::uint64_t size,
                                      const std::string& what) const;
 

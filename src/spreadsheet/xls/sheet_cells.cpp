@@ -138,6 +138,9 @@ void SheetCells::Index() {
                                Hex16(substream) + ")");
   }
 
+  // Every cell record takes at least 14 bytes of the stream; reserving room
+  // for that many cells (untouched pages cost nothing) spares regrowing.
+  cells_.reserve((stream_.size() - bof_offset_) / 14);
   int depth = 1;  // charts embedded in the sheet are nested BOF..EOF blocks
   while (depth > 0 && reader.Next(r)) {
     if (r.type == record::kBof) {
@@ -217,7 +220,6 @@ void SheetCells::Index() {
     cells_[kept++] = cells_[i];
   }
   cells_.resize(kept);
-  cells_.shrink_to_fit();
 }
 
 std::int32_t SheetCells::UsedRowCount() const {
@@ -229,18 +231,36 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
                                 std::u16string& out) const {
   if (row > 0xFFFF || column > 0xFFFF) return;
   const std::uint32_t key = row << 16 | column;
-  const auto found = std::lower_bound(cells_.begin(), cells_.end(), key,
-                                      [](const Cell& c, std::uint32_t k) { return c.key < k; });
-  if (found == cells_.end() || found->key != key) return;
+  // The first cell at or after `key`: a few steps on from the last lookup,
+  // else a binary search.
+  std::size_t index = cursor_ < cells_.size() && cells_[cursor_].key <= key ? cursor_ : cells_.size();
+  for (int step = 0; index < cells_.size() && cells_[index].key < key; ++step, ++index) {
+    if (step == 8) {
+      index = cells_.size();
+      break;
+    }
+  }
+  if (index == cells_.size()) {
+    index = static_cast<std::size_t>(
+        std::lower_bound(cells_.begin(), cells_.end(), key,
+                         [](const Cell& c, std::uint32_t k) { return c.key < k; }) -
+        cells_.begin());
+  }
+  cursor_ = index;
+  if (index == cells_.size() || cells_[index].key != key) return;
+  const auto found = cells_.begin() + static_cast<std::ptrdiff_t>(index);
 
   const std::size_t offset = found->offset;
   const std::uint16_t type = ReadU16(stream_.data() + offset);
   const std::span<const std::uint8_t> data =
       stream_.subspan(offset + 4, ReadU16(stream_.data() + offset + 2));
   const std::uint8_t* d = data.data();
-  const std::string cell = where_ + ", cell " +
-                           cell_text::CellName(static_cast<std::int32_t>(row) + 1,
-                                               static_cast<std::int32_t>(column) + 1);
+  // The cell's name for descriptions, built only when one is needed.
+  const auto cell = [&] {
+    return where_ + ", cell " +
+           cell_text::CellName(static_cast<std::int32_t>(row) + 1,
+                               static_cast<std::int32_t>(column) + 1);
+  };
   const auto number_kind = [&](std::uint16_t xf) {
     return xf < globals.xf_number_kinds.size() ? globals.xf_number_kinds[xf]
                                                : cell_text::NumberFormatKind::kNumber;
@@ -258,7 +278,7 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
         ReadUnicodeStringBody(*continued, count, out);
         return;
       }
-      ContinuedData text({record_data.subspan(at)}, cell + ": the cell's text");
+      ContinuedData text({record_data.subspan(at)}, cell() + ": the cell's text");
       const std::uint16_t count = text.U16();
       ReadUnicodeStringBody(text, count, out);
       return;
@@ -268,13 +288,13 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
     const std::span<const std::uint8_t> field = record_data.subspan(at);
     if (field.size() < 2) {
       throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                             cell + ": the cell's text is missing from its record");
+                             cell() + ": the cell's text is missing from its record");
     }
     const std::uint16_t count = ReadU16(field.data());
     const std::size_t bytes = code_page.ByteCount(field.subspan(2), count);
     if (bytes == SIZE_MAX) {
       throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                             cell + ": the cell's text claims " + std::to_string(count) +
+                             cell() + ": the cell's text claims " + std::to_string(count) +
                                  " characters, but its record holds only " +
                                  std::to_string(field.size() - 2) + " bytes");
     }
@@ -283,14 +303,14 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
 
   switch (type) {
     case record::kLabelSst: {
-      const std::uint32_t index = ReadU32(d + 6);
-      if (index >= globals.strings.size()) {
+      const std::uint32_t string_index = ReadU32(d + 6);
+      if (string_index >= globals.strings.size()) {
         throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                               cell + ": the cell refers to shared string " +
-                                   std::to_string(index) + ", but the shared string table holds " +
+                               cell() + ": the cell refers to shared string " +
+                                   std::to_string(string_index) + ", but the shared string table holds " +
                                    std::to_string(globals.strings.size()));
       }
-      out.append(globals.strings.at(index));
+      out.append(globals.strings.at(string_index));
       return;
     }
     case record::kLabel:
@@ -313,7 +333,7 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
       if (d[7] != 0) {
         throw SpreadsheetError(
             SpreadsheetFailure::kCellValue,
-            cell + ": the cell holds the error value " + ErrorText(d[6]) + ", which has no text");
+            cell() + ": the cell holds the error value " + ErrorText(d[6]) + ", which has no text");
       }
       cell_text::AppendBooleanText(d[6] != 0, out);
       return;
@@ -338,26 +358,26 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
           continue;
         if (r.type != record::kString) break;
         ContinuedData text =
-            ContinuedData::Collect(r, reader, cell + ": the text result of the cell's formula");
+            ContinuedData::Collect(r, reader, cell() + ": the text result of the cell's formula");
         append_string(r.data, 0, &text);
         return;
       }
       throw SpreadsheetError(
           SpreadsheetFailure::kCellValue,
-          cell + ": the cell's formula has a text result, but no STRING record holds it");
+          cell() + ": the cell's formula has a text result, but no STRING record holds it");
     }
     case 1:
       cell_text::AppendBooleanText(d[8] != 0, out);
       return;
     case 2:
       throw SpreadsheetError(SpreadsheetFailure::kCellValue,
-                             cell + ": the cell's formula gives the error value " +
+                             cell() + ": the cell's formula gives the error value " +
                                  ErrorText(d[8]) + ", which has no text");
     case 3:  // an empty string
       return;
     default:
       throw SpreadsheetError(SpreadsheetFailure::kCellValue,
-                             cell + ": the cell's formula has a stored result of unknown type " +
+                             cell() + ": the cell's formula has a stored result of unknown type " +
                                  std::to_string(d[6]));
   }
 }

@@ -52,6 +52,9 @@ class SheetCells {
   BiffVersion version_;
   std::string where_;
   std::vector<Cell> cells_;
+  // Where the last lookup ended: cells are read row by row, column by column,
+  // so the next one wanted is usually at or just after it.
+  mutable std::size_t cursor_ = 0;
   std::int64_t first_row_ = -1;
   std::int64_t last_row_ = -1;
 };

@@ -16,7 +16,9 @@ namespace {
 // What a workbook and the sheet taken from it share; emptied by Close.
 struct Book {
   std::string file;
-  std::vector<std::uint8_t> stream;  // the Workbook stream
+  std::vector<std::uint8_t> bytes;          // the whole file
+  std::vector<std::uint8_t> stream_copy;    // the Workbook stream, when not in one piece in bytes
+  std::span<const std::uint8_t> stream;     // the Workbook stream
   WorkbookGlobals globals;
   std::unique_ptr<CodePage> code_page;
   bool closed = false;
@@ -108,6 +110,8 @@ class XlsWorkbook final : public Workbook {
     if (book_->closed) FailClosed(*book_, "Close");
     book_->closed = true;
     book_->stream = {};
+    book_->stream_copy = {};
+    book_->bytes = {};
     book_->globals = WorkbookGlobals{};
   }
 
@@ -122,10 +126,10 @@ bool IsOldExcelFile(std::span<const std::uint8_t> head) {
          head[2] >= 4 && head[2] <= 16;
 }
 
-}  // namespace
-
-std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t> bytes,
-                                                   const std::string& name) {
+// Opens the workbook in `file_bytes`, which the workbook keeps.
+std::unique_ptr<Workbook> OpenOwnedBytes(std::vector<std::uint8_t> file_bytes,
+                                         const std::string& name) {
+  const std::span<const std::uint8_t> bytes = file_bytes;
   if (!CompoundFile::HasSignature(bytes)) {
     if (IsOldExcelFile(bytes)) {
       // Excel 2.x to 4.0 wrote their records straight into the file.
@@ -141,6 +145,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t>
   }
   auto book = std::make_shared<Book>();
   book->file = name;
+  book->bytes = std::move(file_bytes);  // the buffer, and so `bytes`, stays where it is
   {
     const CompoundFile container(bytes, name);
     const CompoundFile::Stream* stream = container.FindRootStream(u"Workbook");
@@ -160,11 +165,18 @@ std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t>
               ": a compound file without a Workbook or Book stream, so not an Excel workbook "
               "(perhaps another Office document)");
     }
-    book->stream = container.ReadStream(*stream);
+    book->stream = container.ViewStream(*stream, book->stream_copy);
   }
   book->globals = ReadGlobals(book->stream, name);
   book->code_page = std::make_unique<CodePage>(book->globals.code_page);
   return std::make_unique<XlsWorkbook>(std::move(book));
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t> bytes,
+                                                   const std::string& name) {
+  return OpenOwnedBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name);
 }
 
 }  // namespace tuvo::xls
@@ -203,7 +215,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
     throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
                            path + ": cannot read the file: " + std::strerror(error));
   }
-  return xls::OpenXlsWorkbookFromBytes(bytes, path);
+  return xls::OpenOwnedBytes(std::move(bytes), path);
 }
 
 }  // namespace tuvo
