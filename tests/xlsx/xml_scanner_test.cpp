@@ -125,6 +125,20 @@ std::vector<Case> Cases() {
        Sheet("<sheetData><row r=\"5\" spans=\"1:16\"><c r=\"A5\" s=\"1\" t=\"s\"><v>12</v></c>"
              "<c r=\"B5\"><v>-1.5E-3</v></c></row></sheetData>"),
        kReads, kReads},
+      // Cells holding only a value, read whole, and shapes that just miss that form.
+      {"ValueCells",
+       Sheet("<row><c r=\"A1\"><v>1</v></c><c r=\"B1\" s=\"2\" t=\"s\"><v></v></c>"
+             "<c r=\"C1\"><v> 1\n2\t</v></c><c r=\"D1\"><v>a&amp;b</v></c>"
+             "<c r=\"E1\"><v>\xE5\xA2\x9E</v></c><c r=\"F1\"><v>1</v> </c>"
+             "<c r=\"G1\"><v>1</v></c ><c  r=\"H1\"><v>1</v></c><c r='I1'><v>1</v></c>"
+             "<c r=\"J1\" xmlns=\"urn:x\"><v>1</v></c><c r=\"K1\"><v>a]b</v></c>"
+             "<c r=\"L1\"/><c r=\"M1\"><f>1</f><v>1</v></c><c r=\"N1\"><v>1\r\n</v></c>"
+             "</row><x xmlns=\"urn:y\"><c r=\"A1\"><v>2</v></c></x>"
+             "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/"
+             "markup-compatibility/2006\"><mc:Choice Requires=\"x\"><c r=\"A2\"><v>3</v></c>"
+             "</mc:Choice><mc:Fallback><c r=\"A2\"><v>4</v></c></mc:Fallback>"
+             "</mc:AlternateContent>"),
+       kReads, kReads},
       {"Prefixes",
        "<x:worksheet xmlns:x=\"http://purl.oclc.org/ooxml/spreadsheetml/main\" "
        "xmlns:r=\"urn:r\"><x:c r:id=\"1\" r=\"A1\"><x:v>1</x:v></x:c></x:worksheet>",
@@ -160,6 +174,8 @@ std::vector<Case> Cases() {
       {"UnboundPrefix", Sheet("<x:c/>"), kGivesUp, kGivesUp},
       {"UnboundAttributePrefix", Sheet("<c x:r=\"1\"/>"), kGivesUp, kGivesUp},
       {"MismatchedEndTag", Sheet("<c></d>"), kGivesUp, kGivesUp},
+      {"ValueCellMismatchedEnd", Sheet("<c r=\"A1\"><v>1</v></cc>"), kGivesUp, kGivesUp},
+      {"ValueCellUnclosed", Sheet("<c r=\"A1\"><v>1</v>"), kGivesUp, kGivesUp},
       {"EndTagOfAnotherPrefix", "<a:r xmlns:a=\"urn:1\" xmlns:b=\"urn:1\"></b:r>", kGivesUp,
        kGivesUp},
       {"DuplicateAttribute", Sheet("<c r=\"1\" r=\"2\"/>"), kGivesUp, kGivesUp},

@@ -312,6 +312,7 @@ XmlScanner::Step XmlScanner::StepContent() {
       if (std::memcmp(pos_ + 2, "[CDATA[", 7) == 0) return CData();
       GiveUp("a declaration inside the root element");
     default:
+      if (pos_[1] == 'c' && pos_[2] == ' ' && ValueCell()) return Step::kDone;
       return StartTag();
   }
 }
@@ -478,6 +479,44 @@ void XmlScanner::AppendValue(const char* data, std::size_t length) {
   values_size_ += length;
 }
 
+const char* XmlScanner::PlainAttributes(const char* p, std::size_t& count, bool& empty) {
+  count = 0;
+  empty = false;
+  for (;;) {
+    const char c = *p;
+    if (c == '>') return p + 1;
+    if (c == '/') {
+      if (p[1] != '>') return nullptr;  // p[1] is at most the NUL after the window
+      empty = true;
+      return p + 2;
+    }
+    if (c != ' ' || count == kMaxAttributes) return nullptr;
+    ++p;
+    RawAttribute& attribute = raw_[count];
+    attribute.name = p;
+    if (!Is(*p, kNameStart)) return nullptr;
+    ++p;
+    while (Is(*p, kNameByte)) ++p;
+    if (p[0] != '=' || p[1] != '"') return nullptr;
+    attribute.length = static_cast<std::size_t>(p - attribute.name);
+    if (attribute.length == 5 && std::memcmp(attribute.name, "xmlns", 5) == 0) return nullptr;
+    for (std::size_t j = 0; j < count; ++j) {
+      if (raw_[j].length == attribute.length &&
+          SameBytes(raw_[j].name, attribute.name, attribute.length)) {
+        return nullptr;
+      }
+    }
+    p += 2;
+    attribute.begin = p;
+    while (Is(*p, kValueByte)) ++p;
+    if (*p != '"') return nullptr;
+    attribute.colon = 0;
+    attribute.quote = const_cast<char*>(p);
+    ++p;
+    ++count;
+  }
+}
+
 bool XmlScanner::PlainStartTag() {
   // The common form, read without any of the general checks: an unprefixed
   // name, attributes each after one space as name="text", then > or />. At
@@ -491,44 +530,44 @@ bool XmlScanner::PlainStartTag() {
   const auto name_length = static_cast<std::size_t>(p - name);
   std::size_t count = 0;
   bool empty = false;
-  for (;;) {
-    const char c = *p;
-    if (c == '>') {
-      ++p;
-      break;
-    }
-    if (c == '/') {
-      if (p[1] != '>') return false;  // p[1] is at most the NUL after the window
-      p += 2;
-      empty = true;
-      break;
-    }
-    if (c != ' ' || count == kMaxAttributes) return false;
-    ++p;
-    RawAttribute& attribute = raw_[count];
-    attribute.name = p;
-    if (!Is(*p, kNameStart)) return false;
-    ++p;
-    while (Is(*p, kNameByte)) ++p;
-    if (p[0] != '=' || p[1] != '"') return false;
-    attribute.length = static_cast<std::size_t>(p - attribute.name);
-    if (attribute.length == 5 && std::memcmp(attribute.name, "xmlns", 5) == 0) return false;
-    for (std::size_t j = 0; j < count; ++j) {
-      if (raw_[j].length == attribute.length &&
-          SameBytes(raw_[j].name, attribute.name, attribute.length)) {
-        return false;
-      }
-    }
-    p += 2;
-    attribute.begin = p;
-    while (Is(*p, kValueByte)) ++p;
-    if (*p != '"') return false;
-    attribute.colon = 0;
-    attribute.quote = const_cast<char*>(p);
-    ++p;
-    ++count;
-  }
+  p = PlainAttributes(p, count, empty);
+  if (p == nullptr) return false;
   FinishStartTag(name, name_length, 0, count, true, empty, p);
+  return true;
+}
+
+bool XmlScanner::ValueCell() {
+  // The commonest element of a worksheet, a cell with its value and nothing
+  // else, read whole: <c, attributes in the plain form, then
+  // ><v>text</v></c> with text of plain bytes only. Its five events are the
+  // ones the general path gives, in its namespace, without opening and
+  // closing the two elements one by one. At anything else (or the end of the
+  // window) it returns false having changed nothing.
+  if (depth_ == 0 || depth_ + 2 > kMaxDepth) return false;
+  std::size_t count = 0;
+  bool empty = false;
+  const char* p = PlainAttributes(pos_ + 2, count, empty);
+  if (p == nullptr || empty || p[0] != '<' || p[1] != 'v' || p[2] != '>') return false;
+  p += 3;
+  const char* const text = p;
+  while (Is(*p, kTextByte)) ++p;  // the NUL after the window stops it
+  const char* const text_end = p;
+  for (const char* close = "</v></c>"; *close != '\0'; ++close, ++p) {
+    if (*p != *close) return false;  // the NUL after the window differs too
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    RawAttribute& a = raw_[i];
+    *a.quote = '\0';
+    attributes_[i] = XmlAttribute{Ns::kNone, std::string_view(a.name, a.length), a.begin,
+                                  static_cast<std::size_t>(a.quote - a.begin)};
+  }
+  const Ns ns = open_[depth_ - 1].default_ns;
+  pos_ = const_cast<char*>(p);
+  filter_.Start(ns, "c", XmlAttributes(attributes_, count));
+  filter_.Start(ns, "v", XmlAttributes(attributes_, 0));
+  Emit(text, text_end);
+  filter_.End(ns, "v");
+  filter_.End(ns, "c");
   return true;
 }
 

@@ -93,6 +93,10 @@ class XmlScanner final : public XmlParser {
   Step Markup();
   Step StartTag();
   bool PlainStartTag();
+  // Reads attributes in the plain form from `p` (just after the name) to the
+  // tag's end into raw_; returns the byte after the tag, or nullptr.
+  const char* PlainAttributes(const char* p, std::size_t& count, bool& empty);
+  bool ValueCell();
   // Everything after the tag's last byte was read: resolves names, opens the
   // element and hands over its events.
   void FinishStartTag(const char* name, std::size_t name_length, std::size_t name_colon,
