@@ -140,6 +140,24 @@ TEST_F(DamagedFile, EveryTruncationFailsOrLosesNothing) {
   Expect(SpreadsheetFailure::kCorrupt, {"ends after 300 bytes, inside the 512-byte header"});
 }
 
+TEST_F(DamagedFile, SectorOrderDoesNotChangeWhatIsRead) {
+  // The fixture's stream runs in ascending sectors with others between them
+  // (gathered in place); with its first two sectors swapped (and the chain
+  // with them), it is read from a copy. Both give the same cells.
+  const auto expected = ReadAll(original_);
+  ASSERT_GT(expected.size(), 100u);
+  const std::uint32_t first = workbook_start_;
+  const std::uint32_t second = ReadU32(bytes_.data() + FatEntry(bytes_, first));
+  const std::uint32_t third = ReadU32(bytes_.data() + FatEntry(bytes_, second));
+  ASSERT_NE(second + 1, 0u);
+  std::swap_ranges(bytes_.begin() + (first + 1) * 512, bytes_.begin() + (first + 2) * 512,
+                   bytes_.begin() + (second + 1) * 512);
+  Put32(bytes_, workbook_entry_ + 116, second);
+  Put32(bytes_, FatEntry(bytes_, second), first);
+  Put32(bytes_, FatEntry(bytes_, first), third);
+  EXPECT_EQ(ReadAll(bytes_), expected);
+}
+
 TEST_F(DamagedFile, CyclicSectorChains) {
   // The stream's first sector leads back to itself.
   Put32(bytes_, FatEntry(bytes_, workbook_start_), workbook_start_);

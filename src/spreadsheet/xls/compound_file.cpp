@@ -339,20 +339,39 @@ std::vector<std::uint8_t> CompoundFile::ReadStream(const Stream& stream) const {
   return ReadRegular(stream.start_sector, stream.size, what);
 }
 
-std::span<const std::uint8_t> CompoundFile::ViewStream(const Stream& stream,
+std::span<const std::uint8_t> CompoundFile::TakeStream(const Stream& stream,
+                                                      std::span<std::uint8_t> own_bytes,
                                                       std::vector<std::uint8_t>& storage) const {
   if (stream.size >= kMiniStreamCutoff) {
     const std::string what = "stream \"" + Utf8(stream.name) + "\"";
     const auto chain = RegularChain(stream.start_sector, stream.size, what);
+    const auto size = static_cast<std::size_t>(stream.size);
+    // Every sector but the last is whole in the file; the last holds the rest.
+    const auto last = static_cast<std::uint64_t>(chain.back()) + 1;
+    const bool present = last * sector_size_ + (size - (chain.size() - 1) * sector_size_) <=
+                         bytes_.size();
     bool consecutive = true;
-    for (std::size_t i = 1; i < chain.size() && consecutive; ++i)
-      consecutive = chain[i] == chain[i - 1] + 1;
-    const std::uint64_t offset =
-        chain.empty() ? 0 : (static_cast<std::uint64_t>(chain.front()) + 1) * sector_size_;
-    if (consecutive && !chain.empty() && offset <= bytes_.size() &&
-        bytes_.size() - offset >= stream.size) {
-      return bytes_.subspan(static_cast<std::size_t>(offset),
-                            static_cast<std::size_t>(stream.size));
+    bool ascending = true;
+    for (std::size_t i = 1; i < chain.size() && ascending; ++i) {
+      consecutive = consecutive && chain[i] == chain[i - 1] + 1;
+      ascending = chain[i] > chain[i - 1];
+    }
+    if (present && consecutive) {
+      return bytes_.subspan((static_cast<std::size_t>(chain.front()) + 1) * sector_size_, size);
+    }
+    if (present && ascending && own_bytes.data() == bytes_.data() &&
+        own_bytes.size() == bytes_.size()) {
+      // Sector k moves to offset k * sector size, never past where sector k
+      // itself or any later one lies (each lies at least one sector further
+      // in), so moving them in order overwrites nothing still to be moved.
+      std::size_t moved = 0;
+      for (const std::uint32_t s : chain) {
+        const std::size_t need = std::min<std::size_t>(sector_size_, size - moved);
+        std::memmove(own_bytes.data() + moved,
+                     own_bytes.data() + (static_cast<std::size_t>(s) + 1) * sector_size_, need);
+        moved += need;
+      }
+      return own_bytes.first(size);
     }
   }
   storage = ReadStream(stream);

@@ -50,9 +50,12 @@ class CompoundFile {
 
   // The same content without a copy where possible: a view into the file's
   // bytes when the stream's sectors follow one another in the file (as a
-  // workbook written in one go has them), else `storage` filled with a copy
-  // and viewed. Raises as ReadStream.
-  std::span<const std::uint8_t> ViewStream(const Stream& stream,
+  // workbook written in one go has them); when they come in ascending order
+  // with other sectors between them, they are moved together to the start of
+  // `own_bytes`, the writable bytes this container reads (after which the
+  // container must not be used again); else `storage` is filled with a copy.
+  // Raises as ReadStream.
+  std::span<const std::uint8_t> TakeStream(const Stream& stream, std::span<std::uint8_t> own_bytes,
                                            std::vector<std::uint8_t>& storage) const;
 
  private:

@@ -1,10 +1,15 @@
 #include "spreadsheet/xls/xls_workbook.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "spreadsheet/page_buffer.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
 #include "spreadsheet/xls/sheet_cells.h"
@@ -16,9 +21,9 @@ namespace {
 // What a workbook and the sheet taken from it share; emptied by Close.
 struct Book {
   std::string file;
-  std::vector<std::uint8_t> bytes;          // the whole file
-  std::vector<std::uint8_t> stream_copy;    // the Workbook stream, when not in one piece in bytes
-  std::span<const std::uint8_t> stream;     // the Workbook stream
+  PageBuffer bytes;                       // the whole file
+  std::vector<std::uint8_t> stream_copy;  // the Workbook stream, when it cannot stay in bytes
+  std::span<const std::uint8_t> stream;   // the Workbook stream
   WorkbookGlobals globals;
   std::unique_ptr<CodePage> code_page;
   bool closed = false;
@@ -127,9 +132,8 @@ bool IsOldExcelFile(std::span<const std::uint8_t> head) {
 }
 
 // Opens the workbook in `file_bytes`, which the workbook keeps.
-std::unique_ptr<Workbook> OpenOwnedBytes(std::vector<std::uint8_t> file_bytes,
-                                         const std::string& name) {
-  const std::span<const std::uint8_t> bytes = file_bytes;
+std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::string& name) {
+  const std::span<const std::uint8_t> bytes = file_bytes.bytes();
   if (!CompoundFile::HasSignature(bytes)) {
     if (IsOldExcelFile(bytes)) {
       // Excel 2.x to 4.0 wrote their records straight into the file.
@@ -145,7 +149,7 @@ std::unique_ptr<Workbook> OpenOwnedBytes(std::vector<std::uint8_t> file_bytes,
   }
   auto book = std::make_shared<Book>();
   book->file = name;
-  book->bytes = std::move(file_bytes);  // the buffer, and so `bytes`, stays where it is
+  book->bytes = std::move(file_bytes);  // the pages, and so `bytes`, stay where they are
   {
     const CompoundFile container(bytes, name);
     const CompoundFile::Stream* stream = container.FindRootStream(u"Workbook");
@@ -165,7 +169,7 @@ std::unique_ptr<Workbook> OpenOwnedBytes(std::vector<std::uint8_t> file_bytes,
               ": a compound file without a Workbook or Book stream, so not an Excel workbook "
               "(perhaps another Office document)");
     }
-    book->stream = container.ViewStream(*stream, book->stream_copy);
+    book->stream = container.TakeStream(*stream, book->bytes.bytes(), book->stream_copy);
   }
   book->globals = ReadGlobals(book->stream, name);
   book->code_page = std::make_unique<CodePage>(book->globals.code_page);
@@ -176,7 +180,9 @@ std::unique_ptr<Workbook> OpenOwnedBytes(std::vector<std::uint8_t> file_bytes,
 
 std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t> bytes,
                                                    const std::string& name) {
-  return OpenOwnedBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name);
+  PageBuffer copy(bytes.size());
+  if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+  return OpenOwnedBytes(std::move(copy), name);
 }
 
 }  // namespace tuvo::xls
@@ -184,37 +190,38 @@ std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t>
 namespace tuvo {
 
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
                            path + ": cannot open the file: " + std::strerror(errno));
   }
-  std::vector<std::uint8_t> bytes;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size > 0 && static_cast<std::uint64_t>(size) <= xls::kMaxFileSize)
-      bytes.reserve(static_cast<std::size_t>(size));
-    std::rewind(file);
-  }
-  std::uint8_t buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    if (bytes.size() + got > xls::kMaxFileSize) {
-      std::fclose(file);
-      throw SpreadsheetError(SpreadsheetFailure::kTooLarge,
-                             path + ": the file is larger than " +
-                                 std::to_string(xls::kMaxFileSize >> 20) +
-                                 " MiB, the largest workbook this reader takes");
-    }
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
+  const auto fail_read = [&](int error) {
+    ::close(fd);
     throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
                            path + ": cannot read the file: " + std::strerror(error));
+  };
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) fail_read(errno);
+  if (static_cast<std::uint64_t>(status.st_size) > xls::kMaxFileSize) {
+    ::close(fd);
+    throw SpreadsheetError(SpreadsheetFailure::kTooLarge,
+                           path + ": the file is larger than " +
+                               std::to_string(xls::kMaxFileSize >> 20) +
+                               " MiB, the largest workbook this reader takes");
   }
+  // The whole file in one buffer; a file that changes size while it is read
+  // is read as far as it goes, up to the size it had.
+  PageBuffer bytes(static_cast<std::size_t>(status.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail_read(errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.Shrink(got);
   return xls::OpenOwnedBytes(std::move(bytes), path);
 }
 
