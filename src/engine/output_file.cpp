@@ -20,8 +20,10 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Open(const std::string& path, const std::string& workbook_path) {
   path_ = path;
+  writer_.reset();
   buffer_.clear();
   flushed_ = 0;
+  flush_at_ = kBufferSize;
   close_failed_ = false;
   // Opened without O_TRUNC first: a path naming the workbook itself must not
   // lose a byte (another reader of the workbook might still be reading it).
@@ -69,7 +71,7 @@ void OutputFile::AppendText(std::string_view text) {
 void OutputFile::WriteLine(std::string_view text) {
   AppendText(text);
   buffer_.append("\r\n");
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (buffer_.size() >= flush_at_) Flush();
 }
 
 void OutputFile::WriteLine(std::string_view first, std::string_view second,
@@ -95,7 +97,7 @@ void OutputFile::WriteLine(std::string_view first, std::string_view second,
     p[0] = '\r';
     p[1] = '\n';
   }
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (buffer_.size() >= flush_at_) Flush();
 }
 
 void OutputFile::OverwriteAt(std::uint64_t offset, std::string_view bytes) {
@@ -104,11 +106,14 @@ void OutputFile::OverwriteAt(std::uint64_t offset, std::string_view bytes) {
     return;
   }
   Flush();
+  WaitForWriter();
   WriteAll(bytes.data(), bytes.size(), static_cast<std::int64_t>(offset));
 }
 
 void OutputFile::Complete() {
   Flush();
+  WaitForWriter();
+  writer_.reset();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
@@ -118,6 +123,7 @@ void OutputFile::Complete() {
 }
 
 void OutputFile::Empty() {
+  writer_.reset();  // blocks not yet written are dropped
   buffer_.clear();
   if (is_open()) {
     const bool truncated = !regular_file_ || ::ftruncate(fd_, 0) == 0;
@@ -137,6 +143,7 @@ std::string OutputFile::CloseKeepingWritten() noexcept {
   if (!is_open()) return {};
   try {
     Flush();
+    WaitForWriter();
     CloseFd();
     return {};
   } catch (const std::exception& flush_error) {
@@ -154,9 +161,25 @@ std::string OutputFile::CloseKeepingWritten() noexcept {
 
 void OutputFile::Flush() {
   if (buffer_.empty()) return;
-  WriteAll(buffer_.data(), buffer_.size(), -1);
-  flushed_ += buffer_.size();
-  buffer_.clear();
+  const std::size_t size = buffer_.size();
+  if (writer_ == nullptr && flushed_ + size < kWriterThreshold) {
+    WriteAll(buffer_.data(), size, -1);
+    buffer_.clear();
+  } else {
+    if (writer_ == nullptr) {
+      writer_ = std::make_unique<BlockWriter>(fd_);
+      flush_at_ = kBlockSize;
+    }
+    // buffer_ comes back empty: a buffer already written, or a new one.
+    if (const int error = writer_->Write(buffer_); error != 0) Fail("write", error);
+    buffer_.reserve(kBlockSize + 1024);
+  }
+  flushed_ += size;
+}
+
+void OutputFile::WaitForWriter() {
+  if (writer_ == nullptr) return;
+  if (const int error = writer_->Drain(); error != 0) Fail("write", error);
 }
 
 void OutputFile::WriteAll(const char* data, std::size_t size, std::int64_t offset) {
@@ -180,6 +203,7 @@ void OutputFile::Fail(std::string_view action, int error) const {
 }
 
 void OutputFile::CloseFd() noexcept {
+  writer_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

@@ -1,17 +1,22 @@
 // The output file of a run: narrow text written line by line, every line end
 // (and every line feed inside a value) written as CR LF, no byte-order mark.
 //
-// Lines are collected in a buffer and written out in large blocks; the file
-// holds the same bytes as a line-by-line flushed stream at every way out of a
-// run: complete (Complete), emptied (Empty) or holding the lines written so far
-// (CloseKeepingWritten). A write that fails raises OutputFileError.
+// Lines are collected in a buffer and written out in large blocks (past the
+// first megabyte by a thread of its own, block_writer.h); the file holds the
+// same bytes as a line-by-line flushed stream at every way out of a run:
+// complete (Complete), emptied (Empty) or holding the lines written so far
+// (CloseKeepingWritten). A write that fails raises OutputFileError, from the
+// call that hands over the block or from a later one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "engine/block_writer.h"
 
 namespace tuvo {
 
@@ -65,6 +70,9 @@ class OutputFile {
 
  private:
   void Flush();
+  // Waits until the writer thread, if any, has written every block; raises
+  // OutputFileError when one failed.
+  void WaitForWriter();
   // Appends `text` to the buffer, each line feed as CR LF.
   void AppendText(std::string_view text);
   // Writes at the file's own position when `offset` is negative (appending),
@@ -74,13 +82,19 @@ class OutputFile {
   void CloseFd() noexcept;
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  // Output past this many bytes is handed to a writer thread in blocks of
+  // kBlockSize; smaller outputs never start one.
+  static constexpr std::size_t kWriterThreshold = 1024 * 1024;
+  static constexpr std::size_t kBlockSize = 1024 * 1024;
 
   std::string path_;
   int fd_ = -1;
   bool regular_file_ = false;
   bool close_failed_ = false;  // Complete() failed at close: Empty() goes by path
   std::string buffer_;         // bytes not yet written to the file
-  std::uint64_t flushed_ = 0;  // bytes already written: the offset where buffer_ starts
+  std::uint64_t flushed_ = 0;  // bytes handed over: the offset where buffer_ starts
+  std::size_t flush_at_ = kBufferSize;  // buffer_ is handed over once it holds this much
+  std::unique_ptr<BlockWriter> writer_;  // writes the blocks of a large output
 };
 
 }  // namespace tuvo

@@ -29,7 +29,8 @@ TEST(OutputFile, EndsEveryLineAndEveryLineFeedWithCrLf) {
 }
 
 TEST(OutputFile, OverwritesInPlaceWhetherTheBytesAreStillBufferedOrAlreadyWritten) {
-  for (const int filler_lines : {0, 10'000}) {  // 10,000 lines: several blocks written out
+  // 10,000 lines: several blocks written out; 100,000: written by the writer thread.
+  for (const int filler_lines : {0, 10'000, 100'000}) {
     SCOPED_TRACE(filler_lines);
     ScratchDir dir;
     const std::string path = dir.File("out.xml");
@@ -53,7 +54,8 @@ TEST(OutputFile, OverwritesInPlaceWhetherTheBytesAreStillBufferedOrAlreadyWritte
 TEST(OutputFile, EmptyLeavesZeroBytesAndCloseKeepingWrittenKeepsEveryLine) {
   ScratchDir dir;
   const std::string long_line(1000, 'x');
-  for (const int lines : {3, 200}) {  // 200 lines: part of them already written out
+  // 200 lines: part of them already written out; 5,000: by the writer thread.
+  for (const int lines : {3, 200, 5'000}) {
     SCOPED_TRACE(lines);
     OutputFile emptied;
     emptied.Open(dir.File("emptied.xml"), dir.File("workbook.xlsx"));
@@ -91,6 +93,21 @@ TEST(OutputFile, ReportsAFailingWriteWithTheFileAndTheCause) {
   kept.Open("/dev/full", "/nonexistent/workbook.xlsx");
   kept.WriteLine("<a>");
   EXPECT_THAT(kept.CloseKeepingWritten(), HasSubstr("No space left on device"));
+
+  // Past the first megabyte the writer thread meets the failure; it reaches
+  // the caller from a later write or from Complete.
+  OutputFile large;
+  large.Open("/dev/full", "/nonexistent/workbook.xlsx");
+  const std::string line(1000, 'x');
+  try {
+    for (int i = 0; i < 5'000; ++i) large.WriteLine(line);
+    large.Complete();
+    FAIL() << "a write to /dev/full succeeded";
+  } catch (const OutputFileError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("'/dev/full'"));
+    EXPECT_THAT(error.what(), HasSubstr("No space left on device"));
+  }
+  EXPECT_NO_THROW(large.Empty());
 }
 
 TEST(OutputFile, RefusesPathsThatCannotBeOpenedAndLeavesTheWorkbookAsItWas) {
