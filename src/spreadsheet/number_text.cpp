@@ -81,10 +81,35 @@ int ReadScientific(const char* text, const char* end, char* digits, int& exponen
   return count;
 }
 
+// The digits of a `magnitude` that is a decimal of at most fifteen digits, as
+// most amounts, prices and quantities are: r / 10^k for a whole r below
+// 10^15 whose correctly rounded quotient is `magnitude`. That decimal lies
+// within half a binary unit of the double (at most 2^-53 of its value), less
+// than half a unit of its fifteenth digit, so it is the fifteen-digit rounding
+// too. False when no such r and k exist.
+bool ShortDecimalDigits(double magnitude, char (&digits)[kSignificantDigits], int& exponent) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
+  for (int k = 0; k <= kSignificantDigits; ++k) {
+    const double scaled = magnitude * kPowers[k];
+    if (scaled >= 1e15) return false;
+    const double whole = std::nearbyint(scaled);
+    if (whole == 0 || whole / kPowers[k] != magnitude) continue;
+    char text[20];
+    const int count = static_cast<int>(WriteDecimal(text, static_cast<std::uint64_t>(whole)) - text);
+    for (int i = 0; i < kSignificantDigits; ++i) digits[i] = i < count ? text[i] : '0';
+    exponent = count - 1 - k;
+    return true;
+  }
+  return false;
+}
+
 // Fifteen significant digits of a finite, positive `magnitude`, rounded from
 // its exact value with ties away from zero; `exponent` is the decimal exponent
 // of the first digit.
 void RoundToFifteenDigits(double magnitude, char (&digits)[kSignificantDigits], int& exponent) {
+  if (ShortDecimalDigits(magnitude, digits, exponent)) return;
   char text[40];
   char read[24];
 

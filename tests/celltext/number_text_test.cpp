@@ -139,9 +139,19 @@ TEST(NumberText, DigitsAgreeWithExactConversion) {
   std::uniform_int_distribution<int> cents(-100000000, 100000000);
   std::uniform_int_distribution<std::uint64_t> sixteen_digits(100000000000000, 999999999999999);
   std::uniform_int_distribution<int> exponents(-30, 30);
-  for (int i = 0; i < 400000; ++i) {
+  std::uniform_int_distribution<int> digit_counts(1, 16);
+  std::uniform_int_distribution<int> short_exponents(-7, 16);
+  for (int i = 0; i < 500000; ++i) {
     double value = 0;
-    if (i % 4 == 0) {  // any bit pattern
+    if (i % 5 == 4) {  // decimals of 1 to 16 digits, around the fixed notation's ends
+      char decimal[40];
+      std::snprintf(decimal, sizeof decimal, "%llue%d",
+                    static_cast<unsigned long long>(random() % 10000000000000000ull /
+                                                    static_cast<std::uint64_t>(std::pow(
+                                                        10.0, 16 - digit_counts(random)))),
+                    short_exponents(random) - 15);
+      value = std::strtod(decimal, nullptr);
+    } else if (i % 4 == 0) {  // any bit pattern
       const std::uint64_t bits = random();
       std::memcpy(&value, &bits, sizeof value);
       if (!std::isfinite(value)) continue;

@@ -138,9 +138,10 @@ void SheetCells::Index() {
                                Hex16(substream) + ")");
   }
 
-  // Every cell record takes at least 14 bytes of the stream; reserving room
-  // for that many cells (untouched pages cost nothing) spares regrowing.
-  cells_.reserve((stream_.size() - bof_offset_) / 14);
+  // No cell takes fewer than 6 bytes of the stream (a MULRK entry); room for
+  // that many is reserved at once (pages never written cost nothing), so the
+  // index is never regrown and copied.
+  cells_.reserve((stream_.size() - bof_offset_) / 6);
   int depth = 1;  // charts embedded in the sheet are nested BOF..EOF blocks
   while (depth > 0 && reader.Next(r)) {
     if (r.type == record::kBof) {
