@@ -15,6 +15,8 @@ inline std::uint16_t NarrowCode(char16_t unit) {
 
 }  // namespace
 
+std::uint16_t GbkCode(char16_t unit) { return NarrowCode(unit); }
+
 void AppendGbk(std::u16string_view text, std::string& out) {
   const std::size_t start = out.size();
   // At most two bytes per code unit; shrink to what was written.

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "engine/escape_xml.h"
+#include "engine/escaped_gbk.h"
 #include "engine/gbk.h"
 
 namespace {
@@ -43,6 +46,23 @@ TEST(Gbk, AppendsToExistingBytes) {
   std::string out = "<Gfmc>";
   tuvo::AppendGbk(u"甲&amp;乙", out);
   EXPECT_EQ(out, "<Gfmc>\xBC\xD7&amp;\xD2\xD2");
+}
+
+// Escaping and GBK in one pass give the bytes of the two one after the other,
+// on texts long enough to fill the pass's buffer several times, entities and
+// two-byte characters at every position across its ends.
+TEST(Gbk, EscapedInOnePassAsInTwo) {
+  const char16_t pieces[] = {u'a', u'&', u'<', u'>', u'\'', u'"', u'\n', u'增', u'\u20AC',
+                             u'\u0080', char16_t(0xD800), u'\uFFE5', u'7'};
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::u16string text;
+    const std::size_t length = random() % 2000;
+    for (std::size_t i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
+    std::string fused = "<a>";
+    tuvo::AppendEscapedGbk(text, fused);
+    EXPECT_EQ(fused, "<a>" + tuvo::ToGbk(tuvo::EscapeXml(text))) << "round " << round;
+  }
 }
 
 // Every character of the CJK Unified Ideographs block that GBK holds must
