@@ -39,6 +39,20 @@ class MarkupCompatFilter {
     handler_.Text(text);
   }
 
+  // As the five events XmlHandler::ValueCell stands for.
+  void ValueCell(Ns ns, const XmlAttributes& attributes, std::string_view text) {
+    if (skip_until_depth_ >= 0) return;  // inside mc:Choice: all five are dropped
+    if (ns == Ns::kMarkupCompat) {
+      Start(ns, "c", attributes);
+      Start(ns, "v", XmlAttributes(nullptr, 0));
+      if (!text.empty()) Text(text);
+      End(ns, "v");
+      End(ns, "c");
+      return;
+    }
+    handler_.ValueCell(ns, attributes, text);
+  }
+
  private:
   XmlHandler& handler_;
   int depth_ = 0;

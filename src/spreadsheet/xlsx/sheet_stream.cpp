@@ -233,6 +233,24 @@ void SheetStream::EndRow() {
   }
 }
 
+void SheetStream::ValueCell(Ns ns, const XmlAttributes& attributes, std::string_view text) {
+  if (depth_ != kCellDepth || !in_row_ || in_inline_ || ns != Ns::kMain) {
+    XmlHandler::ValueCell(ns, attributes, text);
+    return;
+  }
+  // What StartElement, Text and EndElement do for <c><v>text</v></c> in a row.
+  StartCell(attributes);
+  has_value_ = true;
+  value_has_text_ = !text.empty();
+  value_preserve_ = false;  // <v> has no xml:space
+  value_begin_ = static_cast<std::uint32_t>(row_->raw().size());
+  if (mode_ == Mode::kValues) {
+    row_->raw().append(text);
+    CheckRowSize();
+  }
+  EndCell();
+}
+
 void SheetStream::StartCell(const XmlAttributes& attributes) {
   // r, s and t in one pass (the first of each, as Find gives).
   std::string_view r;

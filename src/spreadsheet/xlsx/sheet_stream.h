@@ -75,6 +75,7 @@ class SheetStream : private XmlHandler {
   void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override;
   void EndElement(Ns ns, std::string_view local) override;
   void Text(std::string_view text) override;
+  void ValueCell(Ns ns, const XmlAttributes& attributes, std::string_view text) override;
 
   void StartRoot(Ns ns, std::string_view local);
   void StartRow(const XmlAttributes& attributes);

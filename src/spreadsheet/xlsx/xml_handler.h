@@ -84,6 +84,18 @@ class XmlHandler {
   virtual void EndElement(Ns ns, std::string_view local) = 0;
   // Character data, in pieces of any size (never empty); handlers join them.
   virtual void Text(std::string_view text) = 0;
+  // A worksheet cell holding only its value: <c> in namespace `ns` with
+  // `attributes`, whose whole content is <v> without attributes holding
+  // `text` (possibly empty). A parser may hand such a cell over in this one
+  // call; it stands for the five events below, which a handler may take
+  // faster.
+  virtual void ValueCell(Ns ns, const XmlAttributes& attributes, std::string_view text) {
+    StartElement(ns, "c", attributes);
+    StartElement(ns, "v", XmlAttributes(nullptr, 0));
+    if (!text.empty()) Text(text);
+    EndElement(ns, "v");
+    EndElement(ns, "c");
+  }
 };
 
 // A parser that hands a part's events to a handler and can stop after any of

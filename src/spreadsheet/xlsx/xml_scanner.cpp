@@ -539,9 +539,9 @@ bool XmlScanner::PlainStartTag() {
 bool XmlScanner::ValueCell() {
   // The commonest element of a worksheet, a cell with its value and nothing
   // else, read whole: <c, attributes in the plain form, then
-  // ><v>text</v></c> with text of plain bytes only. Its five events are the
-  // ones the general path gives, in its namespace, without opening and
-  // closing the two elements one by one. At anything else (or the end of the
+  // ><v>text</v></c> with text of plain bytes only. It is handed over as one
+  // ValueCell event (the five events the general path gives), in its
+  // namespace, without opening and closing the two elements one by one. At anything else (or the end of the
   // window) it returns false having changed nothing.
   if (depth_ == 0 || depth_ + 2 > kMaxDepth) return false;
   std::size_t count = 0;
@@ -563,11 +563,8 @@ bool XmlScanner::ValueCell() {
   }
   const Ns ns = open_[depth_ - 1].default_ns;
   pos_ = const_cast<char*>(p);
-  filter_.Start(ns, "c", XmlAttributes(attributes_, count));
-  filter_.Start(ns, "v", XmlAttributes(attributes_, 0));
-  Emit(text, text_end);
-  filter_.End(ns, "v");
-  filter_.End(ns, "c");
+  filter_.ValueCell(ns, XmlAttributes(attributes_, count),
+                    std::string_view(text, static_cast<std::size_t>(text_end - text)));
   return true;
 }
 
