@@ -187,6 +187,17 @@ const Change kChanges[] = {
        });
      },
      false},
+    {"ValueCellsOutOfTheirPlace",  // read in one event only where a row expects them
+     [](const std::string& path) {
+       test::ReplaceInZipPart(path, kSheetPart, "<sheetData>",
+                              "<sheetData><c r=\"Z1\"><v>7</v></c>");
+       test::ReplaceInZipPart(path, kSheetPart, "</c></row><row r=\"5\"",
+                              "</c><c r=\"D3\" t=\"str\"><v> padded </v></c>"
+                              "<c r=\"E3\" t=\"b\"><v>0</v></c><c r=\"F3\" t=\"e\"><v></v></c>"
+                              "<ext xmlns=\"urn:x\"><c r=\"G3\"><v>8</v></c></ext>"
+                              "</row><row r=\"5\"");
+     },
+     false},
     // Sound XML beyond the scanner: read again on the reference path.
     {"NameOutsideAscii",
      [](const std::string& path) {
