@@ -68,7 +68,7 @@ void AppendCurrencyAmountText(std::int64_t ten_thousandths, std::u16string& out)
       fraction %= divisor;
     }
   }
-  out.append(text, p);
+  AppendAscii(text, p, out);
 }
 
 bool AppendCurrencyText(double value, std::u16string& out) {

@@ -95,7 +95,7 @@ bool AppendDateText(double serial, bool date1904, std::u16string& out) {
     *p++ = ':';
     p = WriteTwoDigits(p, seconds % 60);  // ss
   }
-  out.append(text, p);
+  AppendAscii(text, p, out);
   return true;
 }
 

@@ -94,7 +94,9 @@ bool ShortDecimalDigits(double magnitude, char (&digits)[kSignificantDigits], in
   for (int k = 0; k <= kSignificantDigits; ++k) {
     const double scaled = magnitude * kPowers[k];
     if (scaled >= 1e15) return false;
-    const double whole = std::nearbyint(scaled);
+    // Rounded half up, without a call into the maths library; which way a
+    // half goes does not matter, as the quotient is checked.
+    const double whole = static_cast<double>(static_cast<std::uint64_t>(scaled + 0.5));
     if (whole == 0 || whole / kPowers[k] != magnitude) continue;
     char text[20];
     const int count = static_cast<int>(WriteDecimal(text, static_cast<std::uint64_t>(whole)) - text);
@@ -187,7 +189,7 @@ void AppendDigitsText(bool negative, const char* digits, int count, int exponent
     for (int i = -1; i > exponent; --i) *p++ = '0';
     for (int i = 0; i < count; ++i) *p++ = digits[i];
   }
-  out.append(text, p);
+  AppendAscii(text, p, out);
 }
 
 }  // namespace
