@@ -97,9 +97,12 @@ std::string ErrorText(std::uint8_t code) {
 }  // namespace
 
 SheetCells::SheetCells(std::span<const std::uint8_t> stream, std::size_t bof_offset,
-                       BiffVersion version, std::string where)
+                       BiffVersion version, std::string where, Lookup lookup)
     : stream_(stream), bof_offset_(bof_offset), version_(version), where_(std::move(where)) {
-  Index();
+  Walk(false);
+  if (lookup == Lookup::kIndex) ordered_ = false;
+  if (!ordered_) Walk(true);
+  next_record_ = first_record_;
 }
 
 void SheetCells::Add(std::uint32_t row, std::uint32_t column, std::size_t offset) {
@@ -111,7 +114,7 @@ void SheetCells::UseRow(std::uint32_t row) {
   if (static_cast<std::int64_t>(row) > last_row_) last_row_ = row;
 }
 
-void SheetCells::Index() {
+void SheetCells::Walk(bool index) {
   if (bof_offset_ >= stream_.size()) {
     throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
                            where_ + ": the sheet is said to start at offset " +
@@ -138,10 +141,25 @@ void SheetCells::Index() {
                                Hex16(substream) + ")");
   }
 
-  // No cell takes fewer than 6 bytes of the stream (a MULRK entry); room for
-  // that many is reserved at once (pages never written cost nothing), so the
-  // index is never regrown and copied.
-  cells_.reserve((stream_.size() - bof_offset_) / 6);
+  first_record_ = r.offset + 4 + r.data.size();
+  first_row_ = -1;
+  last_row_ = -1;
+  if (index) {
+    // No cell takes fewer than 6 bytes of the stream (a MULRK entry); room for
+    // that many is reserved at once (pages never written cost nothing), so the
+    // index is never regrown and copied.
+    cells_.reserve((stream_.size() - bof_offset_) / 6);
+  }
+  std::int64_t previous_key = -1;  // of the last cell record, to see that they come in order
+  const auto take = [&](std::uint32_t row, std::uint32_t first, std::uint32_t last,
+                        std::size_t offset) {
+    if (static_cast<std::int64_t>(row << 16 | first) < previous_key) ordered_ = false;
+    previous_key = row << 16 | last;
+    if (index) {
+      for (std::uint32_t column = first; column <= last; ++column) Add(row, column, offset);
+    }
+    UseRow(row);
+  };
   int depth = 1;  // charts embedded in the sheet are nested BOF..EOF blocks
   while (depth > 0 && reader.Next(r)) {
     if (r.type == record::kBof) {
@@ -170,17 +188,18 @@ void SheetCells::Index() {
       case record::kRk:
       case record::kBoolErr:
       case record::kFormula:
-        Add(ReadU16(d), ReadU16(d + 2), r.offset);
-        UseRow(ReadU16(d));
+        take(ReadU16(d), ReadU16(d + 2), ReadU16(d + 2), r.offset);
         break;
       case record::kMulRk: {
-        const std::uint32_t row = ReadU16(d);
         const std::uint32_t first = ReadU16(d + 2);
         const std::size_t count = (r.data.size() - 6) / 6;
-        for (std::size_t i = 0; i < count && first + i <= 0xFFFF; ++i) {
-          Add(row, static_cast<std::uint32_t>(first + i), r.offset);
+        if (count == 0) {
+          UseRow(ReadU16(d));
+          break;
         }
-        UseRow(row);
+        const auto last =
+            static_cast<std::uint32_t>(std::min<std::size_t>(first + count - 1, 0xFFFF));
+        take(ReadU16(d), first, last, r.offset);
         break;
       }
       case record::kBlank:
@@ -210,8 +229,9 @@ void SheetCells::Index() {
     }
   }
 
-  // Records come in row order from every known writer; otherwise sort. Of
-  // two records for one cell the later one counts.
+  if (!index) return;
+  // Records out of order: sorted. Of two records for one cell the later one
+  // counts.
   const auto by_key = [](const Cell& a, const Cell& b) { return a.key < b.key; };
   if (!std::is_sorted(cells_.begin(), cells_.end(), by_key))
     std::stable_sort(cells_.begin(), cells_.end(), by_key);
@@ -227,31 +247,110 @@ std::int32_t SheetCells::UsedRowCount() const {
   return last_row_ < 0 ? 0 : static_cast<std::int32_t>(last_row_ - first_row_ + 1);
 }
 
+std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) const {
+  const std::vector<Cell>* cells = &cells_;
+  std::uint32_t key = row << 16 | column;
+  std::size_t* cursor = &cursor_;
+  if (ordered_) {
+    if (row_ != static_cast<std::int64_t>(row)) CollectRow(row);
+    cells = &row_cells_;
+    key = column;
+    cursor = &row_cursor_;
+  }
+  // The first cell at or after `key`: a few steps on from the last lookup
+  // (cells are read row by row, column by column), else a binary search.
+  std::size_t index =
+      *cursor < cells->size() && (*cells)[*cursor].key <= key ? *cursor : cells->size();
+  for (int step = 0; index < cells->size() && (*cells)[index].key < key; ++step, ++index) {
+    if (step == 8) {
+      index = cells->size();
+      break;
+    }
+  }
+  if (index == cells->size()) {
+    index = static_cast<std::size_t>(
+        std::lower_bound(cells->begin(), cells->end(), key,
+                         [](const Cell& c, std::uint32_t k) { return c.key < k; }) -
+        cells->begin());
+  }
+  *cursor = index;
+  if (index == cells->size() || (*cells)[index].key != key) return SIZE_MAX;
+  return (*cells)[index].offset;
+}
+
+void SheetCells::CollectRow(std::uint32_t row) const {
+  if (row_ > static_cast<std::int64_t>(row)) {
+    next_record_ = first_record_;  // an earlier row: from the top again
+    next_depth_ = 1;
+  }
+  row_ = row;
+  row_cells_.clear();
+  row_cursor_ = 0;
+  // The records were checked when the sheet was walked; the cursor stops at
+  // the first cell record of a later row and goes on from there next time.
+  RecordReader reader(stream_, next_record_, where_);
+  Record r;
+  int depth = next_depth_;
+  const auto add = [&](std::uint32_t column, std::size_t offset) {
+    if (!row_cells_.empty() && row_cells_.back().key == column) {
+      row_cells_.back().offset = static_cast<std::uint32_t>(offset);  // the later record counts
+    } else {
+      row_cells_.push_back(Cell{column, static_cast<std::uint32_t>(offset)});
+    }
+  };
+  while (reader.Next(r)) {
+    if (r.type == record::kBof) {
+      ++depth;
+      continue;
+    }
+    if (r.type == record::kEof) {
+      if (--depth == 0) break;
+      continue;
+    }
+    if (depth != 1) continue;
+    const std::uint8_t* d = r.data.data();
+    switch (r.type) {
+      case record::kLabelSst:
+      case record::kLabel:
+      case record::kRString:
+      case record::kNumber:
+      case record::kRk:
+      case record::kBoolErr:
+      case record::kFormula:
+      case record::kMulRk: {
+        const std::uint32_t record_row = ReadU16(d);
+        if (record_row < row) continue;
+        if (record_row > row) {
+          next_record_ = r.offset;
+          next_depth_ = depth;
+          return;
+        }
+        const std::uint32_t first = ReadU16(d + 2);
+        if (r.type != record::kMulRk) {
+          add(first, r.offset);
+          break;
+        }
+        const std::size_t count = (r.data.size() - 6) / 6;
+        for (std::size_t i = 0; i < count && first + i <= 0xFFFF; ++i) {
+          add(static_cast<std::uint32_t>(first + i), r.offset);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // The end of the sheet: the cursor stays there.
+  next_record_ = depth == 0 ? r.offset : stream_.size();
+  next_depth_ = 1;
+}
+
 void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
                                 const WorkbookGlobals& globals, const CodePage& code_page,
                                 std::u16string& out) const {
   if (row > 0xFFFF || column > 0xFFFF) return;
-  const std::uint32_t key = row << 16 | column;
-  // The first cell at or after `key`: a few steps on from the last lookup,
-  // else a binary search.
-  std::size_t index = cursor_ < cells_.size() && cells_[cursor_].key <= key ? cursor_ : cells_.size();
-  for (int step = 0; index < cells_.size() && cells_[index].key < key; ++step, ++index) {
-    if (step == 8) {
-      index = cells_.size();
-      break;
-    }
-  }
-  if (index == cells_.size()) {
-    index = static_cast<std::size_t>(
-        std::lower_bound(cells_.begin(), cells_.end(), key,
-                         [](const Cell& c, std::uint32_t k) { return c.key < k; }) -
-        cells_.begin());
-  }
-  cursor_ = index;
-  if (index == cells_.size() || cells_[index].key != key) return;
-  const auto found = cells_.begin() + static_cast<std::ptrdiff_t>(index);
-
-  const std::size_t offset = found->offset;
+  const std::size_t offset = Find(row, column);
+  if (offset == SIZE_MAX) return;
   const std::uint16_t type = ReadU16(stream_.data() + offset);
   const std::span<const std::uint8_t> data =
       stream_.subspan(offset + 4, ReadU16(stream_.data() + offset + 2));

@@ -1,10 +1,13 @@
-// The cells of one worksheet substream, indexed compactly: for every cell that
-// holds a value, its position and the offset of the record that holds it
-// (8 bytes a cell; the records stay in the workbook stream and are decoded
-// when the cell is read). The used range's rows are derived from the cell
-// records, never from DIMENSIONS: cells with a value or formula, BLANK and
-// MULBLANK cells with a format of their own (an XF other than the default cell
-// XF 15), and rows whose ROW record carries row formatting (fGhostDirty).
+// The cells of one worksheet substream. Opening walks its records once to
+// check them and find the used range; the records stay in the workbook stream
+// and are decoded when a cell is read. When the cell records come in row and
+// column order (as every known writer puts them), cells are read through a
+// cursor that collects one row's records at a time, so nothing is kept per
+// cell; otherwise every cell with a value is indexed (8 bytes a cell). The
+// used range's rows are derived from the cell records, never from DIMENSIONS:
+// cells with a value or formula, BLANK and MULBLANK cells with a format of
+// their own (an XF other than the default cell XF 15), and rows whose ROW
+// record carries row formatting (fGhostDirty).
 #pragma once
 
 #include <cstddef>
@@ -20,11 +23,16 @@ namespace tuvo::xls {
 
 class SheetCells {
  public:
-  // Indexes the substream whose BOF record is at `bof_offset` in `stream`.
+  // How cells are found: through the row cursor when the records are in
+  // order, or always through the index (which gives the same cells; tests
+  // compare the two).
+  enum class Lookup { kCursorWhenOrdered, kIndex };
+
+  // Walks the substream whose BOF record is at `bof_offset` in `stream`.
   // `where` names the file and sheet in descriptions. Raises kNotAWorksheet
   // for a chart, macro or dialog sheet and kCorrupt for damaged records.
   SheetCells(std::span<const std::uint8_t> stream, std::size_t bof_offset, BiffVersion version,
-             std::string where);
+             std::string where, Lookup lookup = Lookup::kCursorWhenOrdered);
 
   // Rows of the used range: last used row - first used row + 1; 0 when empty.
   std::int32_t UsedRowCount() const;
@@ -35,7 +43,8 @@ class SheetCells {
   void AppendCellText(std::uint32_t row, std::uint32_t column, const WorkbookGlobals& globals,
                       const CodePage& code_page, std::u16string& out) const;
 
-  std::size_t cell_count() const { return cells_.size(); }
+  // Whether the cell records came in order (and are read through the cursor).
+  bool ordered() const { return ordered_; }
 
  private:
   struct Cell {
@@ -43,18 +52,34 @@ class SheetCells {
     std::uint32_t offset;  // of the cell's record in the stream
   };
 
-  void Index();
+  // Walks the records: checks them, finds the used rows and whether the cell
+  // records are in order. With `index`, also collects every cell into cells_.
+  void Walk(bool index);
   void Add(std::uint32_t row, std::uint32_t column, std::size_t offset);
   void UseRow(std::uint32_t row);
+  // The offset of the record holding cell (row, column), or SIZE_MAX.
+  std::size_t Find(std::uint32_t row, std::uint32_t column) const;
+  // Collects the records of `row` into row_cells_ (the cursor moves on).
+  void CollectRow(std::uint32_t row) const;
 
   std::span<const std::uint8_t> stream_;
   std::size_t bof_offset_;
   BiffVersion version_;
   std::string where_;
+  bool ordered_ = true;
+  std::size_t first_record_ = 0;  // the record after the BOF
+
+  // Unordered records: every cell, sorted by key; where the last lookup ended.
   std::vector<Cell> cells_;
-  // Where the last lookup ended: cells are read row by row, column by column,
-  // so the next one wanted is usually at or just after it.
   mutable std::size_t cursor_ = 0;
+
+  // Ordered records: the cells of one row, by column, and where the records
+  // of the rows after it begin.
+  mutable std::int64_t row_ = -1;
+  mutable std::vector<Cell> row_cells_;  // key: the column
+  mutable std::size_t row_cursor_ = 0;   // in row_cells_, where the last lookup ended
+  mutable std::size_t next_record_ = 0;
+  mutable int next_depth_ = 1;  // charts embedded in the sheet nest BOF..EOF blocks
   std::int64_t first_row_ = -1;
   std::int64_t last_row_ = -1;
 };
