@@ -76,27 +76,19 @@ void OutputFile::WriteLine(std::string_view text) {
 
 void OutputFile::WriteLine(std::string_view first, std::string_view second,
                            std::string_view third) {
-  const auto has_line_feed = [](std::string_view text) {
-    return !text.empty() && std::memchr(text.data(), '\n', text.size()) != nullptr;
-  };
-  if (has_line_feed(first) || has_line_feed(second) || has_line_feed(third)) {
+  // The common case: the three parts copied as they are, then looked through
+  // for a line feed once; a line holding one is written again the long way.
+  const std::size_t start = buffer_.size();
+  buffer_.append(first);
+  buffer_.append(second);
+  buffer_.append(third);
+  if (std::memchr(buffer_.data() + start, '\n', buffer_.size() - start) != nullptr) {
+    buffer_.resize(start);
     AppendText(first);
     AppendText(second);
     AppendText(third);
-    buffer_.append("\r\n");
-  } else {
-    // The common case: the line as it is, copied once.
-    const std::size_t start = buffer_.size();
-    buffer_.resize(start + first.size() + second.size() + third.size() + 2);
-    char* p = buffer_.data() + start;
-    for (const std::string_view part : {first, second, third}) {
-      if (part.empty()) continue;
-      std::memcpy(p, part.data(), part.size());
-      p += part.size();
-    }
-    p[0] = '\r';
-    p[1] = '\n';
   }
+  buffer_.append("\r\n", 2);
   if (buffer_.size() >= flush_at_) Flush();
 }
 

@@ -1,5 +1,8 @@
 #include "spreadsheet/xlsx/shared_strings.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "spreadsheet/xlsx/part_inflater.h"
 #include "spreadsheet/xlsx/read_ahead.h"
 #include "spreadsheet/xlsx/text_item.h"
@@ -78,7 +81,9 @@ SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part
     try {
       std::unique_ptr<ByteSource> bytes;
       std::size_t window = XmlScanner::kWindow;
+      std::uint64_t part_size = 0;  // as the archive's directory says
       if (auto inflater = PartInflater::Open(package, part, inflate_limits)) {
+        part_size = inflater->size();
         window = XmlScanner::WindowFor(inflater->size());
         if (inflater->size() >= kReadAheadFrom) {
           bytes = std::make_unique<ReadAhead>(std::move(inflater));
@@ -90,6 +95,11 @@ SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part
       }
       SharedStringsHandler handler(package.file_name(), std::string(part));
       handler.set_fast_path();
+      // The text never holds more code units than the part has bytes; room
+      // for that much at once spares copying it as it grows (pages never
+      // written cost nothing). A size beyond the limit fails as it is read.
+      handler.result.text().reserve(
+          static_cast<std::size_t>(std::min(part_size, inflate_limits.max_bytes)));
       XmlScanner scanner(*bytes, handler, window);
       while (scanner.Run()) {
       }
