@@ -538,29 +538,41 @@ bool XmlScanner::PlainStartTag() {
 
 bool XmlScanner::ValueCell() {
   // The commonest element of a worksheet, a cell with its value and nothing
-  // else, read whole: <c, attributes in the plain form, then
-  // ><v>text</v></c> with text of plain bytes only. It is handed over as one
-  // ValueCell event (the five events the general path gives), in its
-  // namespace, without opening and closing the two elements one by one. At anything else (or the end of the
+  // else, read whole: <c, then r, s or t attributes (each at most once, one
+  // space before each, double quotes), then ><v>text</v></c> with text of
+  // plain bytes only. It is handed over as one ValueCell event (the five
+  // events the general path gives), in its namespace, without opening and
+  // closing the two elements one by one. At anything else (or the end of the
   // window) it returns false having changed nothing.
   if (depth_ == 0 || depth_ + 2 > kMaxDepth) return false;
+  const char* p = pos_ + 2;
+  char* quotes[3];
   std::size_t count = 0;
-  bool empty = false;
-  const char* p = PlainAttributes(pos_ + 2, count, empty);
-  if (p == nullptr || empty || p[0] != '<' || p[1] != 'v' || p[2] != '>') return false;
-  p += 3;
+  unsigned seen = 0;  // which of r, s and t were read
+  while (*p == ' ') {
+    const char name = p[1];
+    const unsigned bit = name == 'r' ? 1u : name == 's' ? 2u : name == 't' ? 4u : 0u;
+    if (bit == 0 || (seen & bit) != 0 || p[2] != '=' || p[3] != '"') return false;
+    seen |= bit;
+    const char* const value = p + 4;
+    p = value;
+    while (Is(*p, kValueByte)) ++p;  // the NUL after the window stops it
+    if (*p != '"') return false;
+    quotes[count] = const_cast<char*>(p);
+    attributes_[count] = XmlAttribute{Ns::kNone, std::string_view(value - 3, 1), value,
+                                      static_cast<std::size_t>(p - value)};
+    ++count;
+    ++p;
+  }
+  if (p[0] != '>' || p[1] != '<' || p[2] != 'v' || p[3] != '>') return false;
+  p += 4;
   const char* const text = p;
-  while (Is(*p, kTextByte)) ++p;  // the NUL after the window stops it
+  while (Is(*p, kTextByte)) ++p;
   const char* const text_end = p;
   for (const char* close = "</v></c>"; *close != '\0'; ++close, ++p) {
     if (*p != *close) return false;  // the NUL after the window differs too
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    RawAttribute& a = raw_[i];
-    *a.quote = '\0';
-    attributes_[i] = XmlAttribute{Ns::kNone, std::string_view(a.name, a.length), a.begin,
-                                  static_cast<std::size_t>(a.quote - a.begin)};
-  }
+  for (std::size_t i = 0; i < count; ++i) *quotes[i] = '\0';  // values end in a NUL
   const Ns ns = open_[depth_ - 1].default_ns;
   pos_ = const_cast<char*>(p);
   filter_.ValueCell(ns, XmlAttributes(attributes_, count),
