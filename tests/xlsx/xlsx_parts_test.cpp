@@ -31,6 +31,13 @@ TEST(XlsxCellReference, ParsesA1StyleWithinTheSheet) {
       {"A0", ReferenceStatus::kMalformed, 0, 0},
       {"$A$1", ReferenceStatus::kMalformed, 0, 0},
       {"A1B", ReferenceStatus::kMalformed, 0, 0},
+      {"A007", ReferenceStatus::kOk, 7, 1},
+      {"@1", ReferenceStatus::kMalformed, 0, 0},  // the bytes around the letters
+      {"[1", ReferenceStatus::kMalformed, 0, 0},
+      {"`1", ReferenceStatus::kMalformed, 0, 0},
+      {"{1", ReferenceStatus::kMalformed, 0, 0},
+      {"A\xC1""1", ReferenceStatus::kMalformed, 0, 0},
+      {"A1\xB1", ReferenceStatus::kMalformed, 0, 0},
   };
   for (const Case& c : cases) {
     std::int32_t row = 0, column = 0;

@@ -21,9 +21,10 @@ enum class ReferenceStatus {
 inline ReferenceStatus ParseRowNumber(std::string_view text, std::int32_t& row) {
   if (text.empty()) return ReferenceStatus::kMalformed;
   std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return ReferenceStatus::kMalformed;
-    value = value * 10 + (c - '0');
+  for (const char c : text) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+    if (digit > 9) return ReferenceStatus::kMalformed;
+    value = value * 10 + digit;
     if (value > kMaxRows) return ReferenceStatus::kBeyondSheet;
   }
   if (value == 0) return ReferenceStatus::kMalformed;
@@ -38,11 +39,12 @@ inline ReferenceStatus ParseCellReference(std::string_view text, std::int32_t& r
   std::int64_t col = 0;
   bool beyond = false;
   for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') break;
+    // Setting bit 5 folds A-Z onto a-z and moves no other byte into a-z.
+    const unsigned letter =
+        static_cast<unsigned>(static_cast<unsigned char>(text[i]) | 0x20) - 'a';
+    if (letter > 25) break;
     if (!beyond) {
-      col = col * 26 + (c - 'A' + 1);
+      col = col * 26 + letter + 1;
       if (col > kMaxColumns) beyond = true;
     }
   }

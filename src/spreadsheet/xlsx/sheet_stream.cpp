@@ -295,24 +295,33 @@ void SheetStream::StartCell(const XmlAttributes& attributes) {
   has_inline_ = false;
   type_ = ValueType::kNumber;
   if (const std::string_view type = t; type.data() != nullptr) {
-    if (type == "n") {
-      type_ = ValueType::kNumber;
-    } else if (type == "s") {
-      type_ = ValueType::kShared;
+    type_ = ValueType::kUnknown;
+    if (type.size() == 1) {
+      switch (type[0]) {
+        case 'n':
+          type_ = ValueType::kNumber;
+          break;
+        case 's':
+          type_ = ValueType::kShared;
+          break;
+        case 'b':
+          type_ = ValueType::kBoolean;
+          break;
+        case 'e':
+          type_ = ValueType::kError;
+          break;
+        case 'd':
+          type_ = ValueType::kIsoDate;
+          break;
+        default:
+          break;
+      }
     } else if (type == "str") {
       type_ = ValueType::kFormulaString;
     } else if (type == "inlineStr") {
       type_ = ValueType::kInline;
-    } else if (type == "b") {
-      type_ = ValueType::kBoolean;
-    } else if (type == "e") {
-      type_ = ValueType::kError;
-    } else if (type == "d") {
-      type_ = ValueType::kIsoDate;
-    } else {
-      type_ = ValueType::kUnknown;
-      unknown_type_ = Excerpt(type);
     }
+    if (type_ == ValueType::kUnknown) unknown_type_ = Excerpt(type);
   }
 }
 
