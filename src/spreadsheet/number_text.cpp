@@ -192,9 +192,38 @@ void AppendDigitsText(bool negative, const char* digits, int count, int exponent
   AppendAscii(text, p, out);
 }
 
+// Whether a plain decimal is already written as its own text, as most
+// stored numbers are: an optional '-', an integer part without leading zeros
+// ("0" alone allowed, "-0" not), a fraction without trailing zeros and with
+// at most three zeros before its first digit when the integer part is 0, and
+// fifteen digits at most. Such a number has no digit to round and prints in
+// fixed notation, exactly as written.
+bool IsOwnText(std::string_view text) {
+  const auto digit = [](char c) { return static_cast<unsigned>(c) - '0' <= 9; };
+  const std::size_t n = text.size();
+  std::size_t i = n > 0 && text[0] == '-' ? 1 : 0;
+  const std::size_t integer = i;
+  while (i < n && digit(text[i])) ++i;
+  const std::size_t integer_digits = i - integer;
+  if (integer_digits == 0 || integer_digits > kSignificantDigits) return false;
+  const bool zero = text[integer] == '0';
+  if (zero && integer_digits > 1) return false;
+  if (i == n) return !(zero && integer == 1);
+  if (text[i] != '.') return false;
+  const std::size_t fraction = ++i;
+  while (i < n && digit(text[i])) ++i;
+  if (i != n || i == fraction || text[n - 1] == '0') return false;
+  if (integer_digits + (n - fraction) > kSignificantDigits) return false;
+  return !zero || text.find_first_not_of('0', fraction) - fraction <= 3;
+}
+
 }  // namespace
 
 bool AppendDecimalNumberText(std::string_view text, std::u16string& out) {
+  if (IsOwnText(text)) {
+    AppendAscii(text.data(), text.data() + text.size(), out);
+    return true;
+  }
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (negative) i = 1;

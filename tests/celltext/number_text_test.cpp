@@ -181,5 +181,30 @@ TEST(NumberText, DigitsAgreeWithExactConversion) {
   }
 }
 
+// A stored decimal gives the text of the double nearest to it, whether it is
+// written as its own text or not (leading and trailing zeros, a sign on zero,
+// small and long numbers).
+TEST(NumberText, StoredDecimalsAsTheirDouble) {
+  std::mt19937_64 random(20261215);
+  const char* const forms[] = {"%s", "0%s", "%s0", "-%s", "-0%s", "%s00"};
+  int taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(random() % 10000000000000000ull);
+    digits.resize(1 + random() % digits.size());
+    const std::size_t point = random() % (digits.size() + 4);
+    if (point < digits.size()) digits.insert(point, ".");
+    if (point == digits.size() + 1) digits = "0." + std::string(random() % 6, '0') + digits;
+    char text[64];
+    std::snprintf(text, sizeof text, forms[random() % std::size(forms)], digits.c_str());
+    std::u16string direct;
+    if (!AppendDecimalNumberText(text, direct)) continue;
+    ++taken;
+    std::u16string through_double;
+    AppendNumberText(std::strtod(text, nullptr), through_double);
+    ASSERT_EQ(direct, through_double) << text;
+  }
+  EXPECT_GT(taken, 100000);
+}
+
 }  // namespace
 }  // namespace tuvo::cell_text
