@@ -569,9 +569,8 @@ bool XmlScanner::ValueCell() {
   const char* const text = p;
   while (Is(*p, kTextByte)) ++p;
   const char* const text_end = p;
-  for (const char* close = "</v></c>"; *close != '\0'; ++close, ++p) {
-    if (*p != *close) return false;  // the NUL after the window differs too
-  }
+  if (end_ - p < 8 || std::memcmp(p, "</v></c>", 8) != 0) return false;
+  p += 8;
   for (std::size_t i = 0; i < count; ++i) *quotes[i] = '\0';  // values end in a NUL
   const Ns ns = open_[depth_ - 1].default_ns;
   pos_ = const_cast<char*>(p);
