@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/convert_to_xml.h"
-#include "engine/escaped_gbk.h"
 #include "engine/freight_invoice_document.h"
 #include "engine/messages.h"
 #include "engine/template_check.h"
@@ -133,10 +132,15 @@ void ConversionRun::ReadCellText(std::int32_t row, std::int32_t column, std::u16
   worksheet_->ReadCellText(row, column, text);
 }
 
+bool ConversionRun::IsCellEmpty(std::int32_t row, std::int32_t column) {
+  // Escaped GBK is empty exactly when the text is; reading it so lets a reader
+  // that makes the bytes ahead serve every read of a data row.
+  worksheet_->ReadCellOutputText(row, column, flag_);
+  return flag_.empty();
+}
+
 bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
-  ReadCellText(row, column, cell_text_);
-  value_.clear();
-  AppendEscapedGbk(cell_text_, value_);
+  worksheet_->ReadCellOutputText(row, column, value_);
   if (!CheckFieldLength(kind_, value_, column)) {
     AbortWithWarning(messages::FieldTooLong(row, column, FieldLimit(kind_, column)));
     return false;

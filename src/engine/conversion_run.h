@@ -59,6 +59,8 @@ class ConversionRun {
 
   // The text of cell (row, column), both from 1, as read (not escaped).
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text);
+  // Whether cell (row, column) is empty; raises as reading its text does.
+  bool IsCellEmpty(std::int32_t row, std::int32_t column);
 
   // The cell-text path of cell (row, column): read, EscapeXml, convert to GBK,
   // test against the column's limit. True when the value may be written (by
@@ -106,8 +108,8 @@ class ConversionRun {
   std::int32_t document_count_ = 0;
   Masterplate masterplate_;
 
-  std::u16string cell_text_;  // s1: the current cell's text as read
-  std::string value_;         // temp: s1 after EscapeXml, in GBK
+  std::string value_;  // temp: the current cell's text (s1) after EscapeXml, in GBK
+  std::string flag_;   // a flag cell (flag1, flag2) as the output takes it: only its emptiness counts
   OutputFile out_file_;
 };
 

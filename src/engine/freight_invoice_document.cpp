@@ -51,19 +51,17 @@ std::int32_t WriteFreightInvoiceDocument(ConversionRun& run) {
   run.WriteLine(R"(<?xml version="1.0" encoding="gbk"?>)");
   run.WriteLine("<business>");
 
-  std::u16string consignee_name;  // flag1: column 4, raw
-  std::u16string consignee_id;    // flag2: column 5, raw
   for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
     run.ApplyProgressRule(row);
-    run.ReadCellText(row, 4, consignee_name);
-    run.ReadCellText(row, 5, consignee_id);
-    if (!consignee_name.empty()) {  // a document row
+    const bool no_consignee_name = run.IsCellEmpty(row, 4);  // flag1: column 4
+    const bool no_consignee_id = run.IsCellEmpty(row, 5);    // flag2: column 5
+    if (!no_consignee_name) {  // a document row
       run.CountDocument();
       if (row > kFirstDataRow) run.WriteLine(" </body>");
       run.WriteLine(" <body>");
       if (!WriteColumns(run, row, 1)) return -1;
-    } else if (consignee_id.empty() && row > kFirstDataRow) {  // a fee row
+    } else if (no_consignee_id && row > kFirstDataRow) {  // a fee row
       if (!WriteColumns(run, row, kFirstFeeColumn)) return -1;
     } else {
       return run.AbortWithWarning(messages::BuyerNameMissing(row));

@@ -49,14 +49,12 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
   run.WriteLine(kVatCountPlaceholderLine);
   run.WriteLine(" <Fpsj>");
 
-  std::u16string buyer_name;        // flag1: column 2, raw
-  std::u16string buyer_tax_number;  // flag2: column 3, raw
   for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
     run.ApplyProgressRule(row);
-    run.ReadCellText(row, 2, buyer_name);
-    run.ReadCellText(row, 3, buyer_tax_number);
-    if (!buyer_name.empty()) {  // an invoice row
+    const bool no_buyer_name = run.IsCellEmpty(row, 2);        // flag1: column 2
+    const bool no_buyer_tax_number = run.IsCellEmpty(row, 3);  // flag2: column 3
+    if (!no_buyer_name) {  // an invoice row
       run.CountDocument();
       if (row > kFirstDataRow) {
         run.WriteLine("  </Spxx>");
@@ -73,7 +71,7 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
           run.WriteLine("   </Sph>");
         }
       }
-    } else if (buyer_tax_number.empty() && row > kFirstDataRow) {  // a goods row
+    } else if (no_buyer_tax_number && row > kFirstDataRow) {  // a goods row
       run.WriteLine("   <Sph>");
       for (int column = 9; column <= 16; ++column) {
         if (!run.PrepareCellValue(row, column)) return -1;

@@ -44,12 +44,12 @@ std::int32_t WriteVehicleInvoiceDocument(ConversionRun& run) {
   run.WriteLine(R"(<?xml version="1.0" encoding="gbk"?>)");
   run.WriteLine("<business>");
 
-  std::u16string buyer_name;  // flag1: column 4, raw
   for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
     run.ApplyProgressRule(row);
-    run.ReadCellText(row, 4, buyer_name);
-    if (buyer_name.empty()) return run.AbortWithWarning(messages::BuyerNameMissing(row));
+    if (run.IsCellEmpty(row, 4)) {  // flag1: column 4
+      return run.AbortWithWarning(messages::BuyerNameMissing(row));
+    }
     run.CountDocument();
     for (int column = 1; column <= kLastColumn; ++column) {
       if (!run.PrepareCellValue(row, column)) return -1;

@@ -123,6 +123,10 @@ class GuardedWorksheet : public Worksheet {
     CheckRunning(*app_, "ReadCellText");
     sheet_->ReadCellText(row, column, text);
   }
+  void ReadCellOutputText(std::int32_t row, std::int32_t column, std::string& bytes) override {
+    CheckRunning(*app_, "ReadCellText");
+    sheet_->ReadCellOutputText(row, column, bytes);
+  }
 
  private:
   std::shared_ptr<ApplicationState> app_;
