@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/escaped_gbk.h"
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 #include "workbooks/sheet_reading.h"
@@ -265,6 +266,61 @@ INSTANTIATE_TEST_SUITE_P(Changes, XlsxFastPathChanged, ::testing::ValuesIn(kChan
                          [](const ::testing::TestParamInfo<Change>& param) {
                            return std::string(param.param.name);
                          });
+
+// The cells of a large sheet as the output file takes them, made ahead on a
+// thread of their own, are the escaped GBK of the text the reference path
+// reads, and fail alike, whatever the order of the reads and however they mix
+// with reads of the text.
+TEST(XlsxFastPath, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
+  TempDir dir;
+  const std::string path = dir.File("large.xlsx");
+  WriteVaried(path, /*inline_strings=*/false, /*filler_rows=*/30000);
+  auto reference_book = xlsx::OpenXlsxWorkbook(path, {}, ReadPath::kReference);
+  auto reference = reference_book->ActiveSheet();
+  const auto expected = [&](std::int32_t row, std::int32_t column) {
+    std::u16string text;
+    try {
+      reference->ReadCellText(row, column, text);
+    } catch (const SpreadsheetError& error) {
+      return Describe(error);
+    }
+    std::string bytes;
+    AppendEscapedGbk(text, bytes);
+    return bytes;
+  };
+  for (const bool little_memory : {false, true}) {
+    SCOPED_TRACE(little_memory ? "rows kept in a file" : "rows kept in memory");
+    xlsx::PackageLimits limits;
+    if (little_memory) limits.kept_rows_memory_bytes = 1000;
+    auto book = xlsx::OpenXlsxWorkbook(path, limits, ReadPath::kFast);
+    auto sheet = book->ActiveSheet();
+    const std::int32_t rows = sheet->UsedRangeRowCount();
+    ASSERT_GT(rows, 30000);
+    const auto read = [&](std::int32_t row, std::int32_t column) {
+      std::string bytes = "left over";
+      try {
+        sheet->ReadCellOutputText(row, column, bytes);
+      } catch (const SpreadsheetError& error) {
+        return Describe(error);
+      }
+      return bytes;
+    };
+    std::u16string text;
+    sheet->ReadCellText(1, 1, text);  // the title first, as a run reads it
+    for (std::int32_t row = 1; row <= rows + 2; ++row) {
+      for (std::int32_t column = 1; column <= 17; ++column) {
+        ASSERT_EQ(read(row, column), expected(row, column)) << row << "," << column;
+      }
+    }
+    // Back to earlier rows, text and bytes in turn.
+    for (const std::int32_t row : {20000, 3, 2, 25000, 7}) {
+      EXPECT_EQ(read(row, 2), expected(row, 2)) << row;
+      sheet->ReadCellText(row + 1, 2, text);
+      EXPECT_EQ(read(row + 1, 3), expected(row + 1, 3)) << row + 1;
+    }
+    EXPECT_EQ(read(0, 1), expected(0, 1));
+  }
+}
 
 TEST(XlsxFastPath, ReadsTheCorpusAsTheReferencePathDoes) {
   const std::filesystem::path corpus(TUVO_CORPUS_DIR);

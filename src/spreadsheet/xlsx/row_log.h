@@ -35,6 +35,9 @@ class RowLog {
   bool Next(SheetRow& row);
   void Rewind();
 
+  // The bytes the rows take, in memory and in the file.
+  std::uint64_t bytes() const { return memory_.size() + file_size_; }
+
  private:
   void Spill();
   // Makes `needed` bytes from read_offset_ on available; false at the end of the file.

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/cell_value.h"
+#include "spreadsheet/xlsx/output_text_ahead.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet_reader.h"
@@ -26,7 +27,8 @@ struct WorkbookState {
   WorkbookPart workbook;
   std::vector<Relationship> relationships;
   CellStyles styles;
-  SharedStrings strings;
+  // Shared with the sheets, whose threads may still read it after Close.
+  std::shared_ptr<const SharedStrings> strings = std::make_shared<SharedStrings>();
   bool closed = false;
 };
 
@@ -100,7 +102,8 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
   }
   if (const Relationship* strings =
           FindRelationship(state->relationships, RelationshipKind::kSharedStrings)) {
-    state->strings = ReadSharedStrings(zip, strings->target_part, limits, path);
+    state->strings = std::make_shared<const SharedStrings>(
+        ReadSharedStrings(zip, strings->target_part, limits, path));
   }
   return state;
 }
@@ -108,13 +111,16 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
 class XlsxWorksheet : public Worksheet {
  public:
   XlsxWorksheet(std::shared_ptr<WorkbookState> state, std::string sheet_name, std::string part)
-      : state_(std::move(state)), package_(state_->package), path_(state_->path) {
+      : state_(std::move(state)),
+        package_(state_->package),
+        strings_(state_->strings),
+        path_(state_->path) {
     source_.package = package_.get();
     source_.part = std::move(part);
     source_.sheet_name = std::move(sheet_name);
     source_.styles = &state_->styles;
     source_.limits = state_->limits;
-    context_.strings = &state_->strings;
+    context_.strings = strings_.get();
     context_.styles = &state_->styles;
     context_.date1904 = state_->workbook.date1904;
     context_.file_name = state_->file_name;
@@ -135,12 +141,8 @@ class XlsxWorksheet : public Worksheet {
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     CheckOpen("ReadCellText");
     text.clear();
-    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) {
-      Fail(SpreadsheetFailure::kCallFailed,
-           SheetPrefix(state_->file_name, source_.sheet_name) + "row " + std::to_string(row) +
-               ", column " + std::to_string(column) + " lies outside a sheet (rows 1 to " +
-               std::to_string(kMaxRows) + ", columns 1 to " + std::to_string(kMaxColumns) + ")");
-    }
+    CheckCell(row, column);
+    ahead_.reset();  // the rows are read here again
     MoveTo(row);
     if (!row_valid_ || row_.number() != row) return;
     if (const CellRecord* cell = row_.Find(column)) {
@@ -149,8 +151,66 @@ class XlsxWorksheet : public Worksheet {
   }
 
  private:
+  void ReadCellOutputText(std::int32_t row, std::int32_t column, std::string& bytes) override {
+    CheckOpen("ReadCellText");
+    // Made ahead for a large sheet whose rows were kept while counting; else
+    // converted from the text.
+    if (!used_ || log_ == nullptr || path_ != ReadPath::kFast ||
+        log_->bytes() < kOutputAheadFrom) {
+      ahead_.reset();
+      Worksheet::ReadCellOutputText(row, column, bytes);
+      return;
+    }
+    bytes.clear();
+    CheckCell(row, column);
+    MoveAheadTo(row);
+    if (!ahead_valid_ || ahead_->row_number() != row) return;
+    ahead_->CellBytes(column, bytes);
+  }
+
+ private:
+  // Kept rows from this size on have their output bytes made ahead.
+  static constexpr std::uint64_t kOutputAheadFrom = 1u << 20;
+
+  void CheckCell(std::int32_t row, std::int32_t column) const {
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) {
+      Fail(SpreadsheetFailure::kCallFailed,
+           SheetPrefix(state_->file_name, source_.sheet_name) + "row " + std::to_string(row) +
+               ", column " + std::to_string(column) + " lies outside a sheet (rows 1 to " +
+               std::to_string(kMaxRows) + ", columns 1 to " + std::to_string(kMaxColumns) + ")");
+    }
+  }
+
+  // As MoveTo, for the rows made ahead.
+  void MoveAheadTo(std::int32_t row) {
+    if (ahead_ == nullptr || row <= ahead_floor_) {
+      ahead_.reset();
+      stream_.reset();  // the kept rows are read by one reader at a time
+      row_valid_ = false;
+      ahead_ = std::make_unique<OutputTextAhead>(
+          std::make_unique<SheetRowReader>(source_, path_, log_.get()), context_, strings_);
+      ahead_floor_ = 0;
+      ahead_valid_ = false;
+      ahead_at_end_ = false;
+    }
+    while (!ahead_at_end_ && (!ahead_valid_ || ahead_->row_number() < row)) {
+      if (ahead_valid_) ahead_floor_ = ahead_->row_number();
+      try {
+        ahead_valid_ = ahead_->NextRow();
+        path_ = ahead_->path();
+      } catch (...) {
+        path_ = ahead_->path();
+        ahead_.reset();
+        ahead_valid_ = false;
+        throw;
+      }
+      if (!ahead_valid_) ahead_at_end_ = true;
+    }
+  }
+
   void CheckOpen(const char* call) {
     if (state_->closed) {
+      ahead_.reset();
       stream_.reset();
       package_.reset();
       FailClosed(state_->file_name, call);
@@ -185,7 +245,8 @@ class XlsxWorksheet : public Worksheet {
   }
 
   std::shared_ptr<WorkbookState> state_;
-  std::shared_ptr<ZipPackage> package_;  // outlives stream_
+  std::shared_ptr<ZipPackage> package_;  // outlives stream_ and ahead_
+  std::shared_ptr<const SharedStrings> strings_;
   SheetSource source_;
   CellValueContext context_;
   ReadPath path_;  // kReference once the fast path failed on the sheet
@@ -196,6 +257,11 @@ class XlsxWorksheet : public Worksheet {
   bool row_valid_ = false;  // row_ holds a row of the sheet
   bool at_end_ = false;     // the stream has passed the last row
   std::int32_t floor_ = 0;  // every row up to this one lies behind the stream
+  // The cells' output bytes made ahead, read forward as the rows above.
+  std::unique_ptr<OutputTextAhead> ahead_;
+  bool ahead_valid_ = false;
+  bool ahead_at_end_ = false;
+  std::int32_t ahead_floor_ = 0;
 };
 
 class XlsxWorkbook : public Workbook {
@@ -248,10 +314,9 @@ class XlsxWorkbook : public Workbook {
     if (state_->closed) FailClosed(state_->file_name, "Close");
     state_->closed = true;
     state_->package.reset();
-    state_->strings = SharedStrings();
+    state_->strings = std::make_shared<SharedStrings>();
   }
 
- private:
   std::shared_ptr<WorkbookState> state_;
 };
 
