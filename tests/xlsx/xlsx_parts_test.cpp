@@ -7,6 +7,7 @@
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/iso_date.h"
 #include "spreadsheet/xlsx/relationships.h"
+#include "spreadsheet/xlsx/text_item.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -47,6 +48,38 @@ TEST(XlsxCellReference, ParsesA1StyleWithinTheSheet) {
       EXPECT_EQ(column, c.column) << c.text;
     }
   }
+}
+
+TEST(XlsxText, Utf8BecomesUtf16AndDamagedBytesTheReplacementCharacter) {
+  const struct {
+    std::string utf8;
+    std::u16string utf16;
+  } cases[] = {
+      {"", u""},
+      {"a\xC3\xA9\xE5\xA2\x9E", u"a\u00E9\u589E"},
+      {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong: the lead, then a lone trail byte
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate
+      {"x\xE5\xA2", u"x\uFFFD"},                   // cut short at the end
+      {"\xE5(\xA2", u"\uFFFD(\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    std::u16string out = u"<";
+    AppendUtf8AsUtf16(c.utf8, out);
+    EXPECT_EQ(out, u"<" + c.utf16) << c.utf8;
+  }
+  // Longer than the conversion's buffer, pairs across its ends.
+  std::string utf8;
+  std::u16string utf16;
+  for (int i = 0; i < 1000; ++i) {
+    utf8 += i % 3 == 0 ? "\xF0\x9F\x98\x80" : "\xE5\xA2\x9E";
+    utf16 += i % 3 == 0 ? u"\U0001F600" : u"\u589E";
+    utf8 += std::string(static_cast<std::size_t>(i % 5), 'a');
+    utf16 += std::u16string(static_cast<std::size_t>(i % 5), u'a');
+  }
+  std::u16string out;
+  AppendUtf8AsUtf16(utf8, out);
+  EXPECT_EQ(out, utf16);
 }
 
 TEST(XlsxRelationships, TargetsResolveAgainstTheSourcePart) {

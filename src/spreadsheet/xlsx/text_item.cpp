@@ -27,12 +27,21 @@ int EscapeAt(std::string_view s) {
 }  // namespace
 
 void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
+  // The units gather in a small buffer appended a few hundred at a time, not
+  // pushed one by one.
+  char16_t units[256];
+  std::size_t n = 0;
+  const auto push = [&](char16_t unit) { units[n++] = unit; };
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
   while (p < end) {
+    if (n > std::size(units) - 2) {  // room for a surrogate pair
+      out.append(units, n);
+      n = 0;
+    }
     // Runs of ASCII are the common case.
     if (*p < 0x80) {
-      out.push_back(static_cast<char16_t>(*p++));
+      push(static_cast<char16_t>(*p++));
       continue;
     }
     std::uint32_t cp = 0;
@@ -51,12 +60,12 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
       extra = 3;
       min = 0x10000;
     } else {
-      out.push_back(u'\uFFFD');
+      push(u'\uFFFD');
       ++p;
       continue;
     }
     if (end - p <= extra) {
-      out.push_back(u'\uFFFD');
+      push(u'\uFFFD');
       break;
     }
     bool ok = true;
@@ -68,19 +77,20 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
       cp = (cp << 6) | (p[i] & 0x3Fu);
     }
     if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(u'\uFFFD');
+      push(u'\uFFFD');
       ++p;
       continue;
     }
     p += extra + 1;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      push(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      push(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      push(static_cast<char16_t>(cp));
     }
   }
+  out.append(units, n);
 }
 
 void AppendXstring(std::string_view text, std::u16string& out) {
