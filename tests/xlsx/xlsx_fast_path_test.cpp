@@ -96,7 +96,10 @@ std::uint64_t ExpectSameReading(const std::string& path) {
 
 // A sheet with every kind of cell value, and, below it, enough rows that the
 // sheet part is inflated on a thread of its own (over 4 MB of XML).
-void WriteVaried(const std::string& path, bool inline_strings, std::int32_t filler_rows) {
+// `unique_strings`: every filler string differs, so that the shared strings
+// part grows with the sheet.
+void WriteVaried(const std::string& path, bool inline_strings, std::int32_t filler_rows,
+                 bool unique_strings = false) {
   WorkbookWriter::Options options;
   options.inline_strings = inline_strings;
   WorkbookWriter writer(path, options);
@@ -125,7 +128,8 @@ void WriteVaried(const std::string& path, bool inline_strings, std::int32_t fill
         worksheet_write_number(sheet, static_cast<lxw_row_t>(row), column, row * 1.25 + column,
                                nullptr);
       } else {
-        const std::string text = "文本" + std::to_string(row % 97) + "-" + std::to_string(column);
+        const std::string text = "文本" + std::to_string(unique_strings ? row : row % 97) + "-" +
+                                 std::to_string(column);
         worksheet_write_string(sheet, static_cast<lxw_row_t>(row), column, text.c_str(), nullptr);
       }
     }
@@ -266,6 +270,31 @@ INSTANTIATE_TEST_SUITE_P(Changes, XlsxFastPathChanged, ::testing::ValuesIn(kChan
                          [](const ::testing::TestParamInfo<Change>& param) {
                            return std::string(param.param.name);
                          });
+
+// A workbook whose shared strings and active sheet are both large: the sheet
+// is counted while the strings are read, with the same results, and the same
+// failures at the same calls, whichever of the two parts is damaged.
+TEST(XlsxFastPath, LargeStringsAndSheetReadAtOnceAsOneAfterTheOther) {
+  TempDir dir;
+  const std::string path = dir.File("book.xlsx");
+  WriteVaried(path, /*inline_strings=*/false, /*filler_rows=*/12000, /*unique_strings=*/true);
+  ASSERT_GT(test::ReadZipPart(path, kStringsPart).size(), 1u << 20);
+  ASSERT_GT(test::ReadZipPart(path, kSheetPart).size(), 4u << 20);
+  EXPECT_EQ(ExpectSameReading(path), 0u);
+  const std::string damaged_strings = dir.File("damaged_strings.xlsx");
+  std::filesystem::copy_file(path, damaged_strings);
+  test::ReplaceInZipPart(damaged_strings, kStringsPart, "spaced", "&nbsp;");
+  EXPECT_GT(ExpectSameReading(damaged_strings), 0u);
+  const std::string damaged_sheet = dir.File("damaged_sheet.xlsx");
+  std::filesystem::copy_file(path, damaged_sheet);
+  test::ReplaceInZipPart(damaged_sheet, kSheetPart, "</sheetData>", "</sheetDat>");
+  EXPECT_GT(ExpectSameReading(damaged_sheet), 0u);
+  // Closed, and dropped, with the count still going.
+  for (const bool close : {true, false}) {
+    auto book = xlsx::OpenXlsxWorkbook(path, {}, ReadPath::kFast);
+    if (close) book->Close();
+  }
+}
 
 // The cells of a large sheet as the output file takes them, made ahead on a
 // thread of their own, are the escaped GBK of the text the reference path

@@ -74,9 +74,9 @@ class OutputTextAhead {
   std::size_t filled_ = 0;
   bool stop_ = false;
 
-  Batch* current_ = nullptr;    // the batch being read
-  std::size_t next_row_ = 0;    // offset in current_->data of the row after the current one
-  std::size_t row_cells_ = 0;   // offset of the current row's first cell
+  Batch* current_ = nullptr;   // the batch being read
+  std::size_t next_row_ = 0;   // offset in current_->data of the row after the current one
+  std::size_t row_cells_ = 0;  // offset of the current row's first cell
   std::uint32_t cell_count_ = 0;
   std::int32_t row_number_ = 0;
   std::thread thread_;  // last: started once everything else is set up

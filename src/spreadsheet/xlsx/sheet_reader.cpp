@@ -17,7 +17,11 @@ UsedRows ScanUsedRows(const SheetSource& source, ReadPath& path) {
   return scan.ScanUsedRows();
 }
 
-UsedRows CountAndKeepRows(const SheetSource& source, ReadPath& path, std::unique_ptr<RowLog>& log) {
+UsedRows CountAndKeepRows(const SheetSource& source, ReadPath& path, std::unique_ptr<RowLog>& log,
+                          const std::atomic<bool>* cancel) {
+  const auto cancelled = [cancel] {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+  };
   log.reset();
   if (path == ReadPath::kFast) {
     try {
@@ -30,10 +34,16 @@ UsedRows CountAndKeepRows(const SheetSource& source, ReadPath& path, std::unique
       if (stream->reads_ahead()) {
         // A large part: parsed on a thread of its own while rows are kept here.
         RowReadAhead ahead(std::move(stream));
-        while (ahead.NextRow(row)) kept->Append(row);
+        while (ahead.NextRow(row)) {
+          if (cancelled()) return UsedRows{};
+          kept->Append(row);
+        }
         used = ahead.stream().used();
       } else {
-        while (stream->NextRow(row)) kept->Append(row);
+        while (stream->NextRow(row)) {
+          if (cancelled()) return UsedRows{};
+          kept->Append(row);
+        }
         used = stream->used();
       }
       kept->Finish();

@@ -13,6 +13,7 @@
 //   passes the rows already handed over, and goes on from there.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -32,7 +33,10 @@ UsedRows ScanUsedRows(const SheetSource& source, ReadPath& path);
 // as they are counted, for a SheetRowReader to read instead of the part.
 // Should the fast path fail in any way (a row too large, which counting alone
 // never reports, included), `log` stays empty and the count is ScanUsedRows's.
-UsedRows CountAndKeepRows(const SheetSource& source, ReadPath& path, std::unique_ptr<RowLog>& log);
+// Once `cancel` (when given) is set, it stops at the next row with nothing
+// counted or kept.
+UsedRows CountAndKeepRows(const SheetSource& source, ReadPath& path, std::unique_ptr<RowLog>& log,
+                          const std::atomic<bool>* cancel = nullptr);
 
 class SheetRowReader {
  public:

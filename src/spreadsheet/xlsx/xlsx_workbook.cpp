@@ -8,6 +8,7 @@
 #include "spreadsheet/xlsx/output_text_ahead.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/sheet_count_ahead.h"
 #include "spreadsheet/xlsx/sheet_reader.h"
 #include "spreadsheet/xlsx/sheet_stream.h"
 #include "spreadsheet/xlsx/styles_part.h"
@@ -30,6 +31,9 @@ struct WorkbookState {
   // Shared with the sheets, whose threads may still read it after Close.
   std::shared_ptr<const SharedStrings> strings = std::make_shared<SharedStrings>();
   bool closed = false;
+  // The active sheet counted while the shared strings were read; last, so
+  // that it stops before the styles it reads go.
+  std::unique_ptr<SheetCountAhead> count_ahead;
 };
 
 [[noreturn]] void FailClosed(const std::string& file_name, const char* call) {
@@ -75,6 +79,37 @@ const char* SheetKindName(RelationshipKind kind) {
            "workbook");
 }
 
+// Large shared strings and a large active sheet are read at once: the sheet
+// is counted on a thread of its own while the strings are read here. Nothing
+// starts when the active sheet would not open as a worksheet; ActiveSheet
+// then says why.
+void StartCountingActiveSheet(WorkbookState& state, const std::string& strings_part) {
+  constexpr std::uint64_t kLargeStrings = 1u << 20;
+  constexpr std::uint64_t kLargeSheet = 4u << 20;
+  const ZipPackage& zip = *state.package;
+  const auto& sheets = state.workbook.sheets;
+  if (state.workbook.active_tab >= sheets.size()) return;
+  const SheetEntry& entry = sheets[state.workbook.active_tab];
+  const Relationship* relationship =
+      FindRelationshipById(state.relationships, entry.relationship_id);
+  if (relationship == nullptr || relationship->kind != RelationshipKind::kWorksheet ||
+      relationship->target_part.empty() || !zip.Find(relationship->target_part)) {
+    return;
+  }
+  if (zip.PartSize(strings_part) < kLargeStrings ||
+      zip.PartSize(relationship->target_part) < kLargeSheet) {
+    return;
+  }
+  SheetSource source;
+  source.package = state.package.get();
+  source.part = relationship->target_part;
+  source.sheet_name = entry.name;
+  source.styles = &state.styles;
+  source.limits = state.limits;
+  state.count_ahead =
+      std::make_unique<SheetCountAhead>(state.package, std::move(source), state.path);
+}
+
 std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
                                             const PackageLimits& limits, ReadPath path) {
   auto state = std::make_shared<WorkbookState>();
@@ -102,6 +137,7 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
   }
   if (const Relationship* strings =
           FindRelationship(state->relationships, RelationshipKind::kSharedStrings)) {
+    StartCountingActiveSheet(*state, strings->target_part);
     state->strings = std::make_shared<const SharedStrings>(
         ReadSharedStrings(zip, strings->target_part, limits, path));
   }
@@ -134,7 +170,14 @@ class XlsxWorksheet : public Worksheet {
 
   const UsedRows& Used() {
     CheckOpen("UsedRange");
-    if (!used_) used_ = CountAndKeepRows(source_, path_, log_);
+    if (!used_) {
+      if (state_->count_ahead != nullptr && state_->count_ahead->part() == source_.part) {
+        const auto ahead = std::move(state_->count_ahead);  // the first sheet takes it
+        used_ = ahead->Take(path_, log_);
+      } else {
+        used_ = CountAndKeepRows(source_, path_, log_);
+      }
+    }
     return *used_;
   }
 
@@ -155,8 +198,7 @@ class XlsxWorksheet : public Worksheet {
     CheckOpen("ReadCellText");
     // Made ahead for a large sheet whose rows were kept while counting; else
     // converted from the text.
-    if (!used_ || log_ == nullptr || path_ != ReadPath::kFast ||
-        log_->bytes() < kOutputAheadFrom) {
+    if (!used_ || log_ == nullptr || path_ != ReadPath::kFast || log_->bytes() < kOutputAheadFrom) {
       ahead_.reset();
       Worksheet::ReadCellOutputText(row, column, bytes);
       return;

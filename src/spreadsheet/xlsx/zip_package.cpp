@@ -118,6 +118,17 @@ std::optional<std::uint64_t> ZipPackage::Find(std::string_view part_name) const 
   return it->second;
 }
 
+std::uint64_t ZipPackage::PartSize(std::string_view part_name) const {
+  const auto index = Find(part_name);
+  if (!index) return 0;
+  const std::lock_guard<std::mutex> lock(lock_);
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_, *index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
+    return 0;
+  return stat.size;
+}
+
 std::unique_ptr<PartReader> ZipPackage::OpenPart(std::string_view part_name,
                                                  const InflateLimits& limits) const {
   auto index = Find(part_name);

@@ -103,6 +103,10 @@ class ZipPackage {
   std::unique_ptr<PartReader> OpenPart(std::string_view part_name,
                                        const InflateLimits& limits) const;
 
+  // The inflated size of a part as the archive's directory gives it (not
+  // checked until the part is read); 0 when unknown or without such a part.
+  std::uint64_t PartSize(std::string_view part_name) const;
+
   // Reads a whole small part (at most `limits.max_bytes`) into memory.
   std::string ReadPart(std::string_view part_name, const InflateLimits& limits) const;
 
