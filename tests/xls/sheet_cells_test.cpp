@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/escaped_gbk.h"
 #include "spreadsheet/xls/biff_records.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
 #include "spreadsheet/xls/little_endian.h"
+#include "spreadsheet/xls/xls_workbook.h"
 #include "xls_test_support.h"
 
 namespace tuvo::xls::test {
@@ -157,6 +161,78 @@ TEST(SheetCells, RecordsOutOfOrderOrRepeatedReadAsTheIndexSays) {
   EXPECT_TRUE(ordered);
   EXPECT_EQ(cursor, ReadCells(repeated, invoice_globals, invoice_bof, Lookup::kIndex));
   EXPECT_NE(cursor, before);
+}
+
+// The cells' output bytes made ahead on a thread are the escaped GBK of the
+// text read directly, and fail alike, forwards, backwards and mixed with text
+// reads, on every fixture and corpus workbook.
+TEST(SheetCells, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(TUVO_XLS_FIXTURES)) {
+    if (entry.path().extension() == ".xls") files.push_back(entry.path());
+  }
+  if (std::filesystem::is_directory(TUVO_CORPUS_DIR)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TUVO_CORPUS_DIR)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".xls") {
+        files.push_back(entry.path());
+      }
+    }
+  }
+  std::sort(files.begin(), files.end());
+  int read = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    const Bytes bytes = ReadBytes(file.string());
+    std::unique_ptr<Worksheet> direct;
+    std::unique_ptr<Worksheet> ahead;
+    std::unique_ptr<Workbook> direct_book;
+    std::unique_ptr<Workbook> ahead_book;
+    try {
+      direct_book = OpenXlsWorkbookFromBytes(bytes, "test.xls", SIZE_MAX);
+      ahead_book = OpenXlsWorkbookFromBytes(bytes, "test.xls", 0);
+      direct = direct_book->ActiveSheet();
+      ahead = ahead_book->ActiveSheet();
+    } catch (const SpreadsheetError&) {
+      continue;  // other tests say why
+    }
+    const auto expected = [&](std::int32_t row, std::int32_t column) {
+      std::u16string text;
+      try {
+        direct->ReadCellText(row, column, text);
+      } catch (const SpreadsheetError& error) {
+        return error.description();
+      }
+      std::string out;
+      AppendEscapedGbk(text, out);
+      return out;
+    };
+    const auto got = [&](std::int32_t row, std::int32_t column) {
+      std::string out = "left over";
+      try {
+        ahead->ReadCellOutputText(row, column, out);
+      } catch (const SpreadsheetError& error) {
+        return error.description();
+      }
+      return out;
+    };
+    const std::int32_t rows = std::min(direct->UsedRangeRowCount(), 3000);
+    for (std::int32_t row = 1; row <= rows + 2; ++row) {
+      for (std::int32_t column = 1; column <= 24; ++column) {
+        ASSERT_EQ(got(row, column), expected(row, column)) << row << "," << column;
+      }
+    }
+    std::u16string text;
+    for (const std::int32_t row : {rows, 3, 1, 2}) {
+      EXPECT_EQ(got(row, 1), expected(row, 1)) << row;
+      try {
+        ahead->ReadCellText(row + 1, 3, text);
+      } catch (const SpreadsheetError&) {
+      }
+      EXPECT_EQ(got(row + 1, 2), expected(row + 1, 2)) << row + 1;
+    }
+    ++read;
+  }
+  EXPECT_GT(read, 8);
 }
 
 }  // namespace

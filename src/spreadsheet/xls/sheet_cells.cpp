@@ -278,6 +278,54 @@ std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) const {
   return (*cells)[index].offset;
 }
 
+void SheetCells::Rewind() const {
+  row_ = -1;
+  row_cells_.clear();
+  row_cursor_ = 0;
+  next_record_ = first_record_;
+  next_depth_ = 1;
+}
+
+bool SheetCells::NextFilledRow(std::uint32_t& row, std::vector<std::uint32_t>& columns) const {
+  RecordReader reader(stream_, next_record_, where_);
+  Record r;
+  int depth = next_depth_;
+  std::int64_t found = -1;
+  while (found < 0 && reader.Next(r)) {
+    if (r.type == record::kBof) {
+      ++depth;
+      continue;
+    }
+    if (r.type == record::kEof) {
+      if (--depth == 0) break;
+      continue;
+    }
+    if (depth != 1) continue;
+    switch (r.type) {
+      case record::kLabelSst:
+      case record::kLabel:
+      case record::kRString:
+      case record::kNumber:
+      case record::kRk:
+      case record::kBoolErr:
+      case record::kFormula:
+      case record::kMulRk:
+        if (static_cast<std::int64_t>(ReadU16(r.data.data())) > row_) {
+          found = ReadU16(r.data.data());
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (found < 0) return false;
+  row = static_cast<std::uint32_t>(found);
+  CollectRow(row);
+  columns.clear();
+  for (const Cell& cell : row_cells_) columns.push_back(cell.key);
+  return true;
+}
+
 void SheetCells::CollectRow(std::uint32_t row) const {
   if (row_ > static_cast<std::int64_t>(row)) {
     next_record_ = first_record_;  // an earlier row: from the top again
@@ -405,10 +453,10 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
     case record::kLabelSst: {
       const std::uint32_t string_index = ReadU32(d + 6);
       if (string_index >= globals.strings.size()) {
-        throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                               cell() + ": the cell refers to shared string " +
-                                   std::to_string(string_index) + ", but the shared string table holds " +
-                                   std::to_string(globals.strings.size()));
+        throw SpreadsheetError(
+            SpreadsheetFailure::kCorrupt,
+            cell() + ": the cell refers to shared string " + std::to_string(string_index) +
+                ", but the shared string table holds " + std::to_string(globals.strings.size()));
       }
       out.append(globals.strings.at(string_index));
       return;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "spreadsheet/output_rows_ahead.h"
 #include "spreadsheet/page_buffer.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
@@ -26,6 +27,7 @@ struct Book {
   std::span<const std::uint8_t> stream;   // the Workbook stream
   WorkbookGlobals globals;
   std::unique_ptr<CodePage> code_page;
+  std::size_t output_ahead_from = kOutputAheadFrom;
   bool closed = false;
 };
 
@@ -63,22 +65,93 @@ class XlsWorksheet final : public Worksheet {
 
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     text.clear();
+    ahead_.reset();  // the cells' cursor is read here again
     if (book_->closed) FailClosed(*book_, "ReadCellText");
-    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) {
-      throw SpreadsheetError(SpreadsheetFailure::kCallFailed,
-                             where_ + ": row " + std::to_string(row) + ", column " +
-                                 std::to_string(column) +
-                                 " lies outside a sheet (rows 1 to 65536, columns 1 to 256)");
-    }
+    CheckCell(row, column);
     cells_.AppendCellText(static_cast<std::uint32_t>(row - 1),
                           static_cast<std::uint32_t>(column - 1), book_->globals, *book_->code_page,
                           text);
   }
 
  private:
+  void ReadCellOutputText(std::int32_t row, std::int32_t column, std::string& bytes) override {
+    // Made ahead for a large sheet whose records come in order; else
+    // converted from the text.
+    if (book_->closed) {
+      ahead_.reset();
+      FailClosed(*book_, "ReadCellText");
+    }
+    if (!cells_.ordered() || book_->stream.size() < book_->output_ahead_from) {
+      Worksheet::ReadCellOutputText(row, column, bytes);
+      return;
+    }
+    bytes.clear();
+    CheckCell(row, column);
+    MoveAheadTo(row);
+    if (!ahead_valid_ || ahead_->row_number() != row) return;
+    ahead_->CellBytes(column, bytes);
+  }
+
+ private:
+  void CheckCell(std::int32_t row, std::int32_t column) const {
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) {
+      throw SpreadsheetError(SpreadsheetFailure::kCallFailed,
+                             where_ + ": row " + std::to_string(row) + ", column " +
+                                 std::to_string(column) +
+                                 " lies outside a sheet (rows 1 to 65536, columns 1 to 256)");
+    }
+  }
+
+  // Leaves the rows made ahead at `row` when the sheet has it; a row before
+  // the ones passed starts them again from the top.
+  void MoveAheadTo(std::int32_t row) {
+    if (ahead_ == nullptr || row <= ahead_floor_) {
+      ahead_.reset();
+      cells_.Rewind();
+      std::vector<std::uint32_t> columns;
+      std::u16string text;
+      ahead_ = std::make_unique<OutputRowsAhead>(
+          [this, columns, text](OutputRowsAhead::RowWriter& writer) mutable {
+            std::uint32_t next = 0;
+            if (!cells_.NextFilledRow(next, columns)) return false;
+            writer.StartRow(static_cast<std::int32_t>(next) + 1);
+            for (const std::uint32_t column : columns) {
+              text.clear();
+              try {
+                cells_.AppendCellText(next, column, book_->globals, *book_->code_page, text);
+              } catch (...) {
+                writer.Failure(static_cast<std::int32_t>(column) + 1, std::current_exception());
+                continue;
+              }
+              writer.Text(static_cast<std::int32_t>(column) + 1, text);
+            }
+            return true;
+          });
+      ahead_floor_ = 0;
+      ahead_valid_ = false;
+      ahead_at_end_ = false;
+    }
+    while (!ahead_at_end_ && (!ahead_valid_ || ahead_->row_number() < row)) {
+      if (ahead_valid_) ahead_floor_ = ahead_->row_number();
+      try {
+        ahead_valid_ = ahead_->NextRow();
+      } catch (...) {
+        ahead_.reset();
+        ahead_valid_ = false;
+        throw;
+      }
+      if (!ahead_valid_) ahead_at_end_ = true;
+    }
+  }
+
   std::shared_ptr<Book> book_;
   SheetCells cells_;
   std::string where_;  // "file: sheet \"name\""
+  // The cells' output bytes made ahead; their thread reads cells_ meanwhile.
+  std::unique_ptr<OutputRowsAhead> ahead_;
+  bool ahead_valid_ = false;
+  bool ahead_at_end_ = false;
+  std::int32_t ahead_floor_ = 0;
 };
 
 class XlsWorkbook final : public Workbook {
@@ -113,11 +186,9 @@ class XlsWorkbook final : public Workbook {
 
   void Close() override {
     if (book_->closed) FailClosed(*book_, "Close");
+    // The memory goes with the last of the workbook and its sheets: a
+    // sheet's thread may still be reading it.
     book_->closed = true;
-    book_->stream = {};
-    book_->stream_copy = {};
-    book_->bytes = {};
-    book_->globals = WorkbookGlobals{};
   }
 
  private:
@@ -132,7 +203,8 @@ bool IsOldExcelFile(std::span<const std::uint8_t> head) {
 }
 
 // Opens the workbook in `file_bytes`, which the workbook keeps.
-std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::string& name) {
+std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::string& name,
+                                         std::size_t output_ahead_from) {
   const std::span<const std::uint8_t> bytes = file_bytes.bytes();
   if (!CompoundFile::HasSignature(bytes)) {
     if (IsOldExcelFile(bytes)) {
@@ -149,6 +221,7 @@ std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::strin
   }
   auto book = std::make_shared<Book>();
   book->file = name;
+  book->output_ahead_from = output_ahead_from;
   book->bytes = std::move(file_bytes);  // the pages, and so `bytes`, stay where they are
   {
     const CompoundFile container(bytes, name);
@@ -179,10 +252,11 @@ std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::strin
 }  // namespace
 
 std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t> bytes,
-                                                   const std::string& name) {
+                                                   const std::string& name,
+                                                   std::size_t output_ahead_from) {
   PageBuffer copy(bytes.size());
   if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
-  return OpenOwnedBytes(std::move(copy), name);
+  return OpenOwnedBytes(std::move(copy), name, output_ahead_from);
 }
 
 }  // namespace tuvo::xls
@@ -222,7 +296,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   }
   ::close(fd);
   bytes.Shrink(got);
-  return xls::OpenOwnedBytes(std::move(bytes), path);
+  return xls::OpenOwnedBytes(std::move(bytes), path, xls::kOutputAheadFrom);
 }
 
 }  // namespace tuvo

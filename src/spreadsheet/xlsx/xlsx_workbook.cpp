@@ -1,11 +1,12 @@
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 
+#include <atomic>
 #include <optional>
 #include <utility>
 
+#include "spreadsheet/output_rows_ahead.h"
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/cell_value.h"
-#include "spreadsheet/xlsx/output_text_ahead.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet_count_ahead.h"
@@ -229,8 +230,43 @@ class XlsxWorksheet : public Worksheet {
       ahead_.reset();
       stream_.reset();  // the kept rows are read by one reader at a time
       row_valid_ = false;
-      ahead_ = std::make_unique<OutputTextAhead>(
-          std::make_unique<SheetRowReader>(source_, path_, log_.get()), context_, strings_);
+      // What the thread reads with; the strings stay alive with it.
+      struct Rows {
+        std::unique_ptr<SheetRowReader> reader;
+        SheetRow row;
+        std::u16string text;
+        std::atomic<ReadPath> path;
+        std::shared_ptr<const SharedStrings> strings;
+      };
+      auto rows = std::make_shared<Rows>();
+      rows->reader = std::make_unique<SheetRowReader>(source_, path_, log_.get());
+      rows->path = path_;
+      rows->strings = strings_;
+      ahead_path_ = &rows->path;
+      ahead_ = std::make_unique<OutputRowsAhead>([rows, context = context_](
+                                                     OutputRowsAhead::RowWriter& writer) {
+        bool more = false;
+        try {
+          more = rows->reader->NextRow(rows->row);
+        } catch (...) {
+          rows->path = rows->reader->path();
+          throw;
+        }
+        rows->path = rows->reader->path();
+        if (!more) return false;
+        writer.StartRow(rows->row.number());
+        for (const std::int32_t column : rows->row.filled()) {
+          rows->text.clear();
+          try {
+            AppendCellValueText(rows->row, *rows->row.Find(column), column, context, rows->text);
+          } catch (...) {
+            writer.Failure(column, std::current_exception());
+            continue;
+          }
+          writer.Text(column, rows->text);
+        }
+        return true;
+      });
       ahead_floor_ = 0;
       ahead_valid_ = false;
       ahead_at_end_ = false;
@@ -239,9 +275,9 @@ class XlsxWorksheet : public Worksheet {
       if (ahead_valid_) ahead_floor_ = ahead_->row_number();
       try {
         ahead_valid_ = ahead_->NextRow();
-        path_ = ahead_->path();
+        path_ = ahead_path_->load();
       } catch (...) {
-        path_ = ahead_->path();
+        path_ = ahead_path_->load();
         ahead_.reset();
         ahead_valid_ = false;
         throw;
@@ -300,7 +336,8 @@ class XlsxWorksheet : public Worksheet {
   bool at_end_ = false;     // the stream has passed the last row
   std::int32_t floor_ = 0;  // every row up to this one lies behind the stream
   // The cells' output bytes made ahead, read forward as the rows above.
-  std::unique_ptr<OutputTextAhead> ahead_;
+  std::unique_ptr<OutputRowsAhead> ahead_;
+  const std::atomic<ReadPath>* ahead_path_ = nullptr;  // the path its thread reads on
   bool ahead_valid_ = false;
   bool ahead_at_end_ = false;
   std::int32_t ahead_floor_ = 0;

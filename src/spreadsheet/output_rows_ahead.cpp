@@ -1,11 +1,11 @@
-#include "spreadsheet/xlsx/output_text_ahead.h"
+#include "spreadsheet/output_rows_ahead.h"
 
 #include <cstring>
 #include <utility>
 
 #include "engine/escaped_gbk.h"
 
-namespace tuvo::xlsx {
+namespace tuvo {
 namespace {
 
 constexpr std::size_t kBatches = 4;
@@ -17,6 +17,10 @@ void PutU32(std::string& data, std::uint32_t value) {
   data.append(bytes, 4);
 }
 
+void SetU32(std::string& data, std::size_t at, std::uint32_t value) {
+  std::memcpy(data.data() + at, &value, 4);
+}
+
 std::uint32_t GetU32(const std::string& data, std::size_t at) {
   std::uint32_t value;
   std::memcpy(&value, data.data() + at, 4);
@@ -25,19 +29,37 @@ std::uint32_t GetU32(const std::string& data, std::size_t at) {
 
 }  // namespace
 
-OutputTextAhead::OutputTextAhead(std::unique_ptr<SheetRowReader> reader,
-                                 const CellValueContext& context,
-                                 std::shared_ptr<const SharedStrings> strings)
-    : reader_(std::move(reader)),
-      context_(context),
-      strings_(std::move(strings)),
-      path_(reader_->path()),
-      batches_(kBatches) {
-  for (Batch& batch : batches_) batch.data.reserve(kBatchBytes + (64u << 10));
-  thread_ = std::thread(&OutputTextAhead::Produce, this);
+void OutputRowsAhead::RowWriter::StartRow(std::int32_t number) {
+  row_ = data_->size();
+  PutU32(*data_, static_cast<std::uint32_t>(number));
+  PutU32(*data_, 0);  // cells, counted as they come
 }
 
-OutputTextAhead::~OutputTextAhead() {
+void OutputRowsAhead::RowWriter::Text(std::int32_t column, std::u16string_view text) {
+  PutU32(*data_, static_cast<std::uint32_t>(column));
+  PutU32(*data_, static_cast<std::uint32_t>(-1));
+  const std::size_t length_at = data_->size();
+  PutU32(*data_, 0);
+  AppendEscapedGbk(text, *data_);
+  SetU32(*data_, length_at, static_cast<std::uint32_t>(data_->size() - length_at - 4));
+  SetU32(*data_, row_ + 4, GetU32(*data_, row_ + 4) + 1);
+}
+
+void OutputRowsAhead::RowWriter::Failure(std::int32_t column, std::exception_ptr failure) {
+  PutU32(*data_, static_cast<std::uint32_t>(column));
+  PutU32(*data_, static_cast<std::uint32_t>(failures_->size()));
+  PutU32(*data_, 0);
+  failures_->push_back(std::move(failure));
+  SetU32(*data_, row_ + 4, GetU32(*data_, row_ + 4) + 1);
+}
+
+OutputRowsAhead::OutputRowsAhead(RowMaker make_row)
+    : make_row_(std::move(make_row)), batches_(kBatches) {
+  for (Batch& batch : batches_) batch.data.reserve(kBatchBytes + (64u << 10));
+  thread_ = std::thread(&OutputRowsAhead::Produce, this);
+}
+
+OutputRowsAhead::~OutputRowsAhead() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -46,37 +68,22 @@ OutputTextAhead::~OutputTextAhead() {
   thread_.join();
 }
 
-void OutputTextAhead::Fill(Batch& batch, SheetRow& row, std::u16string& text) {
+void OutputRowsAhead::Fill(Batch& batch) {
   batch.data.clear();
   batch.failures.clear();
   batch.end = false;
   batch.error = nullptr;
+  RowWriter writer;
+  writer.data_ = &batch.data;
+  writer.failures_ = &batch.failures;
   std::size_t row_start = 0;
   try {
     while (batch.data.size() < kBatchBytes) {
       row_start = batch.data.size();
-      if (!reader_->NextRow(row)) {
+      if (!make_row_(writer)) {
+        batch.data.resize(row_start);
         batch.end = true;
         break;
-      }
-      PutU32(batch.data, static_cast<std::uint32_t>(row.number()));
-      PutU32(batch.data, static_cast<std::uint32_t>(row.filled().size()));
-      for (const std::int32_t column : row.filled()) {
-        PutU32(batch.data, static_cast<std::uint32_t>(column));
-        std::int32_t failure = -1;
-        text.clear();
-        try {
-          AppendCellValueText(row, *row.Find(column), column, context_, text);
-        } catch (...) {
-          failure = static_cast<std::int32_t>(batch.failures.size());
-          batch.failures.push_back(std::current_exception());
-        }
-        PutU32(batch.data, static_cast<std::uint32_t>(failure));
-        const std::size_t length_at = batch.data.size();
-        PutU32(batch.data, 0);
-        if (failure < 0) AppendEscapedGbk(text, batch.data);
-        const auto length = static_cast<std::uint32_t>(batch.data.size() - length_at - 4);
-        std::memcpy(batch.data.data() + length_at, &length, 4);
       }
     }
   } catch (...) {
@@ -85,12 +92,9 @@ void OutputTextAhead::Fill(Batch& batch, SheetRow& row, std::u16string& text) {
     batch.error = std::current_exception();
     batch.end = true;
   }
-  batch.path = reader_->path();
 }
 
-void OutputTextAhead::Produce() {
-  SheetRow row;
-  std::u16string text;
+void OutputRowsAhead::Produce() {
   std::size_t next = 0;  // the batch filled next
   for (;;) {
     {
@@ -100,7 +104,7 @@ void OutputTextAhead::Produce() {
     }
     // The batch is this thread's until it is counted as filled.
     Batch& batch = batches_[next];
-    Fill(batch, row, text);
+    Fill(batch);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       ++filled_;
@@ -111,14 +115,13 @@ void OutputTextAhead::Produce() {
   }
 }
 
-bool OutputTextAhead::NextRow() {
+bool OutputRowsAhead::NextRow() {
   for (;;) {
     if (current_ == nullptr) {
       std::unique_lock<std::mutex> lock(mutex_);
       filled_cv_.wait(lock, [&] { return filled_ > 0; });
       current_ = &batches_[head_];
       next_row_ = 0;
-      path_ = current_->path;
     }
     const std::string& data = current_->data;
     if (next_row_ < data.size()) {
@@ -144,7 +147,7 @@ bool OutputTextAhead::NextRow() {
   }
 }
 
-void OutputTextAhead::CellBytes(std::int32_t column, std::string& bytes) const {
+void OutputRowsAhead::CellBytes(std::int32_t column, std::string& bytes) const {
   const std::string& data = current_->data;
   std::size_t at = row_cells_;
   for (std::uint32_t i = 0; i < cell_count_; ++i) {
@@ -161,4 +164,4 @@ void OutputTextAhead::CellBytes(std::int32_t column, std::string& bytes) const {
   }
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo

@@ -1,51 +1,60 @@
 // The cells of a large sheet as the output file takes them (escaped GBK),
 // made ahead on a thread of their own: while the engine writes the rows of
-// one batch, the rows after it are read back from the rows kept while
-// counting, and each cell's bytes, or the failure reading it gives, are made
-// ready. A batch is one buffer, written front to back and read front to back,
-// so the bytes pass between the cores as a stream (rows scattered over many
-// small buffers would cost a cache miss on every one). Rows reach the caller
-// in order; a cell's failure is raised when that cell is read, a failure of
-// the rows themselves after every row before it.
+// one batch, a reader's row maker reads the rows after it and each cell's
+// bytes, or the failure reading it gives, are made ready. A batch is one
+// buffer, written front to back and read front to back, so the bytes pass
+// between the cores as a stream (rows scattered over many small buffers would
+// cost a cache miss on every one). Rows reach the caller in order; a cell's
+// failure is raised when that cell is read, a failure of the rows themselves
+// after every row before it.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <memory>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "spreadsheet/xlsx/cell_value.h"
-#include "spreadsheet/xlsx/sheet_reader.h"
+namespace tuvo {
 
-namespace tuvo::xlsx {
-
-class OutputTextAhead {
+class OutputRowsAhead {
  public:
-  // `context` (and what it points to) must outlive this object; `strings`
-  // keeps the shared strings it points to alive meanwhile.
-  OutputTextAhead(std::unique_ptr<SheetRowReader> reader, const CellValueContext& context,
-                  std::shared_ptr<const SharedStrings> strings);
-  // Stops the thread once the batch it is making is done.
-  ~OutputTextAhead();
-  OutputTextAhead(const OutputTextAhead&) = delete;
-  OutputTextAhead& operator=(const OutputTextAhead&) = delete;
+  // Where a row maker puts one row: its number, then each cell holding a
+  // value, as its text or as the failure reading it gave.
+  class RowWriter {
+   public:
+    void StartRow(std::int32_t number);
+    void Text(std::int32_t column, std::u16string_view text);
+    void Failure(std::int32_t column, std::exception_ptr failure);
 
-  // Moves to the next row holding a value; false after the last. Raises a
-  // failure of the rows (the same as SheetRowReader::NextRow).
+   private:
+    friend class OutputRowsAhead;
+    std::string* data_ = nullptr;
+    std::vector<std::exception_ptr>* failures_ = nullptr;
+    std::size_t row_ = 0;  // offset of the row being made
+  };
+  // Makes the next row holding a value into the writer; false after the
+  // last. May raise a failure of the rows. Runs on the thread.
+  using RowMaker = std::function<bool(RowWriter&)>;
+
+  explicit OutputRowsAhead(RowMaker make_row);
+  // Stops the thread once the batch it is making is done.
+  ~OutputRowsAhead();
+  OutputRowsAhead(const OutputRowsAhead&) = delete;
+  OutputRowsAhead& operator=(const OutputRowsAhead&) = delete;
+
+  // Moves to the next row; false after the last. Raises a failure of the rows.
   bool NextRow();
   // The current row's number.
   std::int32_t row_number() const { return row_number_; }
   // The bytes of the cell in `column` of the current row, written into
   // `bytes` (nothing for a cell without a value). Raises the cell's failure.
   void CellBytes(std::int32_t column, std::string& bytes) const;
-
-  // The reader's path after the rows handed over so far.
-  ReadPath path() const { return path_; }
 
  private:
   struct Batch {
@@ -56,15 +65,11 @@ class OutputTextAhead {
     std::vector<std::exception_ptr> failures;
     bool end = false;  // the rows ended (or failed: error) after these
     std::exception_ptr error;
-    ReadPath path = ReadPath::kFast;  // the reader's path after these rows
   };
   void Produce();
-  void Fill(Batch& batch, SheetRow& row, std::u16string& text);
+  void Fill(Batch& batch);
 
-  std::unique_ptr<SheetRowReader> reader_;
-  CellValueContext context_;
-  std::shared_ptr<const SharedStrings> strings_;
-  ReadPath path_;
+  RowMaker make_row_;
   std::vector<Batch> batches_;  // a ring: filled_ batches from head_ on wait for the caller
 
   std::mutex mutex_;
@@ -82,4 +87,4 @@ class OutputTextAhead {
   std::thread thread_;  // last: started once everything else is set up
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo
