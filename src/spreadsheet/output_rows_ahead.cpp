@@ -36,10 +36,10 @@ void OutputRowsAhead::RowWriter::StartRow(std::int32_t number) {
 }
 
 void OutputRowsAhead::RowWriter::Text(std::int32_t column, std::u16string_view text) {
-  PutU32(*data_, static_cast<std::uint32_t>(column));
-  PutU32(*data_, static_cast<std::uint32_t>(-1));
-  const std::size_t length_at = data_->size();
-  PutU32(*data_, 0);
+  // Column, no failure and a length to be set: one append.
+  std::uint32_t head[3] = {static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(-1), 0};
+  data_->append(reinterpret_cast<const char*>(head), sizeof head);
+  const std::size_t length_at = data_->size() - 4;
   AppendEscapedGbk(text, *data_);
   SetU32(*data_, length_at, static_cast<std::uint32_t>(data_->size() - length_at - 4));
   SetU32(*data_, row_ + 4, GetU32(*data_, row_ + 4) + 1);

@@ -364,12 +364,17 @@ std::span<const std::uint8_t> CompoundFile::TakeStream(const Stream& stream,
       // Sector k moves to offset k * sector size, never past where sector k
       // itself or any later one lies (each lies at least one sector further
       // in), so moving them in order overwrites nothing still to be moved.
+      // Runs of sectors that follow one another move in one piece.
       std::size_t moved = 0;
-      for (const std::uint32_t s : chain) {
-        const std::size_t need = std::min<std::size_t>(sector_size_, size - moved);
+      for (std::size_t i = 0; i < chain.size();) {
+        std::size_t j = i + 1;
+        while (j < chain.size() && chain[j] == chain[j - 1] + 1) ++j;
+        const std::size_t need = std::min<std::size_t>((j - i) * sector_size_, size - moved);
         std::memmove(own_bytes.data() + moved,
-                     own_bytes.data() + (static_cast<std::size_t>(s) + 1) * sector_size_, need);
+                     own_bytes.data() + (static_cast<std::size_t>(chain[i]) + 1) * sector_size_,
+                     need);
         moved += need;
+        i = j;
       }
       return own_bytes.first(size);
     }
