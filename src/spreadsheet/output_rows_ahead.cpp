@@ -53,22 +53,17 @@ void OutputRowsAhead::RowWriter::Failure(std::int32_t column, std::exception_ptr
   SetU32(*data_, row_ + 4, GetU32(*data_, row_ + 4) + 1);
 }
 
+std::vector<OutputRowsAhead::Batch> OutputRowsAhead::MakeBatches() {
+  std::vector<Batch> batches(kBatches);
+  for (Batch& batch : batches) batch.data.reserve(kBatchBytes + (64u << 10));
+  return batches;
+}
+
 OutputRowsAhead::OutputRowsAhead(RowMaker make_row)
-    : make_row_(std::move(make_row)), batches_(kBatches) {
-  for (Batch& batch : batches_) batch.data.reserve(kBatchBytes + (64u << 10));
-  thread_ = std::thread(&OutputRowsAhead::Produce, this);
-}
+    : make_row_(std::move(make_row)),
+      ring_(MakeBatches(), [this](Batch& batch) { return Fill(batch); }) {}
 
-OutputRowsAhead::~OutputRowsAhead() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  emptied_cv_.notify_all();
-  thread_.join();
-}
-
-void OutputRowsAhead::Fill(Batch& batch) {
+bool OutputRowsAhead::Fill(Batch& batch) {
   batch.data.clear();
   batch.failures.clear();
   batch.end = false;
@@ -92,35 +87,13 @@ void OutputRowsAhead::Fill(Batch& batch) {
     batch.error = std::current_exception();
     batch.end = true;
   }
-}
-
-void OutputRowsAhead::Produce() {
-  std::size_t next = 0;  // the batch filled next
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      emptied_cv_.wait(lock, [&] { return stop_ || filled_ < batches_.size(); });
-      if (stop_) return;
-    }
-    // The batch is this thread's until it is counted as filled.
-    Batch& batch = batches_[next];
-    Fill(batch);
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      ++filled_;
-    }
-    filled_cv_.notify_one();
-    if (batch.end) return;
-    next = (next + 1) % batches_.size();
-  }
+  return !batch.end;
 }
 
 bool OutputRowsAhead::NextRow() {
   for (;;) {
     if (current_ == nullptr) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      filled_cv_.wait(lock, [&] { return filled_ > 0; });
-      current_ = &batches_[head_];
+      current_ = &ring_.Take();
       next_row_ = 0;
     }
     const std::string& data = current_->data;
@@ -138,12 +111,7 @@ bool OutputRowsAhead::NextRow() {
       return false;
     }
     current_ = nullptr;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      head_ = (head_ + 1) % batches_.size();
-      --filled_;
-    }
-    emptied_cv_.notify_one();
+    ring_.Release();
   }
 }
 

@@ -9,16 +9,15 @@
 // after every row before it.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "spreadsheet/batch_ring.h"
 
 namespace tuvo {
 
@@ -44,7 +43,7 @@ class OutputRowsAhead {
 
   explicit OutputRowsAhead(RowMaker make_row);
   // Stops the thread once the batch it is making is done.
-  ~OutputRowsAhead();
+  ~OutputRowsAhead() = default;
   OutputRowsAhead(const OutputRowsAhead&) = delete;
   OutputRowsAhead& operator=(const OutputRowsAhead&) = delete;
 
@@ -66,25 +65,17 @@ class OutputRowsAhead {
     bool end = false;  // the rows ended (or failed: error) after these
     std::exception_ptr error;
   };
-  void Produce();
-  void Fill(Batch& batch);
+  static std::vector<Batch> MakeBatches();
+  // Fills `batch` with rows; false after the last.
+  bool Fill(Batch& batch);
 
   RowMaker make_row_;
-  std::vector<Batch> batches_;  // a ring: filled_ batches from head_ on wait for the caller
-
-  std::mutex mutex_;
-  std::condition_variable filled_cv_;
-  std::condition_variable emptied_cv_;
-  std::size_t head_ = 0;
-  std::size_t filled_ = 0;
-  bool stop_ = false;
-
   Batch* current_ = nullptr;   // the batch being read
   std::size_t next_row_ = 0;   // offset in current_->data of the row after the current one
   std::size_t row_cells_ = 0;  // offset of the current row's first cell
   std::uint32_t cell_count_ = 0;
   std::int32_t row_number_ = 0;
-  std::thread thread_;  // last: started once everything else is set up
+  BatchRing<Batch> ring_;  // last: its thread starts once everything else is set up
 };
 
 }  // namespace tuvo

@@ -4,15 +4,13 @@
 // it only after every byte before the failure.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "spreadsheet/batch_ring.h"
 #include "spreadsheet/xlsx/byte_source.h"
 
 namespace tuvo::xlsx {
@@ -26,7 +24,7 @@ class ReadAhead final : public ByteSource {
   explicit ReadAhead(std::unique_ptr<ByteSource> source, std::size_t block_size = 1u << 20,
                      std::size_t blocks = 4);
   // Stops the thread; a block being inflated is finished first.
-  ~ReadAhead() override;
+  ~ReadAhead() override = default;
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -36,25 +34,17 @@ class ReadAhead final : public ByteSource {
   struct Block {
     std::unique_ptr<char[]> data;
     std::size_t size = 0;
+    bool end = false;  // the source has nothing more after these bytes (or failed: error)
+    std::exception_ptr error;
   };
-  void Produce();
+  // Fills `block` from the source; false after the last.
+  bool Fill(Block& block);
 
   std::unique_ptr<ByteSource> source_;
   std::size_t block_size_;
-  std::vector<Block> blocks_;  // a ring: filled_ blocks from head_ on wait for the caller
-
-  std::mutex mutex_;
-  std::condition_variable filled_cv_;   // a block was filled, or the source ended
-  std::condition_variable emptied_cv_;  // a block was read, or the thread must stop
-  std::size_t head_ = 0;
-  std::size_t filled_ = 0;
-  bool ended_ = false;  // the source has nothing more (or failed: error_)
-  bool stop_ = false;
-  std::exception_ptr error_;
-
-  const Block* current_ = nullptr;  // the block being read (taken from the ring)
+  Block* current_ = nullptr;  // the block being read (taken from the ring)
   std::size_t offset_ = 0;
-  std::thread thread_;  // last: started once everything else is set up
+  BatchRing<Block> ring_;  // last: its thread starts once everything else is set up
 };
 
 }  // namespace tuvo::xlsx

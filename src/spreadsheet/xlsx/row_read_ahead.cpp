@@ -10,62 +10,39 @@ constexpr std::size_t kRowsPerBatch = 256;
 
 }  // namespace
 
+std::vector<RowReadAhead::Batch> RowReadAhead::MakeBatches() {
+  std::vector<Batch> batches(kBatches);
+  for (Batch& batch : batches) batch.rows.resize(kRowsPerBatch);
+  return batches;
+}
+
 RowReadAhead::RowReadAhead(std::unique_ptr<SheetStream> stream)
-    : stream_(std::move(stream)), batches_(kBatches) {
-  for (Batch& batch : batches_) batch.rows.resize(kRowsPerBatch);
-  thread_ = std::thread(&RowReadAhead::Produce, this);
-}
+    : stream_(std::move(stream)),
+      ring_(MakeBatches(), [this](Batch& batch) { return Fill(batch); }) {}
 
-RowReadAhead::~RowReadAhead() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  emptied_cv_.notify_all();
-  thread_.join();
-}
-
-void RowReadAhead::Produce() {
-  std::size_t next = 0;  // the batch filled next
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      emptied_cv_.wait(lock, [&] { return stop_ || filled_ < batches_.size(); });
-      if (stop_) return;
-    }
-    // The batch is this thread's until it is counted as filled.
-    Batch& batch = batches_[next];
-    batch.count = 0;
-    batch.end = false;
-    batch.error = nullptr;
-    try {
-      while (batch.count < batch.rows.size()) {
-        if (!stream_->NextRow(batch.rows[batch.count])) {
-          batch.end = true;
-          break;
-        }
-        ++batch.count;
+bool RowReadAhead::Fill(Batch& batch) {
+  batch.count = 0;
+  batch.end = false;
+  batch.error = nullptr;
+  try {
+    while (batch.count < batch.rows.size()) {
+      if (!stream_->NextRow(batch.rows[batch.count])) {
+        batch.end = true;
+        break;
       }
-    } catch (...) {
-      batch.error = std::current_exception();
-      batch.end = true;
+      ++batch.count;
     }
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      ++filled_;
-    }
-    filled_cv_.notify_one();
-    if (batch.end) return;
-    next = (next + 1) % batches_.size();
+  } catch (...) {
+    batch.error = std::current_exception();
+    batch.end = true;
   }
+  return !batch.end;
 }
 
 bool RowReadAhead::NextRow(SheetRow& row) {
   for (;;) {
     if (current_ == nullptr) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      filled_cv_.wait(lock, [&] { return filled_ > 0; });
-      current_ = &batches_[head_];
+      current_ = &ring_.Take();
       next_row_ = 0;
     }
     if (next_row_ < current_->count) {
@@ -77,12 +54,7 @@ bool RowReadAhead::NextRow(SheetRow& row) {
       return false;
     }
     current_ = nullptr;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      head_ = (head_ + 1) % batches_.size();
-      --filled_;
-    }
-    emptied_cv_.notify_one();
+    ring_.Release();
   }
 }
 

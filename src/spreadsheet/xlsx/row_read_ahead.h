@@ -5,14 +5,12 @@
 // after every row before the failure.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "spreadsheet/batch_ring.h"
 #include "spreadsheet/xlsx/sheet_row.h"
 #include "spreadsheet/xlsx/sheet_stream.h"
 
@@ -21,8 +19,8 @@ namespace tuvo::xlsx {
 class RowReadAhead {
  public:
   explicit RowReadAhead(std::unique_ptr<SheetStream> stream);
-  // Stops the thread once the row it is parsing is done.
-  ~RowReadAhead();
+  // Stops the thread once the batch it is parsing is done.
+  ~RowReadAhead() = default;
   RowReadAhead(const RowReadAhead&) = delete;
   RowReadAhead& operator=(const RowReadAhead&) = delete;
 
@@ -40,21 +38,14 @@ class RowReadAhead {
     bool end = false;       // the stream ended (or failed: error) after them
     std::exception_ptr error;
   };
-  void Produce();
+  static std::vector<Batch> MakeBatches();
+  // Fills `batch` with rows; false after the last.
+  bool Fill(Batch& batch);
 
   std::unique_ptr<SheetStream> stream_;
-  std::vector<Batch> batches_;  // a ring: filled_ batches from head_ on wait for the caller
-
-  std::mutex mutex_;
-  std::condition_variable filled_cv_;
-  std::condition_variable emptied_cv_;
-  std::size_t head_ = 0;
-  std::size_t filled_ = 0;
-  bool stop_ = false;
-
   Batch* current_ = nullptr;  // the batch being read
   std::size_t next_row_ = 0;
-  std::thread thread_;  // last: started once everything else is set up
+  BatchRing<Batch> ring_;  // last: its thread starts once everything else is set up
 };
 
 }  // namespace tuvo::xlsx
