@@ -132,4 +132,27 @@ void OutputRowsAhead::CellBytes(std::int32_t column, std::string& bytes) const {
   }
 }
 
+void OutputRowsCursor::CellBytes(std::int32_t row, std::int32_t column, std::string& bytes) {
+  if (ahead_ == nullptr || row <= floor_) {
+    ahead_.reset();  // the old thread stops before the new one starts
+    ahead_ = start_();
+    floor_ = 0;
+    valid_ = false;
+    at_end_ = false;
+  }
+  while (!at_end_ && (!valid_ || ahead_->row_number() < row)) {
+    if (valid_) floor_ = ahead_->row_number();
+    try {
+      valid_ = ahead_->NextRow();
+    } catch (...) {
+      // The rows fail again at the same place when next read.
+      ahead_.reset();
+      valid_ = false;
+      throw;
+    }
+    if (!valid_) at_end_ = true;
+  }
+  if (valid_ && ahead_->row_number() == row) ahead_->CellBytes(column, bytes);
+}
+
 }  // namespace tuvo

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,28 @@ class OutputRowsAhead {
   std::uint32_t cell_count_ = 0;
   std::int32_t row_number_ = 0;
   BatchRing<Batch> ring_;  // last: its thread starts once everything else is set up
+};
+
+// Cells read by row and column from rows made ahead, forward as the run reads
+// them; a row before the ones passed starts the rows again from the top.
+class OutputRowsCursor {
+ public:
+  // `start` starts making the rows from the top.
+  using Start = std::function<std::unique_ptr<OutputRowsAhead>()>;
+  explicit OutputRowsCursor(Start start) : start_(std::move(start)) {}
+
+  // The bytes of cell (row, column) written into `bytes` (nothing for a cell
+  // without a value). Raises the cell's failure, or the rows' failure.
+  void CellBytes(std::int32_t row, std::int32_t column, std::string& bytes);
+  // Stops the thread; the rows start again from the top when next read.
+  void Stop() { ahead_.reset(); }
+
+ private:
+  Start start_;
+  std::unique_ptr<OutputRowsAhead> ahead_;
+  bool valid_ = false;      // ahead_ holds a row
+  bool at_end_ = false;     // the rows have all been passed
+  std::int32_t floor_ = 0;  // every row up to this one has been passed
 };
 
 }  // namespace tuvo

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +66,8 @@ std::vector<std::string> ReadCells(const Bytes& stream, const WorkbookGlobals& g
   return lines;
 }
 
-TEST(SheetCells, CursorAndIndexAgreeOnEveryWorkbook) {
+// The .xls fixtures and corpus files, in name order.
+std::vector<std::filesystem::path> XlsFiles() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(TUVO_XLS_FIXTURES)) {
     if (entry.path().extension() == ".xls") files.push_back(entry.path());
@@ -79,6 +80,11 @@ TEST(SheetCells, CursorAndIndexAgreeOnEveryWorkbook) {
     }
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(SheetCells, CursorAndIndexAgreeOnEveryWorkbook) {
+  const std::vector<std::filesystem::path> files = XlsFiles();
   int sheets = 0;
   for (const auto& file : files) {
     SCOPED_TRACE(file.string());
@@ -167,18 +173,7 @@ TEST(SheetCells, RecordsOutOfOrderOrRepeatedReadAsTheIndexSays) {
 // text read directly, and fail alike, forwards, backwards and mixed with text
 // reads, on every fixture and corpus workbook.
 TEST(SheetCells, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(TUVO_XLS_FIXTURES)) {
-    if (entry.path().extension() == ".xls") files.push_back(entry.path());
-  }
-  if (std::filesystem::is_directory(TUVO_CORPUS_DIR)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TUVO_CORPUS_DIR)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".xls") {
-        files.push_back(entry.path());
-      }
-    }
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<std::filesystem::path> files = XlsFiles();
   int read = 0;
   for (const auto& file : files) {
     SCOPED_TRACE(file.string());

@@ -55,6 +55,24 @@ std::size_t MinimumSize(std::uint16_t type) {
   }
 }
 
+// Whether a record of `type` holds the value of one cell or more (and not
+// only a format, as BLANK and MULBLANK do).
+bool HoldsValues(std::uint16_t type) {
+  switch (type) {
+    case record::kLabelSst:
+    case record::kLabel:
+    case record::kRString:
+    case record::kNumber:
+    case record::kRk:
+    case record::kBoolErr:
+    case record::kFormula:
+    case record::kMulRk:
+      return true;
+    default:
+      return false;
+  }
+}
+
 double RkValue(std::uint32_t rk) {
   double value;
   if (rk & 0x02) {
@@ -300,23 +318,8 @@ bool SheetCells::NextFilledRow(std::uint32_t& row, std::vector<std::uint32_t>& c
       if (--depth == 0) break;
       continue;
     }
-    if (depth != 1) continue;
-    switch (r.type) {
-      case record::kLabelSst:
-      case record::kLabel:
-      case record::kRString:
-      case record::kNumber:
-      case record::kRk:
-      case record::kBoolErr:
-      case record::kFormula:
-      case record::kMulRk:
-        if (static_cast<std::int64_t>(ReadU16(r.data.data())) > row_) {
-          found = ReadU16(r.data.data());
-        }
-        break;
-      default:
-        break;
-    }
+    if (depth != 1 || !HoldsValues(r.type)) continue;
+    if (static_cast<std::int64_t>(ReadU16(r.data.data())) > row_) found = ReadU16(r.data.data());
   }
   if (found < 0) return false;
   row = static_cast<std::uint32_t>(found);
@@ -355,37 +358,23 @@ void SheetCells::CollectRow(std::uint32_t row) const {
       if (--depth == 0) break;
       continue;
     }
-    if (depth != 1) continue;
+    if (depth != 1 || !HoldsValues(r.type)) continue;
     const std::uint8_t* d = r.data.data();
-    switch (r.type) {
-      case record::kLabelSst:
-      case record::kLabel:
-      case record::kRString:
-      case record::kNumber:
-      case record::kRk:
-      case record::kBoolErr:
-      case record::kFormula:
-      case record::kMulRk: {
-        const std::uint32_t record_row = ReadU16(d);
-        if (record_row < row) continue;
-        if (record_row > row) {
-          next_record_ = r.offset;
-          next_depth_ = depth;
-          return;
-        }
-        const std::uint32_t first = ReadU16(d + 2);
-        if (r.type != record::kMulRk) {
-          add(first, r.offset);
-          break;
-        }
-        const std::size_t count = (r.data.size() - 6) / 6;
-        for (std::size_t i = 0; i < count && first + i <= 0xFFFF; ++i) {
-          add(static_cast<std::uint32_t>(first + i), r.offset);
-        }
-        break;
-      }
-      default:
-        break;
+    const std::uint32_t record_row = ReadU16(d);
+    if (record_row < row) continue;
+    if (record_row > row) {
+      next_record_ = r.offset;
+      next_depth_ = depth;
+      return;
+    }
+    const std::uint32_t first = ReadU16(d + 2);
+    if (r.type != record::kMulRk) {
+      add(first, r.offset);
+      continue;
+    }
+    const std::size_t count = (r.data.size() - 6) / 6;
+    for (std::size_t i = 0; i < count && first + i <= 0xFFFF; ++i) {
+      add(static_cast<std::uint32_t>(first + i), r.offset);
     }
   }
   // The end of the sheet: the cursor stays there.

@@ -65,7 +65,7 @@ class XlsWorksheet final : public Worksheet {
 
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     text.clear();
-    ahead_.reset();  // the cells' cursor is read here again
+    ahead_.Stop();  // the cells' cursor is read here again
     if (book_->closed) FailClosed(*book_, "ReadCellText");
     CheckCell(row, column);
     cells_.AppendCellText(static_cast<std::uint32_t>(row - 1),
@@ -78,7 +78,7 @@ class XlsWorksheet final : public Worksheet {
     // Made ahead for a large sheet whose records come in order; else
     // converted from the text.
     if (book_->closed) {
-      ahead_.reset();
+      ahead_.Stop();
       FailClosed(*book_, "ReadCellText");
     }
     if (!cells_.ordered() || book_->stream.size() < book_->output_ahead_from) {
@@ -87,9 +87,7 @@ class XlsWorksheet final : public Worksheet {
     }
     bytes.clear();
     CheckCell(row, column);
-    MoveAheadTo(row);
-    if (!ahead_valid_ || ahead_->row_number() != row) return;
-    ahead_->CellBytes(column, bytes);
+    ahead_.CellBytes(row, column, bytes);
   }
 
  private:
@@ -102,56 +100,36 @@ class XlsWorksheet final : public Worksheet {
     }
   }
 
-  // Leaves the rows made ahead at `row` when the sheet has it; a row before
-  // the ones passed starts them again from the top.
-  void MoveAheadTo(std::int32_t row) {
-    if (ahead_ == nullptr || row <= ahead_floor_) {
-      ahead_.reset();
-      cells_.Rewind();
-      std::vector<std::uint32_t> columns;
-      std::u16string text;
-      ahead_ = std::make_unique<OutputRowsAhead>(
-          [this, columns, text](OutputRowsAhead::RowWriter& writer) mutable {
-            std::uint32_t next = 0;
-            if (!cells_.NextFilledRow(next, columns)) return false;
-            writer.StartRow(static_cast<std::int32_t>(next) + 1);
-            for (const std::uint32_t column : columns) {
-              text.clear();
-              try {
-                cells_.AppendCellText(next, column, book_->globals, *book_->code_page, text);
-              } catch (...) {
-                writer.Failure(static_cast<std::int32_t>(column) + 1, std::current_exception());
-                continue;
-              }
-              writer.Text(static_cast<std::int32_t>(column) + 1, text);
+  // Makes the cells' output bytes from the top, on a thread that walks the
+  // cells' cursor.
+  std::unique_ptr<OutputRowsAhead> StartAhead() {
+    cells_.Rewind();
+    std::vector<std::uint32_t> columns;
+    std::u16string text;
+    return std::make_unique<OutputRowsAhead>(
+        [this, columns, text](OutputRowsAhead::RowWriter& writer) mutable {
+          std::uint32_t next = 0;
+          if (!cells_.NextFilledRow(next, columns)) return false;
+          writer.StartRow(static_cast<std::int32_t>(next) + 1);
+          for (const std::uint32_t column : columns) {
+            text.clear();
+            try {
+              cells_.AppendCellText(next, column, book_->globals, *book_->code_page, text);
+            } catch (...) {
+              writer.Failure(static_cast<std::int32_t>(column) + 1, std::current_exception());
+              continue;
             }
-            return true;
-          });
-      ahead_floor_ = 0;
-      ahead_valid_ = false;
-      ahead_at_end_ = false;
-    }
-    while (!ahead_at_end_ && (!ahead_valid_ || ahead_->row_number() < row)) {
-      if (ahead_valid_) ahead_floor_ = ahead_->row_number();
-      try {
-        ahead_valid_ = ahead_->NextRow();
-      } catch (...) {
-        ahead_.reset();
-        ahead_valid_ = false;
-        throw;
-      }
-      if (!ahead_valid_) ahead_at_end_ = true;
-    }
+            writer.Text(static_cast<std::int32_t>(column) + 1, text);
+          }
+          return true;
+        });
   }
 
   std::shared_ptr<Book> book_;
   SheetCells cells_;
   std::string where_;  // "file: sheet \"name\""
   // The cells' output bytes made ahead; their thread reads cells_ meanwhile.
-  std::unique_ptr<OutputRowsAhead> ahead_;
-  bool ahead_valid_ = false;
-  bool ahead_at_end_ = false;
-  std::int32_t ahead_floor_ = 0;
+  OutputRowsCursor ahead_{[this] { return StartAhead(); }};
 };
 
 class XlsWorkbook final : public Workbook {

@@ -145,6 +145,16 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
   return state;
 }
 
+// What the thread making a sheet's output bytes reads with; the strings stay
+// alive with it.
+struct AheadRows {
+  std::unique_ptr<SheetRowReader> reader;
+  SheetRow row;
+  std::u16string text;
+  std::atomic<ReadPath> path;
+  std::shared_ptr<const SharedStrings> strings;
+};
+
 class XlsxWorksheet : public Worksheet {
  public:
   XlsxWorksheet(std::shared_ptr<WorkbookState> state, std::string sheet_name, std::string part)
@@ -186,7 +196,7 @@ class XlsxWorksheet : public Worksheet {
     CheckOpen("ReadCellText");
     text.clear();
     CheckCell(row, column);
-    ahead_.reset();  // the rows are read here again
+    ahead_.Stop();  // the rows are read here again
     MoveTo(row);
     if (!row_valid_ || row_.number() != row) return;
     if (const CellRecord* cell = row_.Find(column)) {
@@ -200,15 +210,19 @@ class XlsxWorksheet : public Worksheet {
     // Made ahead for a large sheet whose rows were kept while counting; else
     // converted from the text.
     if (!used_ || log_ == nullptr || path_ != ReadPath::kFast || log_->bytes() < kOutputAheadFrom) {
-      ahead_.reset();
+      ahead_.Stop();
       Worksheet::ReadCellOutputText(row, column, bytes);
       return;
     }
     bytes.clear();
     CheckCell(row, column);
-    MoveAheadTo(row);
-    if (!ahead_valid_ || ahead_->row_number() != row) return;
-    ahead_->CellBytes(column, bytes);
+    try {
+      ahead_.CellBytes(row, column, bytes);
+    } catch (...) {
+      path_ = ahead_rows_->path;
+      throw;
+    }
+    path_ = ahead_rows_->path;
   }
 
  private:
@@ -224,71 +238,45 @@ class XlsxWorksheet : public Worksheet {
     }
   }
 
-  // As MoveTo, for the rows made ahead.
-  void MoveAheadTo(std::int32_t row) {
-    if (ahead_ == nullptr || row <= ahead_floor_) {
-      ahead_.reset();
-      stream_.reset();  // the kept rows are read by one reader at a time
-      row_valid_ = false;
-      // What the thread reads with; the strings stay alive with it.
-      struct Rows {
-        std::unique_ptr<SheetRowReader> reader;
-        SheetRow row;
-        std::u16string text;
-        std::atomic<ReadPath> path;
-        std::shared_ptr<const SharedStrings> strings;
-      };
-      auto rows = std::make_shared<Rows>();
-      rows->reader = std::make_unique<SheetRowReader>(source_, path_, log_.get());
-      rows->path = path_;
-      rows->strings = strings_;
-      ahead_path_ = &rows->path;
-      ahead_ = std::make_unique<OutputRowsAhead>([rows, context = context_](
-                                                     OutputRowsAhead::RowWriter& writer) {
-        bool more = false;
-        try {
-          more = rows->reader->NextRow(rows->row);
-        } catch (...) {
-          rows->path = rows->reader->path();
-          throw;
-        }
-        rows->path = rows->reader->path();
-        if (!more) return false;
-        writer.StartRow(rows->row.number());
-        for (const std::int32_t column : rows->row.filled()) {
-          rows->text.clear();
+  // Makes the cells' output bytes from the top, on a thread that reads the
+  // kept rows back.
+  std::unique_ptr<OutputRowsAhead> StartAhead() {
+    stream_.reset();  // the kept rows are read by one reader at a time
+    row_valid_ = false;
+    auto rows = std::make_shared<AheadRows>();
+    rows->reader = std::make_unique<SheetRowReader>(source_, path_, log_.get());
+    rows->path = path_;
+    rows->strings = strings_;
+    ahead_rows_ = rows;
+    return std::make_unique<OutputRowsAhead>(
+        [rows, context = context_](OutputRowsAhead::RowWriter& writer) {
+          bool more = false;
           try {
-            AppendCellValueText(rows->row, *rows->row.Find(column), column, context, rows->text);
+            more = rows->reader->NextRow(rows->row);
           } catch (...) {
-            writer.Failure(column, std::current_exception());
-            continue;
+            rows->path = rows->reader->path();
+            throw;
           }
-          writer.Text(column, rows->text);
-        }
-        return true;
-      });
-      ahead_floor_ = 0;
-      ahead_valid_ = false;
-      ahead_at_end_ = false;
-    }
-    while (!ahead_at_end_ && (!ahead_valid_ || ahead_->row_number() < row)) {
-      if (ahead_valid_) ahead_floor_ = ahead_->row_number();
-      try {
-        ahead_valid_ = ahead_->NextRow();
-        path_ = ahead_path_->load();
-      } catch (...) {
-        path_ = ahead_path_->load();
-        ahead_.reset();
-        ahead_valid_ = false;
-        throw;
-      }
-      if (!ahead_valid_) ahead_at_end_ = true;
-    }
+          rows->path = rows->reader->path();
+          if (!more) return false;
+          writer.StartRow(rows->row.number());
+          for (const std::int32_t column : rows->row.filled()) {
+            rows->text.clear();
+            try {
+              AppendCellValueText(rows->row, *rows->row.Find(column), column, context, rows->text);
+            } catch (...) {
+              writer.Failure(column, std::current_exception());
+              continue;
+            }
+            writer.Text(column, rows->text);
+          }
+          return true;
+        });
   }
 
   void CheckOpen(const char* call) {
     if (state_->closed) {
-      ahead_.reset();
+      ahead_.Stop();
       stream_.reset();
       package_.reset();
       FailClosed(state_->file_name, call);
@@ -335,12 +323,9 @@ class XlsxWorksheet : public Worksheet {
   bool row_valid_ = false;  // row_ holds a row of the sheet
   bool at_end_ = false;     // the stream has passed the last row
   std::int32_t floor_ = 0;  // every row up to this one lies behind the stream
-  // The cells' output bytes made ahead, read forward as the rows above.
-  std::unique_ptr<OutputRowsAhead> ahead_;
-  const std::atomic<ReadPath>* ahead_path_ = nullptr;  // the path its thread reads on
-  bool ahead_valid_ = false;
-  bool ahead_at_end_ = false;
-  std::int32_t ahead_floor_ = 0;
+  // The cells' output bytes made ahead, and what their thread reads with.
+  std::shared_ptr<AheadRows> ahead_rows_;
+  OutputRowsCursor ahead_{[this] { return StartAhead(); }};
 };
 
 class XlsxWorkbook : public Workbook {
