@@ -227,7 +227,7 @@ TEST(SheetCells, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
     }
     ++read;
   }
-  EXPECT_GT(read, 8);
+  EXPECT_GE(read, 8);  // the eight fixtures, and the corpus when present
 }
 
 }  // namespace
