@@ -282,8 +282,8 @@ TEST(XlsxReading, CallsAfterCloseOrQuitFail) {
   }
 }
 
-// Parts are found through the relationships, whatever their names, in either
-// the transitional or the strict namespaces.
+// Package parts are found through the relationships, whatever their names,
+// in either the transitional or the strict namespaces.
 TEST(XlsxPackage, FindsRenamedPartsAndReadsStrictNamespaces) {
   TempDir dir;
   const std::string path = dir.File("renamed.xlsx");

@@ -1,7 +1,8 @@
-// Markup compatibility blocks (ECMA-376 Part 3) as the reader takes them:
-// mc:AlternateContent and mc:Fallback are transparent, so the fallback
-// content reads as if written in their place; mc:Choice is dropped with
-// everything inside it. Every parser passes its events through this filter.
+// Markup compatibility blocks (ECMA-376's markup compatibility and
+// extensibility rules) as the reader takes them: mc:AlternateContent and
+// mc:Fallback are transparent, so the fallback content reads as if written in
+// their place; mc:Choice is dropped with everything inside it. Every parser
+// passes its events through this filter.
 #pragma once
 
 #include <string_view>

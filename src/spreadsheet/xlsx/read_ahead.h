@@ -15,7 +15,7 @@
 
 namespace tuvo::xlsx {
 
-// Parts that inflate to this much or more are worth a thread of their own.
+// Package parts that inflate to this much or more are worth a thread of their own.
 inline constexpr std::uint64_t kReadAheadFrom = 4u << 20;
 
 class ReadAhead final : public ByteSource {
