@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PieceSource source(data, size, 65536, 1);
     const std::string where = "fuzz.xml: ";
     try {
-      tuvo::xlsx::XmlStream stream(source, where, expat);
+      tuvo::xlsx::XmlStream stream(source, where, expat, tuvo::xlsx::kLargePartMarkup);
       while (stream.Run()) {
       }
     } catch (const tuvo::SpreadsheetError&) {

@@ -89,7 +89,7 @@ Scan ExpatScan(std::string_view xml) {
   MemorySource source(xml, xml.size() + 1);
   const std::string where = "test.xml: ";
   try {
-    XmlStream stream(source, where, recorder);
+    XmlStream stream(source, where, recorder, kLargePartMarkup);
     while (stream.Run()) {
     }
   } catch (const SpreadsheetError&) {

@@ -55,7 +55,7 @@ SheetStream::SheetStream(const SheetSource& source, Mode mode, ReadPath path)
   if (path == ReadPath::kReference) {
     auto reader = source_.package->OpenPart(source_.part, limits);
     reader->set_where(where_);
-    xml_ = std::make_unique<XmlStream>(*reader, handler);
+    xml_ = std::make_unique<XmlStream>(*reader, handler, kLargePartMarkup);
     bytes_ = std::move(reader);
     return;
   }

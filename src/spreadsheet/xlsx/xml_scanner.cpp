@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
-constexpr std::size_t kMaxDepth = 1u << 16;
 
 [[noreturn]] void GiveUp(const char* reason) { throw FastPathFailure(reason); }
 
@@ -162,10 +161,12 @@ inline const char* SkipSpaces(const char* p) {
 
 }  // namespace
 
-XmlScanner::XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t window)
+XmlScanner::XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t window,
+                       std::size_t max_depth)
     : source_(source),
       filter_(handler),
       window_(window),
+      max_depth_(max_depth),
       buffer_(new char[window + 1]),
       values_(new char[256]),
       values_capacity_(256),
@@ -446,10 +447,8 @@ std::size_t XmlScanner::Reference(const char* p, const char* end, char* out,
 }
 
 const XmlScanner::Binding* XmlScanner::FindBinding(std::string_view prefix) const {
-  for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
-    if (it->prefix == prefix) return &*it;
-  }
-  return nullptr;
+  const auto it = innermost_.find(prefix);
+  return it == innermost_.end() ? nullptr : &bindings_[it->second];
 }
 
 void XmlScanner::DeclareNamespace(std::string_view prefix, std::string_view uri,
@@ -463,7 +462,14 @@ void XmlScanner::DeclareNamespace(std::string_view prefix, std::string_view uri,
   }
   if (prefix == "xml" || prefix == "xmlns") GiveUp("a reserved prefix declared");
   if (uri.empty()) GiveUp("a prefix undeclared");
-  bindings_.push_back(Binding{std::string(prefix), std::string(uri), ClassifyNamespace(uri)});
+  const std::size_t index = bindings_.size();
+  auto [it, added] = innermost_.try_emplace(std::string(prefix), index);
+  std::size_t hidden = kNoBinding;
+  if (!added) {
+    hidden = it->second;
+    it->second = index;
+  }
+  bindings_.push_back(Binding{std::string(prefix), std::string(uri), ClassifyNamespace(uri), hidden});
 }
 
 void XmlScanner::AppendValue(const char* data, std::size_t length) {
@@ -544,7 +550,7 @@ bool XmlScanner::ValueCell() {
   // events the general path gives), in its namespace, without opening and
   // closing the two elements one by one. At anything else (or the end of the
   // window) it returns false having changed nothing.
-  if (depth_ == 0 || depth_ + 2 > kMaxDepth) return false;
+  if (depth_ == 0 || depth_ + 2 > max_depth_) return false;
   const char* p = pos_ + 2;
   char* quotes[3];
   std::size_t count = 0;
@@ -712,7 +718,7 @@ void XmlScanner::FinishStartTag(const char* name, std::size_t name_length, std::
     }
     attributes_[i] = XmlAttribute{Ns::kNone, std::string_view(a.name, a.length), a.text, a.size};
   }
-  if (depth_ >= kMaxDepth) GiveUp("elements nested deeper than the scanner keeps");
+  if (depth_ >= max_depth_) GiveUp("elements nested deeper than the part's limit");
   if (depth_ == open_.size()) open_.resize(open_.size() * 2);
   OpenElement& element = open_[depth_];
   element.bindings = static_cast<std::uint32_t>(bindings_.size());
@@ -809,7 +815,16 @@ void XmlScanner::ResolveNamespaces(std::size_t count, OpenElement& element) {
 void XmlScanner::CloseElement() {
   const OpenElement& element = open_[--depth_];
   names_size_ = element.name_begin;
-  if (bindings_.size() != element.bindings) bindings_.resize(element.bindings);
+  while (bindings_.size() > element.bindings) {
+    const Binding& binding = bindings_.back();
+    const auto it = innermost_.find(std::string_view(binding.prefix));
+    if (binding.hidden == kNoBinding) {
+      innermost_.erase(it);
+    } else {
+      it->second = binding.hidden;
+    }
+    bindings_.pop_back();
+  }
   if (depth_ == 0) where_ = Where::kEpilog;
 }
 

@@ -25,10 +25,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/xlsx/byte_source.h"
 #include "spreadsheet/xlsx/markup_compat.h"
+#include "spreadsheet/xlsx/markup_limits.h"
 #include "spreadsheet/xlsx/xml_handler.h"
 
 namespace tuvo::xlsx {
@@ -36,8 +38,10 @@ namespace tuvo::xlsx {
 class XmlScanner final : public XmlParser {
  public:
   static constexpr std::size_t kWindow = 256 * 1024;
-  // `window` is the longest tag, comment or CDATA section read in place.
-  XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t window = kWindow);
+  // `window` is the longest tag, comment or CDATA section read in place;
+  // elements nested deeper than `max_depth` are left to the reference parser.
+  XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t window = kWindow,
+             std::size_t max_depth = kLargePartMarkup.max_depth);
 
   // The window for a part of `size` bytes: no larger than the part needs.
   static std::size_t WindowFor(std::uint64_t size) {
@@ -59,10 +63,18 @@ class XmlScanner final : public XmlParser {
   enum class Step : std::uint8_t { kDone, kMore };  // kMore: the token goes on past the window
 
   // A prefix declared in scope (the default namespace is kept per element).
+  // Each one links to the binding of the same prefix that it hides, so that
+  // the prefixes in scope form a map from prefix to a stack of bindings.
   struct Binding {
     std::string prefix;
     std::string uri;
     Ns ns = Ns::kNone;
+    std::size_t hidden = kNoBinding;  // the outer binding of the same prefix
+  };
+  static constexpr std::size_t kNoBinding = static_cast<std::size_t>(-1);
+  struct PrefixHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   // An element that is open.
   struct OpenElement {
@@ -120,6 +132,7 @@ class XmlScanner final : public XmlParser {
   ByteSource& source_;
   MarkupCompatFilter filter_;
   std::size_t window_;
+  std::size_t max_depth_;
   std::unique_ptr<char[]> buffer_;  // the window, and a NUL after its bytes
   char* pos_;                       // first byte not yet read
   char* end_;                       // end of the bytes in the buffer (a NUL is kept there)
@@ -141,7 +154,9 @@ class XmlScanner final : public XmlParser {
   std::size_t depth_ = 0;
   std::vector<char> names_;     // qualified names of the open elements, one after another,
   std::size_t names_size_ = 0;  // in the first names_size_ bytes
-  std::vector<Binding> bindings_;
+  std::vector<Binding> bindings_;  // in the order declared; the open elements' own at the end
+  // Each prefix in scope -> its innermost binding in bindings_.
+  std::unordered_map<std::string, std::size_t, PrefixHash, std::equal_to<>> innermost_;
 };
 
 }  // namespace tuvo::xlsx

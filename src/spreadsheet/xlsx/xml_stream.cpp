@@ -32,12 +32,13 @@ void SplitName(const char* name, Ns& ns, std::string_view& local) {
 
 }  // namespace
 
-XmlStream::XmlStream(PartReader& source, XmlHandler& handler)
-    : XmlStream(source, source.where(), handler) {}
+XmlStream::XmlStream(PartReader& source, XmlHandler& handler, const MarkupLimits& limits)
+    : XmlStream(source, source.where(), handler, limits) {}
 
-XmlStream::XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler)
-    : source_(source),
-      where_(where),
+XmlStream::XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler,
+                     const MarkupLimits& limits)
+    : where_(where),
+      source_(source, limits, where),
       parser_(XML_ParserCreateNS(nullptr, kSeparator)),
       filter_(handler) {
   if (parser_ == nullptr) throw std::bad_alloc();
@@ -176,8 +177,8 @@ bool XmlStream::Run() {
   }
 }
 
-void XmlStream::ParseAll(PartReader& source, XmlHandler& handler) {
-  XmlStream stream(source, handler);
+void XmlStream::ParseAll(PartReader& source, XmlHandler& handler, const MarkupLimits& limits) {
+  XmlStream stream(source, handler, limits);
   while (stream.Run()) {
   }
 }

@@ -1,6 +1,7 @@
 // The reference XML parser: expat in streaming mode over a part's bytes,
 // parsing while the part inflates. It reads every part, and its descriptions of
-// malformed XML are the ones users see.
+// malformed XML are the ones users see. The bytes reach expat through a guard
+// that holds them to the part's markup limits (markup_guard.h).
 //
 // Parsing can pause inside a handler (Pause) and continue later (Run), so a
 // reader can pull one row at a time. Document type declarations are refused,
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "spreadsheet/xlsx/markup_compat.h"
+#include "spreadsheet/xlsx/markup_guard.h"
+#include "spreadsheet/xlsx/markup_limits.h"
 #include "spreadsheet/xlsx/xml_handler.h"
 
 namespace tuvo::xlsx {
@@ -25,10 +28,11 @@ class PartReader;
 
 class XmlStream final : public XmlParser {
  public:
-  XmlStream(PartReader& source, XmlHandler& handler);
+  XmlStream(PartReader& source, XmlHandler& handler, const MarkupLimits& limits);
   // Reads `source`; failures are described as starting with `where` (the
   // file and part), which must outlive the stream.
-  XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler);
+  XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler,
+            const MarkupLimits& limits);
   ~XmlStream() override;
   XmlStream(const XmlStream&) = delete;
   XmlStream& operator=(const XmlStream&) = delete;
@@ -41,7 +45,7 @@ class XmlStream final : public XmlParser {
   void Pause() override;
 
   // Parses a whole part with `handler`.
-  static void ParseAll(PartReader& source, XmlHandler& handler);
+  static void ParseAll(PartReader& source, XmlHandler& handler, const MarkupLimits& limits);
 
  private:
   static void OnStart(void* self, const char* name, const char** attributes);
@@ -56,8 +60,8 @@ class XmlStream final : public XmlParser {
   void Check(int status);
   [[noreturn]] void FailRefused(const char* what);
 
-  ByteSource& source_;
   const std::string& where_;
+  MarkupGuard source_;
   void* parser_;
   std::exception_ptr error_;
   const char* refused_ = nullptr;
