@@ -3,6 +3,7 @@
 // a string in the Chinese (PRC) locale. Shared by every workbook reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +19,11 @@ enum class NumberFormatKind {
 
 // Classifies a number format by its built-in id (numFmtId in .xlsx, the
 // FORMAT index in .xls) and its format code (UTF-8; empty when the workbook
-// carries none for a built-in id).
+// carries none for a built-in id). It reads the code in one pass.
 NumberFormatKind ClassifyNumberFormat(int format_id, std::string_view format_code);
+
+// The most characters a number format code holds (Excel's own limit).
+inline constexpr std::size_t kMaxNumberFormatCharacters = 255;
 
 // Appends the text of a plain number (fifteen significant digits).
 void AppendNumberText(double value, std::u16string& out);

@@ -160,20 +160,22 @@ class FormatScanner {
     return end == std::string_view::npos ? code_.size() : end + 1;
   }
 
+  // Every branch moves past what it looked at (a run of one letter, a
+  // marker, one code point), so a code is read in one pass.
   std::size_t Token(std::size_t pos) {
     const char c = Lower(code_[pos]);
-    const std::size_t run = RunLength(pos);
+    const auto run = [&] { return RunLength(pos); };
     switch (c) {
       case 'y':
       case 'd':
         DatePart();
-        return pos + run;
+        return pos + run();
       case 'h':
         Hour();
-        return pos + run;
+        return pos + run();
       case 's':
         Second();
-        return pos + run;
+        return pos + run();
       case 'm':
         if (last_ == Last::kHour) {
           Minute();
@@ -182,29 +184,29 @@ class FormatScanner {
           pending_month_ = true;
           last_ = Last::kMinute;
         }
-        return pos + run;
+        return pos + run();
       case 'a':
         if (StartsWithNoCase(code_, pos, "am/pm")) return Marker(pos + 5);
         if (StartsWithNoCase(code_, pos, "a/p")) return Marker(pos + 3);
-        if (run >= 3) DatePart();  // "aaa", "aaaa": the weekday
-        return pos + run;
+        if (run() >= 3) DatePart();  // "aaa", "aaaa": the weekday
+        return pos + run();
       case 'g':
         if (StartsWithNoCase(code_, pos, "general")) return pos + 7;
         if (pos + 1 < code_.size() && code_[pos + 1] == '/') return LocalGeneral(pos + 2);
         DatePart();  // era
-        return pos + run;
+        return pos + run();
       case 'e':
         if (pos + 1 < code_.size() && (code_[pos + 1] == '+' || code_[pos + 1] == '-')) {
           return pos + 2;  // scientific notation
         }
         DatePart();  // year of the era
-        return pos + run;
+        return pos + run();
       case 'b':
         if (pos + 1 < code_.size() && (code_[pos + 1] == '1' || code_[pos + 1] == '2')) {
           return pos + 2;  // calendar prefix
         }
         DatePart();  // Buddhist year
-        return pos + run;
+        return pos + run();
       default: {
         if (IsCurrencySymbol(NextCodePoint(code_, pos))) has_currency_ = true;
         return pos;

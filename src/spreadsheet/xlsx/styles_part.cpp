@@ -45,7 +45,9 @@ class StylesHandler : public XmlHandler {
     if (depth != 2) return;
     if (parent_ == Parent::kNumFmts && local == "numFmt") {
       const char* code = attributes.Find("formatCode");
-      codes_[ParseFormatId(attributes.Find("numFmtId"))] = code != nullptr ? code : "";
+      const int id = ParseFormatId(attributes.Find("numFmtId"));
+      if (code != nullptr) CheckCodeLength(id, code);
+      codes_[id] = code != nullptr ? code : "";
     } else if (parent_ == Parent::kCellXfs && local == "xf") {
       xf_format_ids_.push_back(ParseFormatId(attributes.Find("numFmtId")));
     }
@@ -54,6 +56,19 @@ class StylesHandler : public XmlHandler {
     if (--depth_ == 1) parent_ = Parent::kOther;
   }
   void Text(std::string_view) override {}
+
+  // A code longer than any spreadsheet program writes is refused.
+  void CheckCodeLength(int id, std::string_view code) const {
+    std::size_t characters = 0;
+    for (const char c : code) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (characters > cell_text::kMaxNumberFormatCharacters) {
+      Fail(SpreadsheetFailure::kTooLarge,
+           PartPrefix(file_name_, part_name_) + "number format " + std::to_string(id) +
+               " has a code of " + std::to_string(characters) + " characters, more than the " +
+               std::to_string(cell_text::kMaxNumberFormatCharacters) +
+               " a number format code may hold");
+    }
+  }
 
   CellStyles Build() const {
     std::unordered_map<int, cell_text::NumberFormatKind> by_id;
@@ -87,7 +102,7 @@ CellStyles ReadStylesPart(const ZipPackage& package, std::string_view part,
                           const PackageLimits& limits) {
   auto reader = package.OpenPart(part, limits.For(limits.max_other_part_bytes));
   StylesHandler handler(package.file_name(), std::string(part));
-  XmlStream::ParseAll(*reader, handler);
+  XmlStream::ParseAll(*reader, handler, kSmallPartMarkup);
   return handler.Build();
 }
 
