@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/spreadsheet_port.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xls/little_endian.h"
 #include "spreadsheet/xls/text_encoding.h"
 
@@ -114,6 +115,11 @@ WorkbookGlobals ReadGlobals(std::span<const std::uint8_t> stream, const std::str
     switch (r.type) {
       case record::kBoundSheet: {
         RequireSize(where, r, 7, "BoundSheet8");
+        if (g.sheets.size() == kMaxSheets) {
+          throw SpreadsheetError(SpreadsheetFailure::kTooLarge,
+                                 where + ": the workbook lists more than " +
+                                     std::to_string(kMaxSheets) + " sheets");
+        }
         SheetEntry sheet;
         sheet.bof_offset = ReadU32(r.data.data());
         sheet.kind = r.data[5];

@@ -68,6 +68,7 @@ class RelationshipsHandler : public XmlHandler {
     relationship.type = type;
     relationship.kind = ClassifyRelationshipType(type);
     if (mode == nullptr || std::strcmp(mode, "External") != 0) {
+      CheckTarget(id, target);
       relationship.target_part = ResolveTarget(source_part_, target);
     }
     relationships.push_back(std::move(relationship));
@@ -78,6 +79,22 @@ class RelationshipsHandler : public XmlHandler {
   std::vector<Relationship> relationships;
 
  private:
+  void CheckTarget(const char* id, std::string_view target) const {
+    std::string cause;
+    if (target.size() > kMaxTargetBytes) {
+      cause = "a target of " + std::to_string(target.size()) + " bytes, more than the " +
+              std::to_string(kMaxTargetBytes) + " a target may have";
+    } else if (std::count(target.begin(), target.end(), '/') +
+                   std::count(target.begin(), target.end(), '\\') >=
+               static_cast<std::ptrdiff_t>(kMaxTargetSegments)) {
+      cause = "a target of more than " + std::to_string(kMaxTargetSegments) + " path segments";
+    } else {
+      return;
+    }
+    Fail(SpreadsheetFailure::kTooLarge, PartPrefix(file_name_, part_name_) + "relationship \"" +
+                                            Excerpt(id) + "\" has " + cause);
+  }
+
   std::string source_part_;
   std::string file_name_;
   std::string part_name_;
@@ -164,9 +181,9 @@ std::vector<Relationship> ReadRelationships(const ZipPackage& package, std::stri
                                             const PackageLimits& limits) {
   const std::string rels_part = RelationshipsPartOf(source_part);
   if (!package.Find(rels_part)) return {};
-  auto reader = package.OpenPart(rels_part, limits.For(limits.max_other_part_bytes));
+  auto reader = package.OpenPart(rels_part, limits.For(limits.max_relationships_bytes));
   RelationshipsHandler handler(source_part, package.file_name(), rels_part);
-  XmlStream::ParseAll(*reader, handler);
+  XmlStream::ParseAll(*reader, handler, kSmallPartMarkup);
   return std::move(handler.relationships);
 }
 

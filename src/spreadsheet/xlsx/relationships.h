@@ -40,6 +40,12 @@ std::string RelationshipsPartOf(std::string_view part);
 // Returns an empty string when the target climbs above the package root.
 std::string ResolveTarget(std::string_view source_part, std::string_view target);
 
+// The longest target of a relationship to a part, and the most path segments
+// it may have; a part that names a longer one is refused. Real targets are
+// short paths ("worksheets/sheet1.xml").
+inline constexpr std::size_t kMaxTargetBytes = 4096;
+inline constexpr std::size_t kMaxTargetSegments = 256;
+
 // Reads the relationships of `source_part` ("" for the package). A missing
 // relationships part gives no relationships.
 std::vector<Relationship> ReadRelationships(const ZipPackage& package, std::string_view source_part,

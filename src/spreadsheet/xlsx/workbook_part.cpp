@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xlsx/xlsx_errors.h"
 #include "spreadsheet/xlsx/xml_stream.h"
 
@@ -49,6 +50,11 @@ class WorkbookHandler : public XmlHandler {
     }
     if (depth != 2) return;
     if (parent_ == Parent::kSheets && local == "sheet") {
+      if (result.sheets.size() == kMaxSheets) {
+        Fail(SpreadsheetFailure::kTooLarge, PartPrefix(file_name_, part_name_) +
+                                                "the workbook lists more than " +
+                                                std::to_string(kMaxSheets) + " sheets");
+      }
       SheetEntry entry;
       if (const char* name = attributes.Find("name")) entry.name = name;
       if (const char* id = attributes.Find(Ns::kOfficeRel, "id")) entry.relationship_id = id;
@@ -88,7 +94,7 @@ WorkbookPart ReadWorkbookPart(const ZipPackage& package, std::string_view part,
                               const PackageLimits& limits) {
   auto reader = package.OpenPart(part, limits.For(limits.max_other_part_bytes));
   WorkbookHandler handler(package.file_name(), std::string(part));
-  XmlStream::ParseAll(*reader, handler);
+  XmlStream::ParseAll(*reader, handler, kSmallPartMarkup);
   return std::move(handler.result);
 }
 

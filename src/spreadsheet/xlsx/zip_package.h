@@ -36,7 +36,8 @@ struct InflateLimits {
 struct PackageLimits {
   std::uint64_t max_sheet_bytes = 4ull << 30;             // streamed, never held
   std::uint64_t max_shared_strings_bytes = 512ull << 20;  // held in memory
-  std::uint64_t max_other_part_bytes = 128ull << 20;      // workbook, styles, relationships
+  std::uint64_t max_other_part_bytes = 32ull << 20;       // workbook, styles
+  std::uint64_t max_relationships_bytes = 4ull << 20;     // each relationships part
   // Rows read while counting are kept for the conversion: this much in
   // memory, the rest in a temporary file (row_log.h).
   std::uint64_t kept_rows_memory_bytes = 16ull << 20;
@@ -95,7 +96,9 @@ class ZipPackage {
   const std::string& file_name() const { return file_name_; }
 
   // Finds a part ("xl/workbook.xml", no leading '/'). Part names compare
-  // without regard to ASCII case, and '\' in archive names counts as '/'.
+  // without regard to ASCII case, and '\' in archive names counts as '/'
+  // (some writers use it); an archive with two entries for one part does not
+  // open, so the entry found is the one of that name whenever there is one.
   std::optional<std::uint64_t> Find(std::string_view part_name) const;
 
   // Opens a part for reading; fails with kCorrupt naming the part when the
