@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/sheet_cells.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -403,6 +404,13 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
                                                : cell_text::NumberFormatKind::kNumber;
   };
   const auto append_number = [&](double value, std::uint16_t xf) {
+    // As in the .xlsx reader: a cell holds finite numbers only.
+    if (!std::isfinite(value)) {
+      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
+                             cell() + ": the stored number " +
+                                 (std::isnan(value) ? "NaN" : value < 0 ? "-infinity" : "infinity") +
+                                 " is not a number a cell can hold");
+    }
     cell_text::AppendNumericCellText(value, number_kind(xf), globals.date1904, out);
   };
   // A string after its 2-byte character count at `at` in `record_data`, in
