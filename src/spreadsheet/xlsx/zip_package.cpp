@@ -72,14 +72,25 @@ std::shared_ptr<ZipPackage> ZipPackage::Adopt(zip* archive, std::string file_nam
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
     if (name == nullptr) continue;
-    package->index_.emplace(NormalisePartName(name), static_cast<std::uint64_t>(i));
+    // Part names are equivalent when they differ only in ASCII case; one
+    // name for two entries leaves the part undecided.
+    const auto [it, added] =
+        package->index_.emplace(NormalisePartName(name), static_cast<std::uint64_t>(i));
+    if (!added) {
+      const char* first = zip_get_name(archive, it->second, 0);
+      Fail(SpreadsheetFailure::kCorrupt,
+           package->file_name_ + ": the zip archive holds two entries for one part, \"" +
+               Excerpt(first != nullptr ? first : "") + "\" and \"" + Excerpt(name) +
+               "\" (the package is damaged)");
+    }
   }
   return package;
 }
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::string file_name) {
   int code = 0;
-  zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  // ZIP_CHECKCONS: every local header must agree with the central directory.
+  zip* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (archive == nullptr) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -100,7 +111,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t
     zip_error_fini(&error);
     Fail(SpreadsheetFailure::kCorrupt, file_name + ": " + text);
   }
-  zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (archive == nullptr) {
     zip_source_free(source);
     const int code = zip_error_code_zip(&error);
