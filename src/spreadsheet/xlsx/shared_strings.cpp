@@ -104,14 +104,18 @@ SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part
       while (scanner.Run()) {
       }
       return std::move(handler.result);
+    } catch (const SpreadsheetError&) {
+      // The part itself is at fault (an item too long, a wrong root): the
+      // reference path would say the same at the same place.
+      throw;
     } catch (...) {
-      // Whatever went wrong, the reference path says what it is, or reads on.
+      // Whatever else went wrong, the reference path says what it is, or reads on.
       CountReferenceReread();
     }
   }
   auto reader = package.OpenPart(part, inflate_limits);
   SharedStringsHandler handler(package.file_name(), std::string(part));
-  XmlStream::ParseAll(*reader, handler);
+  XmlStream::ParseAll(*reader, handler, kLargePartMarkup);
   return std::move(handler.result);
 }
 

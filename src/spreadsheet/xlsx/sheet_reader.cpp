@@ -1,12 +1,29 @@
 #include "spreadsheet/xlsx/sheet_reader.h"
 
+#include "engine/spreadsheet_port.h"
+
 namespace tuvo::xlsx {
+namespace {
+
+// Whether the fast path stopped because the sheet itself is broken there: the
+// scanner hands over the events expat would up to that place, so the
+// reference path would stop there too with the same description, and the
+// sheet is not read again for it.
+bool IsSheetFailure(const SpreadsheetError& e) {
+  return e.code() == SpreadsheetFailure::kCorrupt || e.code() == SpreadsheetFailure::kNotAWorksheet;
+}
+
+}  // namespace
 
 UsedRows ScanUsedRows(const SheetSource& source, ReadPath& path) {
   if (path == ReadPath::kFast) {
     try {
       SheetStream scan(source, SheetStream::Mode::kUsedRows, ReadPath::kFast);
       return scan.ScanUsedRows();
+    } catch (const SpreadsheetError& e) {
+      if (IsSheetFailure(e)) throw;
+      path = ReadPath::kReference;
+      CountReferenceReread();
     } catch (...) {
       // Whatever went wrong, the reference path says what it is, or reads on.
       path = ReadPath::kReference;
@@ -49,6 +66,14 @@ UsedRows CountAndKeepRows(const SheetSource& source, ReadPath& path, std::unique
       kept->Finish();
       log = std::move(kept);
       return used;
+    } catch (const FastPathFailure&) {
+      // The reference path says what is wrong, or counts.
+      path = ReadPath::kReference;
+      CountReferenceReread();
+    } catch (const SpreadsheetError& e) {
+      // A row too large (which counting alone never reports) is counted
+      // again without keeping rows.
+      if (IsSheetFailure(e)) throw;
     } catch (...) {
       // Counting alone says what went wrong, or counts.
     }

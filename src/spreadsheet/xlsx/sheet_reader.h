@@ -4,7 +4,8 @@
 //
 // - ScanUsedRows reads the whole part on the fast path; should anything fail,
 //   it reads the part again on the reference path, whose result or failure
-//   stands.
+//   stands. A sheet broken in itself (rows out of order, a bad reference)
+//   fails at once: the reference path would fail at the same place alike.
 // - CountAndKeepRows also keeps the rows it read on the fast path (row_log.h),
 //   so that the conversion reads them back instead of the part.
 // - SheetRowReader hands over rows from those kept, or from the fast path
@@ -31,8 +32,9 @@ UsedRows ScanUsedRows(const SheetSource& source, ReadPath& path);
 
 // The same, and on the fast path the rows holding values are kept in `log`
 // as they are counted, for a SheetRowReader to read instead of the part.
-// Should the fast path fail in any way (a row too large, which counting alone
-// never reports, included), `log` stays empty and the count is ScanUsedRows's.
+// Should the fast path fail in any other way (a row too large, which counting
+// alone never reports, included), `log` stays empty and the count is
+// ScanUsedRows's.
 // Once `cancel` (when given) is set, it stops at the next row with nothing
 // counted or kept.
 UsedRows CountAndKeepRows(const SheetSource& source, ReadPath& path, std::unique_ptr<RowLog>& log,
