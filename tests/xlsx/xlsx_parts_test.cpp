@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/iso_date.h"
 #include "spreadsheet/xlsx/relationships.h"
+#include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/text_item.h"
 
 namespace tuvo::xlsx {
@@ -120,6 +122,25 @@ TEST(XlsxRelationships, TypesReadAlikeInTransitionalAndStrictForm) {
                 "http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet"),
             RelationshipKind::kMacrosheet);
   EXPECT_EQ(ClassifyRelationshipType("http://example.com/worksheet"), RelationshipKind::kOther);
+}
+
+// The items' ends are packed a block of items at a time in 1, 2 or 4 bytes
+// each: every item reads back whatever the widths around it, in a packed
+// block or in the last one still open.
+TEST(XlsxSharedStrings, EveryItemReadsBackAcrossBlocksOfEveryWidth) {
+  SharedStrings strings;
+  std::vector<std::u16string> items;
+  const std::size_t lengths[] = {0, 0, 1, 3, 0, 200, 70000, 0, 5, 300, 1, 0};
+  for (std::size_t i = 0; i < 64 * 7 + 5; ++i) {
+    const std::size_t length = i < 64 ? 0 : i < 128 ? 3 : i < 192 ? 1000 : lengths[i % 12];
+    items.emplace_back(length, static_cast<char16_t>(u'a' + i % 26));
+    strings.text() += items.back();
+    strings.EndItem();
+  }
+  ASSERT_EQ(strings.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ASSERT_EQ(strings.Get(i), items[i]) << "item " << i;
+  }
 }
 
 TEST(XlsxIsoDate, BecomesTheSerialOfTheDateSystem) {

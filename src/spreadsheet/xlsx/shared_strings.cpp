@@ -74,6 +74,21 @@ class SharedStringsHandler : public XmlHandler {
 
 }  // namespace
 
+void SharedStrings::EndItem() {
+  const std::size_t slot = size_ % kBlock;
+  open_ends_[slot] = static_cast<std::uint32_t>(text_.size());
+  ++size_;
+  if (slot + 1 < kBlock) return;
+  const std::uint32_t largest = open_ends_[kBlock - 1] - open_base_;
+  const std::uint8_t width = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : 4;
+  blocks_.push_back(Block{open_base_, static_cast<std::uint32_t>(offsets_.size()), width});
+  for (const std::uint32_t end : open_ends_) {
+    const std::uint32_t offset = end - open_base_;
+    for (std::uint8_t i = 0; i < width; ++i) offsets_.push_back(static_cast<std::uint8_t>(offset >> (8 * i)));
+  }
+  open_base_ = open_ends_[kBlock - 1];
+}
+
 SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part,
                                 const PackageLimits& limits, ReadPath path) {
   const InflateLimits inflate_limits = limits.For(limits.max_shared_strings_bytes);
@@ -96,10 +111,13 @@ SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part
       SharedStringsHandler handler(package.file_name(), std::string(part));
       handler.set_fast_path();
       // The text never holds more code units than the part has bytes; room
-      // for that much at once spares copying it as it grows (pages never
-      // written cost nothing). A size beyond the limit fails as it is read.
-      handler.result.text().reserve(
-          static_cast<std::size_t>(std::min(part_size, inflate_limits.max_bytes)));
+      // for that much at once spares copying it as it grows. The size is only
+      // what the archive's directory claims, so no more than kReservedUnits
+      // is taken on its word (a system that commits what it reserves would
+      // otherwise pay for a claim the part never makes good).
+      constexpr std::uint64_t kReservedUnits = 32u << 20;
+      handler.result.text().reserve(static_cast<std::size_t>(
+          std::min({part_size, inflate_limits.max_bytes, kReservedUnits})));
       XmlScanner scanner(*bytes, handler, window);
       while (scanner.Run()) {
       }

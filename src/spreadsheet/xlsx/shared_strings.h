@@ -15,20 +15,53 @@ namespace tuvo::xlsx {
 
 class SharedStrings {
  public:
-  std::size_t size() const { return ends_.size(); }
+  std::size_t size() const { return size_; }
   // The text of item `index`; the caller checks the index against size().
   std::u16string_view Get(std::size_t index) const {
-    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::u16string_view(text_).substr(begin, ends_[index] - begin);
+    const std::size_t block = index / kBlock;
+    const std::size_t slot = index % kBlock;
+    std::size_t begin;
+    std::size_t end;
+    if (block < blocks_.size()) {
+      const Block& b = blocks_[block];
+      begin = b.base + (slot == 0 ? 0 : Offset(b, slot - 1));
+      end = b.base + Offset(b, slot);
+    } else {  // the last block, not yet packed
+      begin = slot == 0 ? open_base_ : open_ends_[slot - 1];
+      end = open_ends_[slot];
+    }
+    return std::u16string_view(text_).substr(begin, end - begin);
   }
 
   // Used while reading the part.
   std::u16string& text() { return text_; }
-  void EndItem() { ends_.push_back(static_cast<std::uint32_t>(text_.size())); }
+  void EndItem();
 
  private:
-  std::u16string text_;              // all items, one after another
-  std::vector<std::uint32_t> ends_;  // end of each item in text_ (the part limit keeps it below 4G)
+  // Where the items end, kept in blocks of kBlock items: the text's offset
+  // before the block, and each item's end from there in the fewest bytes that
+  // hold the block's largest (1, 2 or 4). An item costs little more than a
+  // byte of index when its text is short or empty, whatever their number.
+  static constexpr std::size_t kBlock = 64;
+  struct Block {
+    std::uint32_t base;     // in text_ (the part limit keeps it below 4G)
+    std::uint32_t offsets;  // where the block's ends begin in offsets_
+    std::uint8_t width;     // bytes of each end
+  };
+  std::size_t Offset(const Block& block, std::size_t slot) const {
+    const std::uint8_t* p = offsets_.data() + block.offsets + slot * block.width;
+    if (block.width == 1) return p[0];
+    if (block.width == 2) return static_cast<std::size_t>(p[0] | p[1] << 8);
+    return static_cast<std::size_t>(p[0]) | static_cast<std::size_t>(p[1]) << 8 |
+           static_cast<std::size_t>(p[2]) << 16 | static_cast<std::size_t>(p[3]) << 24;
+  }
+
+  std::u16string text_;  // all items, one after another
+  std::vector<Block> blocks_;
+  std::vector<std::uint8_t> offsets_;
+  std::uint32_t open_base_ = 0;          // the block being filled: its base,
+  std::uint32_t open_ends_[kBlock] = {};  // and its items' ends in text_
+  std::size_t size_ = 0;
 };
 
 // The longest text one string item may hold, in UTF-16 code units. Excel
