@@ -230,11 +230,11 @@ const Change kChanges[] = {
        test::ReplaceInZipPart(path, kSheetPart, "?>", "?><!DOCTYPE worksheet>");
      },
      true},
-    {"RowsOutOfOrder",
+    {"RowsOutOfOrder",  // the sheet's own fault: found alike in the one fast pass
      [](const std::string& path) {
        test::ReplaceInZipPart(path, kSheetPart, "<row r=\"3\"", "<row r=\"1\"");
      },
-     true},
+     false},
     {"DamagedDeflateData",
      [](const std::string& path) {
        std::string bytes = test::ReadFile(path);

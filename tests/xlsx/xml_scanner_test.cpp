@@ -84,9 +84,9 @@ Scan ScanWith(std::string_view xml, std::size_t window, std::size_t piece) {
   return {Outcome::kReads, recorder.lines};
 }
 
-Scan ExpatScan(std::string_view xml) {
+Scan ExpatScan(std::string_view xml, std::size_t piece = 0) {
   Recorder recorder;
-  MemorySource source(xml, xml.size() + 1);
+  MemorySource source(xml, piece != 0 ? piece : xml.size() + 1);
   const std::string where = "test.xml: ";
   try {
     XmlStream stream(source, where, recorder, kLargePartMarkup);
@@ -102,6 +102,21 @@ constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2
 
 std::string Sheet(std::string_view content) {
   return std::string("<worksheet xmlns=\"") + kMain + "\">" + std::string(content) + "</worksheet>";
+}
+
+// A sheet whose root holds `depth` nested elements (the root itself aside).
+std::string Nested(std::size_t depth) {
+  std::string inside;
+  for (std::size_t i = 0; i < depth; ++i) inside += "<n>";
+  for (std::size_t i = 0; i < depth; ++i) inside += "</n>";
+  return Sheet(inside);
+}
+
+// An element with `count` attributes.
+std::string Attributes(std::size_t count) {
+  std::string c = "<c";
+  for (std::size_t i = 0; i < count; ++i) c += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  return c + "/>";
 }
 
 struct Case {
@@ -202,6 +217,25 @@ std::vector<Case> Cases() {
       {"UnclosedRoot", "<worksheet><c/>", kGivesUp, kGivesUp},
       {"Empty", "", kGivesUp, kGivesUp},
 
+      // Prefixes in scope: an inner declaration hides an outer one until its
+      // element closes.
+      {"PrefixShadowedThenRestored",
+       std::string("<a:r xmlns:a=\"urn:1\" xmlns:x=\"") + kMain +
+           "\"><x:b xmlns:x=\"urn:2\"><x:c x:k=\"1\"/><a:c xmlns:a=\"urn:3\"/></x:b><x:c/>"
+           "<a:c/></a:r>",
+       kReads, kReads},
+
+      // The large parts' markup limits: up to them both read; past them the
+      // scanner gives up and expat's guard refuses the part.
+      {"NestedToTheLimit", Nested(255), kReads, kReads},
+      {"NestedPastTheLimit", Nested(256), kGivesUp, kGivesUp},
+      {"AttributesToTheLimit", Sheet(Attributes(256)), kGivesUp, kReads},
+      {"AttributesPastTheLimit", Sheet(Attributes(257)), kGivesUp, kGivesUp},
+      {"CommentToTheLimit", Sheet("<!--" + std::string((1u << 20) - 7, 'a') + "-->"), kGivesUp,
+       kReads},
+      {"CommentPastTheLimit", Sheet("<!--" + std::string((1u << 20) - 6, 'a') + "-->"), kGivesUp,
+       kGivesUp},
+
       // Well-formed, but more than the scanner knows: it leaves them to expat.
       {"OtherEncoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Sheet("<t>\xE9</t>"),
        kGivesUp, kReads},
@@ -226,6 +260,19 @@ TEST_P(XmlScannerAgainstExpat, ReadsAsExpatDoesOrGivesUp) {
     if (scanned.outcome == Outcome::kReads) {
       EXPECT_EQ(scanned.lines, expat.lines);
     }
+  }
+}
+
+// The guard in front of expat follows tokens across pieces: fed a byte at a
+// time, expat decides every case as it does fed all at once.
+TEST(MarkupGuard, DecidesAlikeWhateverThePieces) {
+  for (const Case& c : Cases()) {
+    if (c.xml.size() > 4096) continue;
+    SCOPED_TRACE(c.name);
+    const Scan whole = ExpatScan(c.xml);
+    const Scan bytes = ExpatScan(c.xml, 1);
+    EXPECT_EQ(bytes.outcome, whole.outcome);
+    EXPECT_EQ(bytes.lines, whole.lines);
   }
 }
 
