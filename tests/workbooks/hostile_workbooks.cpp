@@ -435,7 +435,7 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
     zip.Add("XL/Workbook.xml", book["xl/workbook.xml"].prefix);
     return zip.Finish();
   });
-  add("zip_local_name_differs", "inconsistent", "", [] {
+  add("zip_local_name_differs", "has a local header whose name differs", "", [] {
     Book book = SoundBook();
     RawZip zip;
     for (const auto& [name, part] : book) {

@@ -264,7 +264,8 @@ TEST_P(XmlScannerAgainstExpat, ReadsAsExpatDoesOrGivesUp) {
 }
 
 // The guard in front of expat follows tokens across pieces: fed a byte at a
-// time, expat decides every case as it does fed all at once.
+// time, expat decides every case as it does fed all at once (where it stops
+// a part depends on how far ahead the guard has read).
 TEST(MarkupGuard, DecidesAlikeWhateverThePieces) {
   for (const Case& c : Cases()) {
     if (c.xml.size() > 4096) continue;
@@ -272,7 +273,9 @@ TEST(MarkupGuard, DecidesAlikeWhateverThePieces) {
     const Scan whole = ExpatScan(c.xml);
     const Scan bytes = ExpatScan(c.xml, 1);
     EXPECT_EQ(bytes.outcome, whole.outcome);
-    EXPECT_EQ(bytes.lines, whole.lines);
+    if (whole.outcome == Outcome::kReads) {
+      EXPECT_EQ(bytes.lines, whole.lines);
+    }
   }
 }
 

@@ -2,9 +2,13 @@
 
 #include <zip.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "spreadsheet/xlsx/xlsx_errors.h"
+#include "spreadsheet/xlsx/zip_local_headers.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -41,6 +45,11 @@ std::string ZipErrorText(zip_error_t* error) {
     return "the zip archive is inconsistent (damaged directory)";
   }
   return std::string("the zip archive cannot be read: ") + zip_error_strerror(error);
+}
+
+void CheckLocalHeaders(const ZipPackage& package, std::uint64_t size, const ReadAt& read) {
+  const std::string difference = CompareLocalHeaders(size, read);
+  if (!difference.empty()) Fail(SpreadsheetFailure::kCorrupt, package.file_name() + ": " + difference);
 }
 
 }  // namespace
@@ -89,8 +98,7 @@ std::shared_ptr<ZipPackage> ZipPackage::Adopt(zip* archive, std::string file_nam
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::string file_name) {
   int code = 0;
-  // ZIP_CHECKCONS: every local header must agree with the central directory.
-  zip* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -98,7 +106,20 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::s
     zip_error_fini(&error);
     Fail(CodeForZipError(code), file_name + ": " + text);
   }
-  return Adopt(archive, std::move(file_name));
+  auto package = Adopt(archive, std::move(file_name));
+  // The same bytes again, for the local headers (libzip takes paths as UTF-8).
+  std::ifstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())),
+                     std::ios::binary);
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+  CheckLocalHeaders(*package, static_cast<std::uint64_t>(size),
+                    [&file](std::uint64_t offset, void* buffer, std::size_t n) {
+                      file.clear();
+                      file.seekg(static_cast<std::streamoff>(offset));
+                      file.read(static_cast<char*>(buffer), static_cast<std::streamsize>(n));
+                      return file && static_cast<std::size_t>(file.gcount()) == n;
+                    });
+  return package;
 }
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t size,
@@ -111,7 +132,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t
     zip_error_fini(&error);
     Fail(SpreadsheetFailure::kCorrupt, file_name + ": " + text);
   }
-  zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (archive == nullptr) {
     zip_source_free(source);
     const int code = zip_error_code_zip(&error);
@@ -120,7 +141,14 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t
     Fail(CodeForZipError(code), file_name + ": " + text);
   }
   zip_error_fini(&error);
-  return Adopt(archive, std::move(file_name));
+  auto package = Adopt(archive, std::move(file_name));
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  CheckLocalHeaders(*package, size, [bytes, size](std::uint64_t offset, void* buffer, std::size_t n) {
+    if (offset > size || n > size - offset) return false;
+    std::memcpy(buffer, bytes + offset, n);
+    return true;
+  });
+  return package;
 }
 
 std::optional<std::uint64_t> ZipPackage::Find(std::string_view part_name) const {

@@ -1,0 +1,26 @@
+// The zip format names each entry twice: in the central directory, which
+// this reader (through libzip) goes by, and in a local header before the
+// entry's data, which other programs may go by. An archive whose two records
+// of an entry disagree could show one program one workbook and another a
+// different one; it is refused as damaged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tuvo::xlsx {
+
+// Reads `size` bytes at `offset` into `buffer`; false when the file holds
+// fewer.
+using ReadAt = std::function<bool(std::uint64_t offset, void* buffer, std::size_t size)>;
+
+// Compares each entry's local header with its central directory record: the
+// signature, the name, the compression method, and the checksum and sizes
+// where the local header carries them (not when a data descriptor follows
+// the data). Returns a description of the first disagreement, or an empty
+// string (also when the directory cannot be found, which libzip reports).
+std::string CompareLocalHeaders(std::uint64_t file_size, const ReadAt& read);
+
+}  // namespace tuvo::xlsx
