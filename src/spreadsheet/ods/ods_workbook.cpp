@@ -15,6 +15,7 @@
 #include "spreadsheet/cell_text.h"
 #include "spreadsheet/text_grid.h"
 #include "spreadsheet/xlsx/iso_date.h"
+#include "spreadsheet/xlsx/markup_guard.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
 namespace tuvo::ods {
@@ -92,9 +93,11 @@ class PartParser {
   void Parse(const xlsx::ZipPackage& package, std::string_view part, std::uint64_t max_bytes) {
     xlsx::PackageLimits limits;
     const auto reader = package.OpenPart(part, limits.For(max_bytes));
+    // Held to the markup limits before expat sees the bytes.
+    xlsx::MarkupGuard guard(*reader, xlsx::kLargePartMarkup, reader->where());
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-      const std::size_t n = reader->Read(chunk.data(), chunk.size());
+      const std::size_t n = guard.Read(chunk.data(), chunk.size());
       if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), n == 0 ? 1 : 0) != XML_STATUS_OK) {
         if (failure_) std::rethrow_exception(failure_);
         Fail(SpreadsheetFailure::kCorrupt,

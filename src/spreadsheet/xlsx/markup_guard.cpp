@@ -7,10 +7,14 @@
 namespace tuvo::xlsx {
 
 MarkupGuard::MarkupGuard(ByteSource& source, const MarkupLimits& limits, const std::string& where)
-    : source_(source), limits_(limits), where_(where) {}
+    : source_(&source), limits_(limits), where_(where) {}
+
+MarkupGuard::MarkupGuard(const MarkupLimits& limits, const std::string& where)
+    : source_(nullptr), limits_(limits), where_(where) {}
 
 std::size_t MarkupGuard::Read(char* buffer, std::size_t capacity) {
-  const std::size_t n = source_.Read(buffer, capacity);
+  if (source_ == nullptr) return 0;
+  const std::size_t n = source_->Read(buffer, capacity);
   Scan(buffer, buffer + n);
   return n;
 }

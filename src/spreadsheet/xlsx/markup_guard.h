@@ -23,8 +23,14 @@ class MarkupGuard final : public ByteSource {
  public:
   // `where` begins descriptions (the file and part) and must outlive the guard.
   MarkupGuard(ByteSource& source, const MarkupLimits& limits, const std::string& where);
+  // A guard that only follows the bytes handed to Follow (for a parser that
+  // reads them itself).
+  MarkupGuard(const MarkupLimits& limits, const std::string& where);
 
+  // Reads from the source and follows what it read.
   std::size_t Read(char* buffer, std::size_t capacity) override;
+  // Follows the next `size` bytes of the part.
+  void Follow(const char* data, std::size_t size) { Scan(data, data + size); }
 
  private:
   enum class State : std::uint8_t {
@@ -42,7 +48,7 @@ class MarkupGuard final : public ByteSource {
   void Scan(const char* p, const char* end);
   [[noreturn]] void Over(const char* what, std::size_t limit, const char* unit) const;
 
-  ByteSource& source_;
+  ByteSource* source_;
   MarkupLimits limits_;
   const std::string& where_;
   State state_ = State::kText;

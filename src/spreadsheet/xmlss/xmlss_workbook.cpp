@@ -16,6 +16,7 @@
 #include "spreadsheet/cell_text.h"
 #include "spreadsheet/text_grid.h"
 #include "spreadsheet/xlsx/iso_date.h"
+#include "spreadsheet/xlsx/markup_guard.h"
 
 namespace tuvo::xmlss {
 namespace {
@@ -105,12 +106,21 @@ class Parser {
       Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot open the file: " + std::strerror(errno));
     }
     std::vector<char> chunk(64 * 1024);
+    // Held to the markup limits before expat sees the bytes.
+    const std::string where = path_ + ": ";
+    xlsx::MarkupGuard guard(xlsx::kLargePartMarkup, where);
     bool done = false;
     while (!done) {
       const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
       if (std::ferror(file)) {
         std::fclose(file);
         Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot read the file");
+      }
+      try {
+        guard.Follow(chunk.data(), n);
+      } catch (...) {
+        std::fclose(file);
+        throw;
       }
       done = n < chunk.size();
       if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), done ? 1 : 0) != XML_STATUS_OK) {
