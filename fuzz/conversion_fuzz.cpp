@@ -18,7 +18,7 @@ namespace {
 
 class SilentUi : public tuvo::UserInterface {
  public:
-  void ShowWarning(const std::string&) override {}
+  void ShowWarning(const tuvo::Warning&) override {}
   void Trace(const std::string&) override {}
   void SetProgressStep(int) override {}
   void StepProgress() override {}
