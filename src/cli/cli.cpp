@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "cli/check_command.h"
 #include "cli/console_ui.h"
+#include "cli/options.h"
 #include "cli/json_report.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tuvo-cli convert WORKBOOK [-o OUTPUT] [--json]\n"
+    "       tuvo-cli check [--json] [-r] WORKBOOK|FOLDER...\n"
     "       tuvo-cli --help | --version\n";
 
 constexpr const char* kHelp =
@@ -33,7 +36,18 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 when the file was written, 1 when the conversion failed\n"
     "(the warning is printed to standard error, its cause on the next line, in\n"
-    "English under an English locale and in Chinese otherwise), 2 for bad usage.\n";
+    "English under an English locale and in Chinese otherwise), 2 for bad usage.\n"
+    "\n"
+    "check reads each workbook (a folder: its .xlsx, .xlsm and .xls files; with\n"
+    "-r also those of its sub-folders) as a conversion would and writes nothing.\n"
+    "It lists every problem that would stop the conversion, not only the first,\n"
+    "and advice on what the conversion lets through but the tax software would\n"
+    "likely reject: a wrong check character of an 18-character identification\n"
+    "number, an identifier stored as a number, an amount other than unit price x\n"
+    "quantity, a rate outside 0-1, a price or quantity that is not a number,\n"
+    "characters GBK cannot hold. One line per workbook, then one per finding\n"
+    "(--json: one line of JSON). Exit status 0 when every workbook would\n"
+    "convert (advice alone does not fail), 1 otherwise.\n";
 
 struct ConvertOptions {
   std::string workbook;
@@ -58,6 +72,22 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (args[0] == "--version" || args[0] == "-V") {
     out << "tuvo-cli " << messages::kVersion << '\n';
     return kExitSuccess;
+  }
+  if (args[0] == "check") {
+    Options options;
+    options.command = args[0];
+    if (const auto problem = ParseOptions({args.begin() + 1, args.end()}, options)) {
+      return UsageError(err, *problem);
+    }
+    if (options.help) {
+      out << kUsage << '\n' << kHelp;
+      return kExitSuccess;
+    }
+    if (options.output || options.output_dir || options.rows || options.list) {
+      return UsageError(err, "check takes only --json, -r and --quiet");
+    }
+    if (options.operands.empty()) return UsageError(err, "no workbook given");
+    return RunCheck(options, out, err, spreadsheet);
   }
   if (args[0] != "convert") return UsageError(err, "unknown command '" + args[0] + "'");
 

@@ -1,0 +1,176 @@
+// tuvo-cli check, the real program on workbooks a real writer made: every
+// problem of a workbook in one run, advice that does not fail it, and the
+// same findings as JSON.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "support/test_sheets.h"
+#include "workbooks/sheet_reading.h"
+#include "workbooks/workbook_writer.h"
+
+namespace {
+
+using tuvo::testing::ReadWholeFile;
+using tuvo::testing::ScratchDir;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunCli(const ScratchDir& dir, const std::string& args) {
+  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  const std::string command = "LANG= LC_MESSAGES= LC_ALL=zh_CN.UTF-8 " + std::string(TUVO_CLI_PATH) +
+                              " " + args + " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out).value_or(""),
+          ReadWholeFile(err).value_or("")};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// Writes a VAT invoice workbook: title, header, then `fill` writes the rows.
+template <typename Fill>
+void WriteVatWorkbook(const std::string& path, Fill fill) {
+  const tuvo::testing::SheetTemplate& layout = tuvo::testing::VatSheet();
+  tuvo::test::WorkbookWriter writer(path);
+  lxw_worksheet* sheet = writer.AddSheet("发票");
+  worksheet_write_string(sheet, 0, 0, tuvo::test::ToUtf8(layout.title).c_str(), nullptr);
+  for (int c = 1; c <= layout.columns(); ++c) {
+    worksheet_write_string(sheet, 3, static_cast<lxw_col_t>(c - 1),
+                           tuvo::test::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
+  }
+  const auto text = [&](int row, int column, const char* value) {
+    worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
+                           value, nullptr);
+  };
+  const auto number = [&](int row, int column, double value) {
+    worksheet_write_number(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
+                           value, nullptr);
+  };
+  fill(text, number);
+  writer.Close();
+}
+
+// Columns 1-3 and 13-16 of a sound invoice row.
+template <typename Text, typename Number>
+void SoundInvoice(Text& text, Number& number, int row, const char* name) {
+  text(row, 1, std::to_string(row).c_str());
+  text(row, 2, name);
+  text(row, 3, "91350100M000100Y43");
+  text(row, 10, "茶叶");
+  number(row, 13, 2.5);
+  number(row, 14, 4);
+  number(row, 15, 10);
+  number(row, 16, 0.13);
+}
+
+TEST(CliCheck, FindsEveryProblemOfAWorkbookInOneRun) {
+  ScratchDir dir;
+  const std::string workbook = dir.File("bad.xlsx");
+  WriteVatWorkbook(workbook, [](auto& text, auto& number) {
+    text(4, 3, "税号");  // a wrong header column
+    SoundInvoice(text, number, 5, "甲公司");
+    text(5, 1, "单据号超过二十个字节的长度了");  // 28 bytes, limit 20
+    text(5, 7, "复核人名字太长");           // 14 bytes, limit 8
+    text(6, 3, "91350100M000100Y43");        // a tax number without a name
+    text(7, 3, "91350100M000100Y43");
+    SoundInvoice(text, number, 8, "乙公司");
+    text(8, 11, std::string(41, 'x').c_str());  // 规格型号, limit 40
+  });
+
+  const Outcome run = RunCli(dir, "check '" + workbook + "'");
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 7u) << run.out;
+  EXPECT_EQ(lines[0], workbook + ": 不能转换：6个问题，0条建议");
+  const std::vector<std::string> starts = {
+      "  问题 C4 header-mismatch: 请检查表格模板是否出错! ",
+      "  问题 A5 field-too-long: 表格第5行第1列长度超出(最大字节数：20)! ",
+      "  问题 G5 field-too-long: 表格第5行第7列长度超出(最大字节数：8)! ",
+      "  问题 B6 name-missing: 请检查表格第6行购方名称是否填写! ",
+      "  问题 B7 name-missing: 请检查表格第7行购方名称是否填写! ",
+      "  问题 K8 field-too-long: 表格第8行第11列长度超出(最大字节数：40)! ",
+  };
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    EXPECT_EQ(lines[i + 1].substr(0, starts[i].size()), starts[i]) << lines[i + 1];
+  }
+  EXPECT_NE(lines[1].find("C4应为“购方税号”，实际为“税号”"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("有28个字节"), std::string::npos) << lines[2];
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(ReadWholeFile(dir.File("bad.xml")));
+}
+
+TEST(CliCheck, AdviceAloneDoesNotFailAndJsonCarriesEveryFinding) {
+  ScratchDir dir;
+  const std::string workbook = dir.File("advice.xlsx");
+  WriteVatWorkbook(workbook, [](auto& text, auto& number) {
+    SoundInvoice(text, number, 5, "甲公司");
+    text(5, 3, "91350100M000100Y44");  // wrong check character
+    number(5, 15, 10.5);              // 2.5 x 4 is 10
+    SoundInvoice(text, number, 6, "乙公司");
+    number(6, 3, 914403001234567890.0);  // a tax number typed as a number
+    text(6, 10, "茶叶😀");
+  });
+
+  const Outcome run = RunCli(dir, "check '" + workbook + "'");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  EXPECT_EQ(lines[0], workbook + ": 可以转换（4条建议）");
+  EXPECT_EQ(lines[1].rfind("  建议 C5 credit-code-check: 表格第5行第3列的纳税人识别号校验位不正确! ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("  建议 O5 amount-differs: ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("  建议 C6 stored-as-number: ", 0), 0u) << lines[3];
+  EXPECT_NE(lines[3].find("9.14403001234568E+17"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[4].rfind("  建议 J6 not-in-gbk: ", 0), 0u) << lines[4];
+
+  const Outcome json = RunCli(dir, "check --json '" + workbook + "'");
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out.rfind("{\"workbooks\": [{\"workbook\": \"" + workbook +
+                               "\", \"convertible\": true, \"documents\": 2, \"findings\": "
+                               "[{\"kind\": \"advice\", \"code\": \"credit-code-check\", \"cell\": \"C5\", ",
+                           0),
+            0u)
+      << json.out;
+  EXPECT_NE(json.out.find("\"convertible\": true}\n"), std::string::npos) << json.out;
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1);
+}
+
+TEST(CliCheck, ChecksEveryWorkbookOfAFolderAndFailsIfAnyWouldFail) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path() / "in" / "sub");
+  WriteVatWorkbook(dir.File("in/a.xlsx"), [](auto& text, auto& number) {
+    SoundInvoice(text, number, 5, "甲公司");
+  });
+  WriteVatWorkbook(dir.File("in/sub/b.xlsx"), [](auto& text, auto& number) {
+    SoundInvoice(text, number, 5, "");
+    text(5, 3, "91350100M000100Y43");
+  });
+  tuvo::testing::WriteWholeFile(dir.File("in/notes.txt"), "not a workbook");
+
+  const Outcome flat = RunCli(dir, "check '" + dir.File("in") + "'");
+  EXPECT_EQ(flat.status, 0) << flat.out;
+  EXPECT_EQ(flat.out, dir.File("in/a.xlsx") + ": 可以转换（0条建议）\n");
+
+  const Outcome deep = RunCli(dir, "check -r '" + dir.File("in") + "'");
+  EXPECT_EQ(deep.status, 1) << deep.out;
+  const std::vector<std::string> lines = Lines(deep.out);
+  ASSERT_EQ(lines.size(), 3u) << deep.out;
+  EXPECT_EQ(lines[1], dir.File("in/sub/b.xlsx") + ": 不能转换：1个问题，0条建议");
+}
+
+}  // namespace
