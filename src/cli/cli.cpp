@@ -5,6 +5,10 @@
 #include "cli/check_command.h"
 #include "cli/console_ui.h"
 #include "cli/options.h"
+#ifdef TUVO_HAVE_XLSXWRITER
+#include "cli/blank_template.h"
+#include "cli/template_command.h"
+#endif
 #include "cli/json_report.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
@@ -16,6 +20,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: tuvo-cli convert WORKBOOK [-o OUTPUT] [--json]\n"
     "       tuvo-cli check [--json] [-r] WORKBOOK|FOLDER...\n"
+    "       tuvo-cli template KIND -o FILE.xlsx | tuvo-cli template --list\n"
     "       tuvo-cli --help | --version\n";
 
 constexpr const char* kHelp =
@@ -47,7 +52,12 @@ constexpr const char* kHelp =
     "quantity, a rate outside 0-1, a price or quantity that is not a number,\n"
     "characters GBK cannot hold. One line per workbook, then one per finding\n"
     "(--json: one line of JSON). Exit status 0 when every workbook would\n"
-    "convert (advice alone does not fail), 1 otherwise.\n";
+    "convert (advice alone does not fail), 1 otherwise.\n"
+    "\n"
+    "template writes a blank workbook of one template (KIND: vat, freight,\n"
+    "vehicle, or 1, 2, 3; --list shows them): title, header, identifier columns\n"
+    "formatted as text, each column's byte limit in a comment on its header.\n"
+    "An existing file is never overwritten.\n";
 
 struct ConvertOptions {
   std::string workbook;
@@ -88,6 +98,32 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (options.operands.empty()) return UsageError(err, "no workbook given");
     return RunCheck(options, out, err, spreadsheet);
+  }
+  if (args[0] == "template") {
+    Options options;
+    if (const auto problem = ParseOptions({args.begin() + 1, args.end()}, options)) {
+      return UsageError(err, *problem);
+    }
+    if (options.help) {
+      out << kUsage << '\n' << kHelp;
+      return kExitSuccess;
+    }
+#ifdef TUVO_HAVE_XLSXWRITER
+    if (options.list) {
+      if (!options.operands.empty() || options.output) return UsageError(err, "--list takes nothing else");
+      return RunTemplate(options, out, err);
+    }
+    if (options.operands.size() != 1) return UsageError(err, "template takes one KIND");
+    if (!KindNamed(options.operands[0])) {
+      return UsageError(err, "unknown template '" + options.operands[0] +
+                                 "' (vat, freight, vehicle, or 1, 2, 3)");
+    }
+    if (!options.output || options.output->empty()) return UsageError(err, "template needs -o FILE.xlsx");
+    return RunTemplate(options, out, err);
+#else
+    err << "tuvo-cli: this build has no template command (it was built without libxlsxwriter)\n";
+    return kExitConversionFailed;
+#endif
   }
   if (args[0] != "convert") return UsageError(err, "unknown command '" + args[0] + "'");
 
