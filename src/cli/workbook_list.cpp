@@ -53,7 +53,7 @@ std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, 
     std::error_code error;
     if (fs::is_directory(path, error)) {
       std::vector<std::string> inside;
-      if (AddFolder(path, recursive, inside)) {
+      if (AddFolder(path, recursive, inside) && !inside.empty()) {
         workbooks.insert(workbooks.end(), inside.begin(), inside.end());
         continue;
       }

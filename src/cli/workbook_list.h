@@ -14,7 +14,8 @@ bool IsWorkbookName(const std::string& name);
 // Each of `paths` that names a folder is replaced by the workbooks in it
 // (IsWorkbookName), in name order, and with `recursive` those of its
 // sub-folders too; any other path is kept as given, so that a missing file is
-// reported by the run. A folder that cannot be read is kept as given too.
+// reported by the run. A folder that cannot be read or holds no workbook is
+// kept as given too: the run then says that it is a folder, not a workbook.
 std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive);
 
 }  // namespace tuvo::cli

@@ -275,6 +275,36 @@ std::string AdviceText(std::string_view key, int row, int column) {
   return {};
 }
 
+std::string BatchLine(Language language, std::string_view workbook, int count,
+                      std::string_view output_path) {
+  std::string line(workbook);
+  if (count < 0) return line + (IsEnglish(language) ? ": not converted" : "：转换失败");
+  if (IsEnglish(language)) {
+    return line + ": " + std::to_string(count) + " document(s) converted into " + std::string(output_path);
+  }
+  return line + "：转换成功，共" + std::to_string(count) + "张单据，保存至" + std::string(output_path);
+}
+
+std::string BatchTotal(Language language, int converted, int failed, int documents) {
+  const std::string all = std::to_string(converted + failed);
+  if (IsEnglish(language)) {
+    return all + " workbook(s): " + std::to_string(converted) + " converted, " + std::to_string(failed) +
+           " failed; " + std::to_string(documents) + " document(s) in all";
+  }
+  return "共" + all + "个表格：" + std::to_string(converted) + "个转换成功，" + std::to_string(failed) +
+         "个失败；共计转换" + std::to_string(documents) + "张单据";
+}
+
+std::string OutputTakenInBatch(Language language, std::string_view output_path,
+                               std::string_view earlier_workbook) {
+  if (IsEnglish(language)) {
+    return "Not converted: its XML file '" + std::string(output_path) + "' was already written from '" +
+           std::string(earlier_workbook) + "' in this run. Convert it on its own with -o.";
+  }
+  return "未转换：它的XML文件“" + std::string(output_path) + "”在本次运行中已由“" +
+         std::string(earlier_workbook) + "”写出。请用 -o 单独转换它。";
+}
+
 std::string ColumnNote(bool required, int limit, ColumnRole role) {
   std::string note = required ? "必填：每张发票的第一行都要填写。" : "选填。";
   if (limit > 0) {

@@ -94,6 +94,17 @@ std::string_view FindingLabel(Language language, bool advice);
 // succeed, with the count of problems and of advice.
 std::string CheckVerdict(Language language, bool convertible, int problems, int advice);
 
+// --- Many workbooks converted in one run (tuvo-cli convert A B ...) ---
+
+// The line of one workbook: converted with its count and output, or failed.
+std::string BatchLine(Language language, std::string_view workbook, int count,
+                      std::string_view output_path);
+// The last line: how many workbooks were converted and failed, and the documents.
+std::string BatchTotal(Language language, int converted, int failed, int documents);
+// The workbook is not converted: an earlier workbook of the run wrote `output_path`.
+std::string OutputTakenInBatch(Language language, std::string_view output_path,
+                               std::string_view earlier_workbook);
+
 // --- A blank template (tuvo-cli template) ---
 
 // The comment on a header cell: whether the column must be filled, its byte

@@ -9,75 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "cli/run_cli.h"
 #include "support/scratch_dir.h"
-#include "support/test_sheets.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/workbook_writer.h"
+#include "cli/vat_workbook.h"
 
 namespace {
 
 using tuvo::testing::ReadWholeFile;
 using tuvo::testing::ScratchDir;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = tuvo::testing::CliOutcome;
+using tuvo::testing::RunCli;
 
-Outcome RunCli(const ScratchDir& dir, const std::string& args) {
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const std::string command = "LANG= LC_MESSAGES= LC_ALL=zh_CN.UTF-8 " + std::string(TUVO_CLI_PATH) +
-                              " " + args + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out).value_or(""),
-          ReadWholeFile(err).value_or("")};
-}
+using tuvo::testing::Lines;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
-// Writes a VAT invoice workbook: title, header, then `fill` writes the rows.
-template <typename Fill>
-void WriteVatWorkbook(const std::string& path, Fill fill) {
-  const tuvo::testing::SheetTemplate& layout = tuvo::testing::VatSheet();
-  tuvo::test::WorkbookWriter writer(path);
-  lxw_worksheet* sheet = writer.AddSheet("发票");
-  worksheet_write_string(sheet, 0, 0, tuvo::test::ToUtf8(layout.title).c_str(), nullptr);
-  for (int c = 1; c <= layout.columns(); ++c) {
-    worksheet_write_string(sheet, 3, static_cast<lxw_col_t>(c - 1),
-                           tuvo::test::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
-  }
-  const auto text = [&](int row, int column, const char* value) {
-    worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                           value, nullptr);
-  };
-  const auto number = [&](int row, int column, double value) {
-    worksheet_write_number(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                           value, nullptr);
-  };
-  fill(text, number);
-  writer.Close();
-}
-
-// Columns 1-3 and 13-16 of a sound invoice row.
-template <typename Text, typename Number>
-void SoundInvoice(Text& text, Number& number, int row, const char* name) {
-  text(row, 1, std::to_string(row).c_str());
-  text(row, 2, name);
-  text(row, 3, "91350100M000100Y43");
-  text(row, 10, "茶叶");
-  number(row, 13, 2.5);
-  number(row, 14, 4);
-  number(row, 15, 10);
-  number(row, 16, 0.13);
-}
+using tuvo::testing::SoundInvoice;
+using tuvo::testing::WriteVatWorkbook;
 
 TEST(CliCheck, FindsEveryProblemOfAWorkbookInOneRun) {
   ScratchDir dir;

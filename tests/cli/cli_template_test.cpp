@@ -10,6 +10,7 @@
 #include "cli/blank_template.h"
 #include "engine/invoice_kind.h"
 #include "spreadsheet/file_spreadsheet.h"
+#include "cli/run_cli.h"
 #include "support/scratch_dir.h"
 #include "support/test_sheets.h"
 #include "workbooks/sheet_reading.h"
@@ -20,20 +21,8 @@ using tuvo::InvoiceKind;
 using tuvo::testing::ReadWholeFile;
 using tuvo::testing::ScratchDir;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunCli(const ScratchDir& dir, const std::string& args) {
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const std::string command = "LANG= LC_MESSAGES= LC_ALL=zh_CN.UTF-8 " + std::string(TUVO_CLI_PATH) +
-                              " " + args + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out).value_or(""),
-          ReadWholeFile(err).value_or("")};
-}
+using Outcome = tuvo::testing::CliOutcome;
+using tuvo::testing::RunCli;
 
 // A value every check lets through, for a column of `role`.
 const char* SoundValue(tuvo::ColumnRole role) {
