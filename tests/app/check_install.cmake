@@ -8,6 +8,8 @@ if(NOT result EQUAL 0)
 endif()
 set(expected
   bin/tuvo
+  bin/tuvo-cli
+  share/man/man1/tuvo-cli.1
   share/applications/tuvo.desktop
   share/icons/hicolor/scalable/apps/tuvo.svg
   share/icons/hicolor/16x16/apps/tuvo.png
@@ -20,7 +22,7 @@ foreach(file ${expected})
   endif()
 endforeach()
 execute_process(COMMAND ${PREFIX}/bin/tuvo --version OUTPUT_VARIABLE version RESULT_VARIABLE result)
-if(NOT result EQUAL 0 OR NOT version STREQUAL "1.0.0.1\n")
+if(NOT result EQUAL 0 OR NOT version STREQUAL "tuvo 1.0.0.1\n")
   message(FATAL_ERROR "the installed tuvo --version gave ${result}: ${version}")
 endif()
 file(STRINGS ${PREFIX}/share/applications/tuvo.desktop entry)
