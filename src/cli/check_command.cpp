@@ -59,7 +59,7 @@ int RunCheck(const Options& options, std::ostream& out, std::ostream& err,
              const SpreadsheetFactory& spreadsheet) {
   const std::vector<std::string> workbooks = ExpandWorkbooks(options.operands, options.recursive);
   if (workbooks.empty()) {
-    err << "tuvo-cli: no workbook (.xlsx, .xlsm, .xls) found in the folders given\n";
+    err << "tuvo-cli: no workbook (.xlsx, .xlsm, .xls, .ods) found in the folders given\n";
     return kExitUsage;
   }
   const Language language = LanguageOfLocale();

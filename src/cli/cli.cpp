@@ -27,10 +27,11 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Converts invoice workbooks (VAT invoice data, freight transport VAT special\n"
-    "invoice or unified motor vehicle sales invoice template; .xlsx, .xlsm or .xls)\n"
+    "invoice or unified motor vehicle sales invoice template; .xlsx, .xlsm, .xls,\n"
+    ".ods or XML Spreadsheet 2003)\n"
     "into the GBK XML files that tax-invoicing software imports.\n"
     "\n"
-    "convert: each workbook, and each .xlsx, .xlsm and .xls file of each FOLDER\n"
+    "convert: each workbook, and each .xlsx, .xlsm, .xls and .ods file of each FOLDER\n"
     "(with -r, of its sub-folders too), into an XML file beside it: the workbook\n"
     "path with the text after its last \".\" replaced by \"xml\".\n"
     "  -o, --output OUTPUT  the XML file of the one workbook given (\"-\": standard\n"

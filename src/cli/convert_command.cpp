@@ -73,7 +73,7 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     }
   }
   const std::vector<std::string> workbooks = ExpandWorkbooks(options.operands, options.recursive);
-  if (workbooks.empty()) return UsageProblem(err, "no workbook (.xlsx, .xlsm, .xls) found in the folders given");
+  if (workbooks.empty()) return UsageProblem(err, "no workbook (.xlsx, .xlsm, .xls, .ods) found in the folders given");
   const bool batch = workbooks.size() > 1;
   if (options.output && batch) {
     return UsageProblem(err, "-o names one output file, and " + std::to_string(workbooks.size()) +

@@ -44,7 +44,8 @@ bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>&
 
 bool IsWorkbookName(const std::string& name) {
   if (name.rfind("~$", 0) == 0) return false;
-  return EndsWithNoCase(name, ".xlsx") || EndsWithNoCase(name, ".xlsm") || EndsWithNoCase(name, ".xls");
+  return EndsWithNoCase(name, ".xlsx") || EndsWithNoCase(name, ".xlsm") || EndsWithNoCase(name, ".xls") ||
+         EndsWithNoCase(name, ".ods");
 }
 
 std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive) {

@@ -7,7 +7,7 @@
 
 namespace tuvo::cli {
 
-// True for a name ending in .xlsx, .xlsm or .xls (any case) that is not the
+// True for a name ending in .xlsx, .xlsm, .xls or .ods (any case) that is not the
 // owner file a spreadsheet program keeps beside an open workbook ("~$...").
 bool IsWorkbookName(const std::string& name);
 
@@ -16,6 +16,8 @@ bool IsWorkbookName(const std::string& name);
 // sub-folders too; any other path is kept as given, so that a missing file is
 // reported by the run. A folder that cannot be read or holds no workbook is
 // kept as given too: the run then says that it is a folder, not a workbook.
+// XML Spreadsheet 2003 files are not taken from folders: .xml is the name of
+// the documents written.
 std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive);
 
 }  // namespace tuvo::cli
