@@ -97,6 +97,23 @@ TEST(CliCheck, AdviceAloneDoesNotFailAndJsonCarriesEveryFinding) {
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1);
 }
 
+TEST(CliCheck, AnIdentifierTypedAsANumberIsAdvisedOnWhateverItsText) {
+  ScratchDir dir;
+  const std::string workbook = dir.File("account.xlsx");
+  WriteVatWorkbook(workbook, [](auto& text, auto& number) {
+    SoundInvoice(text, number, 5, "甲公司");
+    number(5, 1, 1);       // 单据号 0001 typed as a number: "1"
+    number(5, 4, 12345);   // an account that lost its leading zero
+    number(5, 9, 1);       // 序号 is a plain number: no advice
+  });
+  const Outcome run = RunCli(dir, "check '" + workbook + "'");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[1].rfind("  建议 A5 stored-as-number: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("  建议 D5 stored-as-number: ", 0), 0u) << lines[2];
+}
+
 TEST(CliCheck, ChecksEveryWorkbookOfAFolderAndFailsIfAnyWouldFail) {
   ScratchDir dir;
   std::filesystem::create_directories(dir.path() / "in" / "sub");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/invoice_advice.h"
+#include "support/test_sheets.h"
 
 namespace tuvo {
 namespace {
@@ -94,6 +95,15 @@ TEST(InvoiceAdvice, ComparesTheAmountWithPriceTimesQuantityOfTheSameRow) {
   advice.Examine(20, 14, u"1", false, given);
   advice.Examine(21, 15, u"5", false, given);
   EXPECT_TRUE(given.empty());
+}
+
+// The name column a blank template marks as required is the one the writers
+// test (typed independently in the test sheets).
+TEST(InvoiceAdvice, LayoutsNameTheColumnTheWritersRequire) {
+  for (const InvoiceKind kind :
+       {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice, InvoiceKind::kVehicleInvoice}) {
+    EXPECT_EQ(LayoutOf(kind).name_column, testing::SheetOf(kind).buyer_column);
+  }
 }
 
 TEST(InvoiceAdvice, PlainNumbersAndExponentNotation) {
