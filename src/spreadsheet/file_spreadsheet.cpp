@@ -11,6 +11,7 @@
 
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
+#include "spreadsheet/xmlss/xmlss_workbook.h"
 
 namespace tuvo {
 namespace {
@@ -148,7 +149,7 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) FailOpen(path, errno);
-  unsigned char head[512];
+  unsigned char head[2048];
   const std::size_t n = std::fread(head, 1, sizeof head, file);
   const bool read_error = std::ferror(file) != 0;
   std::fclose(file);
@@ -160,6 +161,9 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
          FileFinding::kEmpty);
   }
   if (IsZip(head, n)) return OpenZipPackage(path);
+  if (xmlss::LooksLikeXmlSpreadsheet(std::string_view(reinterpret_cast<const char*>(head), n))) {
+    return xmlss::OpenXmlSpreadsheet(path);
+  }
   if (IsCompoundFile(head, n)) return OpenCompoundFile(path);
   if (const char* version = OldExcelVersion(head, n)) {
     Fail(SpreadsheetFailure::kUnsupported,
