@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "spreadsheet/ods/ods_workbook.h"
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
+#include "spreadsheet/xlsx/zip_package.h"
 #include "spreadsheet/xmlss/xmlss_workbook.h"
 
 namespace tuvo {
@@ -116,8 +118,13 @@ FileFinding OpenFinding(int error) {
                          OpenFinding(error));
 }
 
-// A zip package that holds no workbook.
+// A zip package: an OpenDocument spreadsheet, or an Office Open XML
+// workbook; one that holds neither is said to be a zip without a workbook.
 std::unique_ptr<Workbook> OpenZipPackage(const std::string& path) {
+  {
+    std::shared_ptr<xlsx::ZipPackage> package = xlsx::ZipPackage::OpenFile(path, path);
+    if (ods::IsOpenDocumentSpreadsheet(*package)) return ods::OpenOdsWorkbook(std::move(package));
+  }
   try {
     return xlsx::OpenXlsxWorkbook(path);
   } catch (const SpreadsheetError& error) {

@@ -5,16 +5,15 @@
 // cause.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
-#include "engine/cell_name.h"
-#include "engine/utf8.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/scratch_dir.h"
+#include "workbooks/sheet_reading.h"
 
 namespace tuvo::testing {
 namespace {
@@ -22,29 +21,9 @@ namespace {
 std::string XmlFixture(const std::string& name) { return std::string(TUVO_XMLSS_FIXTURES) + "/" + name; }
 std::string XlsxFixture(const std::string& name) { return std::string(TUVO_XLSX_FIXTURES) + "/" + name; }
 
-// The row count and, for the first `columns` columns of the first `max_rows`
-// rows, the text or the failure code of each cell, as a run reads them.
-std::vector<std::string> ReadSheet(const std::string& path, int columns, std::int32_t max_rows = 1 << 20) {
-  auto app = CreateFileSpreadsheet();
-  auto book = app->Open(path);
-  auto sheet = book->ActiveSheet();
-  const std::int32_t rows = std::min(sheet->UsedRangeRowCount(), max_rows);
-  std::vector<std::string> cells{"sheet " + sheet->Name()};
-  if (max_rows == 1 << 20) cells.push_back("rows " + std::to_string(rows));
-  std::u16string text;
-  for (std::int32_t row = 1; row <= rows; ++row) {
-    for (std::int32_t column = 1; column <= columns; ++column) {
-      try {
-        sheet->ReadCellText(row, column, text);
-        cells.push_back(CellName(row, column) + " " + ToUtf8(text));
-      } catch (const SpreadsheetError& e) {
-        cells.push_back(CellName(row, column) + " failure " + std::to_string(static_cast<int>(e.code())));
-      }
-    }
-  }
-  book->Close();
-  app->Quit();
-  return cells;
+std::vector<std::string> ReadSheet(const std::string& path, int columns,
+                                   std::optional<std::int32_t> max_rows = std::nullopt) {
+  return test::SheetCells(path, columns, max_rows);
 }
 
 TEST(XmlSpreadsheet, ReadsAsTheXlsxReaderReadsTheOriginal) {
