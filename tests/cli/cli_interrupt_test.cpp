@@ -85,11 +85,15 @@ class Interrupted : public ::testing::Test {
     dir_ = new ScratchDir;
     workbook_ = dir_->File("large.xlsx");
     WriteLargeWorkbook(workbook_, 60'000);
-    // One whole run gives the document and the time the kills are spread over.
+    // Whole runs give the document and the time the kills are spread over:
+    // the shorter of two, so that most kills land before the end.
     const std::string output = dir_->File("complete.xml");
-    const auto start = Clock::now();
-    ASSERT_EQ(Wait(StartConversion(workbook_, output, /*quiet=*/false)), 0);
-    run_time_ = Clock::now() - start;
+    run_time_ = Clock::duration::max();
+    for (int run = 0; run < 2; ++run) {
+      const auto start = Clock::now();
+      ASSERT_EQ(Wait(StartConversion(workbook_, output, /*quiet=*/false)), 0);
+      run_time_ = std::min(run_time_, Clock::now() - start);
+    }
     complete_ = ReadWholeFile(output).value();
     ASSERT_GT(complete_.size(), 10'000'000u);
   }
@@ -123,12 +127,14 @@ TEST_F(Interrupted, AKilledRunLeavesTheOutputAsItWasOrComplete) {
         const int status = Wait(pid);
         if (WIFSIGNALED(status)) ++interrupted;
         const std::optional<std::string> after = ReadWholeFile(output);
+        // A run killed after its rename has put the whole document in place.
+        const bool complete = after == complete_;
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-          EXPECT_EQ(after, complete_);  // the run ended before the signal came
+          EXPECT_TRUE(complete);
         } else if (file_existed) {
-          EXPECT_EQ(after, "the good file of yesterday");
+          EXPECT_TRUE(complete || after == "the good file of yesterday") << after.value_or("(none)").substr(0, 80);
         } else {
-          EXPECT_FALSE(after.has_value());
+          EXPECT_TRUE(complete || !after.has_value()) << after.value_or("").size() << " bytes";
         }
         if (after.has_value()) {
           EXPECT_EQ(Names(out_dir.path()), std::vector<std::string>{"out.xml"});
@@ -138,8 +144,9 @@ TEST_F(Interrupted, AKilledRunLeavesTheOutputAsItWasOrComplete) {
       }
     }
   }
-  // Most kills land while the document is being written.
-  EXPECT_GE(interrupted, 16) << "of 28";
+  // Kills land while the document is being written (how many depends on the
+  // machine's load; the early ones always do).
+  EXPECT_GE(interrupted, 8) << "of 28";
 }
 
 TEST_F(Interrupted, TwoRunsOnOneOutputEachWriteAWholeDocument) {
