@@ -1,11 +1,10 @@
 #include "spreadsheet/file_spreadsheet.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
@@ -65,24 +64,25 @@ std::unique_ptr<Workbook> OpenCompoundFile(const std::string& path) {
 }
 
 std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: " + std::strerror(errno));
-  }
-  if (S_ISDIR(info.st_mode)) {
+  std::string error;
+  const std::optional<platform::FileStatus> status = platform::StatusOf(path, &error);
+  if (!status) Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: " + error);
+  if (status->folder) {
     Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: it is a folder");
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: " + std::strerror(errno));
+  platform::InputFile file;
+  if (!file.Open(path)) {
+    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: " + file.error());
   }
   unsigned char head[8];
-  const std::size_t n = std::fread(head, 1, sizeof head, file);
-  const bool read_error = std::ferror(file) != 0;
-  std::fclose(file);
-  if (read_error) {
-    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot read the file");
+  std::size_t n = 0;
+  while (n < sizeof head) {
+    const std::int64_t got = file.Read(head + n, sizeof head - n);
+    if (got < 0) Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot read the file");
+    if (got == 0) break;
+    n += static_cast<std::size_t>(got);
   }
+  file.Close();
   if (n == 0) {
     Fail(SpreadsheetFailure::kNotAWorkbook, path + ": the file is empty (0 bytes), not a workbook");
   }

@@ -1,0 +1,94 @@
+// Files by path, the same on Linux and Windows: paths are UTF-8 (on Windows
+// turned into UTF-16 for the system, so that any file name opens whatever the
+// ANSI code page), files are read as bytes (never in text mode), sizes and
+// offsets are 64-bit. A failed call leaves the system's own description of the
+// cause (English, as strerror gives it on Linux) for the caller's message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tuvo::platform {
+
+// What tells one file from every other: two paths name the same file exactly
+// when their identities are equal (device and inode on Linux, volume serial
+// number and file index on Windows).
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+struct FileStatus {
+  bool folder = false;
+  bool regular = false;  // a plain file (not a folder, device or pipe)
+  std::uint64_t size = 0;
+  FileId id;
+};
+
+// What `path` names, links followed. Empty when it cannot be told; `error`
+// then receives the cause ("No such file or directory").
+std::optional<FileStatus> StatusOf(const std::string& path, std::string* error = nullptr);
+
+// A file opened for reading.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile() { Close(); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens `path`; false on failure, error() tells why.
+  bool Open(const std::string& path);
+  void Close() noexcept;
+  // The file's status; empty on failure, error() tells why.
+  std::optional<FileStatus> Status();
+  // Reads up to `size` bytes from the file's position into `data`: the count
+  // read, 0 at the end, -1 on failure (error() tells why).
+  std::int64_t Read(void* data, std::size_t size);
+  const std::string& error() const { return error_; }
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // HANDLE
+#else
+  int fd_ = -1;
+#endif
+  std::string error_;
+};
+
+// A file for the program's own scratch data, without a name anyone could
+// open: created in the folder for temporary files (TMPDIR, else /tmp; on
+// Windows %TMP%) and gone when it is closed or the program ends, however it
+// ends on Linux (O_TMPFILE, or a name removed at once), on Windows when the
+// program ends (delete on close).
+class ScratchFile {
+ public:
+  ScratchFile() = default;
+  ~ScratchFile() { Close(); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  bool Create();
+  bool is_open() const;
+  void Close() noexcept;
+  // Appends `size` bytes at the end; false on failure.
+  bool Append(const void* data, std::size_t size);
+  // Reads up to `size` bytes at `offset`: the count read, 0 at the end, -1 on failure.
+  std::int64_t ReadAt(std::uint64_t offset, void* data, std::size_t size);
+  std::uint64_t size() const { return size_; }
+  const std::string& error() const { return error_; }
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // HANDLE
+#else
+  int fd_ = -1;
+#endif
+  std::uint64_t size_ = 0;
+  std::string error_;
+};
+
+}  // namespace tuvo::platform
