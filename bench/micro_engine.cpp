@@ -75,7 +75,7 @@ class MemoryApplication : public tuvo::SpreadsheetApplication {
 
 class QuietUi : public tuvo::UserInterface {
  public:
-  void ShowWarning(const std::string& text) override { warning = text; }
+  void ShowWarning(const tuvo::Warning& shown) override { warning = shown.text; }
   void Trace(const std::string& text) override { warning = text; }
   void SetProgressStep(int) override {}
   void StepProgress() override {}

@@ -4,6 +4,7 @@
 
 #include "app/tuvo_app.h"
 #include "engine/messages.h"
+#include "platform/write_signals.h"
 #include "spreadsheet/file_spreadsheet.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  tuvo::platform::IgnoreWriteSignals();
   tuvo::app::CTuvoApp app(argc, argv);
   return app.InitInstance(tuvo::FileSpreadsheetFactory());
 }

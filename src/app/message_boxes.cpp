@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "engine/messages.h"
 
 namespace tuvo::app {
 namespace {
+
+constexpr int kDetailWidth = 480;  // pixels
 
 std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, std::string_view caption,
                                      const QString& text) {
@@ -24,10 +27,19 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, std::string_view caption,
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& details) {
+std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& detail,
+                                            const QString& trace) {
   std::unique_ptr<QMessageBox> box = MakeBox(nullptr, messages::kWarningCaption, text);
-  if (!details.isEmpty()) {
-    box->setDetailedText(details);
+  if (!detail.isEmpty()) {
+    box->setInformativeText(detail);
+    // Wide enough for a path and a sentence a line, wrapped below that.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      label->setMinimumWidth(kDetailWidth);
+      label->setWordWrap(true);
+    }
+  }
+  if (!trace.isEmpty()) {
+    box->setDetailedText(trace);
   }
   return box;
 }
@@ -36,8 +48,9 @@ std::unique_ptr<QMessageBox> MakeSummaryBox(QWidget* owner, const QString& text)
   return MakeBox(owner, messages::kSummaryCaption, text);
 }
 
-void ModalMessageBoxes::ShowWarning(const QString& text, const QString& details) {
-  MakeWarningBox(text, details)->exec();
+void ModalMessageBoxes::ShowWarning(const QString& text, const QString& detail,
+                                    const QString& trace) {
+  MakeWarningBox(text, detail, trace)->exec();
 }
 
 void ModalMessageBoxes::ShowSummary(QWidget* owner, const QString& text) {

@@ -15,20 +15,22 @@ class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
   // A warning of the conversion: no owner window, an OK button only, no icon.
-  // `details`, when not empty, is the box's detailed text (what went wrong,
-  // from the diagnostic trace). Returns when the user has closed the box.
-  virtual void ShowWarning(const QString& text, const QString& details) = 0;
+  // `detail` (what went wrong and what to do) stands below the text, wrapped;
+  // `trace`, when not empty, is the box's detailed text behind a button (the
+  // technical description, for support). Returns when the user has closed it.
+  virtual void ShowWarning(const QString& text, const QString& detail, const QString& trace) = 0;
   // The summary of a successful conversion, owned by `owner`, an OK button only.
   virtual void ShowSummary(QWidget* owner, const QString& text) = 0;
 };
 
-std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& details);
+std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& detail,
+                                            const QString& trace);
 std::unique_ptr<QMessageBox> MakeSummaryBox(QWidget* owner, const QString& text);
 
 // Shows the boxes above and waits until the user closes them.
 class ModalMessageBoxes : public MessageBoxes {
  public:
-  void ShowWarning(const QString& text, const QString& details) override;
+  void ShowWarning(const QString& text, const QString& detail, const QString& trace) override;
   void ShowSummary(QWidget* owner, const QString& text) override;
 };
 

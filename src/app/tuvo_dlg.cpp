@@ -171,10 +171,10 @@ void CTuvoDlg::Convert(QString excel_path, QString xml_path) {
   } catch (const std::exception& error) {
     // Anything the engine lets through ends the run like a fault.
     ui.Trace(error.what());
-    ui.ShowWarning(std::string(messages::kFault));
+    ui.ShowWarning({std::string(messages::kFault), "internal-error",
+                    messages::Detail(ui.language(), "internal-error", {})});
     result = -1;
   }
-  ui.Finish();
   if (result >= 0) {
     boxes_.ShowSummary(this,
                        QString::fromStdString(messages::Summary(result, dst_conv.toStdString())));

@@ -24,11 +24,16 @@ constexpr const char* kHelp =
     "  -o, --output OUTPUT  the XML file to write; by default the workbook path with\n"
     "                       the text after its last \".\" replaced by \"xml\"\n"
     "  --json               print one line of JSON instead of text:\n"
-    "                       {\"result\": N, \"messages\": [...], \"summary\": text or null,\n"
+    "                       {\"result\": N, \"messages\": [...], \"code\": text or null,\n"
+    "                        \"detail\": text or null, \"summary\": text or null,\n"
     "                        \"trace\": [...]}\n"
     "\n"
+    "The output file is replaced only when the whole document was written: a\n"
+    "conversion that fails leaves an existing file as it was.\n"
+    "\n"
     "Exit status: 0 when the file was written, 1 when the conversion failed\n"
-    "(the warning is printed to standard error), 2 for bad usage.\n";
+    "(the warning is printed to standard error, its cause on the next line, in\n"
+    "English under an English locale and in Chinese otherwise), 2 for bad usage.\n";
 
 struct ConvertOptions {
   std::string workbook;
@@ -92,13 +97,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
   }
 
-  ConsoleUserInterface ui(err, options.json, interactive);
+  ConsoleUserInterface ui(err, options.json, interactive, LanguageOfLocale());
   const std::int32_t result = ConvertToXml(options.workbook, *options.output, ui, spreadsheet);
   ui.FinishProgress();
   std::optional<std::string> summary;
   if (result >= 0) summary = messages::Summary(result, *options.output);
   if (options.json) {
-    out << JsonReport(result, ui.messages(), summary, ui.trace()) << '\n';
+    out << JsonReport(result, ui.warnings(), summary, ui.trace()) << '\n';
   } else if (summary) {
     out << *summary << '\n';
   }

@@ -1,26 +1,30 @@
 #include "cli/console_ui.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "engine/messages.h"
 
 namespace tuvo::cli {
 
-ConsoleUserInterface::ConsoleUserInterface(std::ostream& err, bool quiet, bool progress)
-    : err_(err), quiet_(quiet), progress_(progress && !quiet) {}
+ConsoleUserInterface::ConsoleUserInterface(std::ostream& err, bool quiet, bool progress,
+                                           Language language)
+    : err_(err), quiet_(quiet), progress_(progress && !quiet), language_(language) {}
 
-void ConsoleUserInterface::ShowWarning(const std::string& text) {
-  messages_.push_back(text);
+void ConsoleUserInterface::ShowWarning(const Warning& warning) {
+  warnings_.push_back(warning);
   if (quiet_) return;
-  FinishProgress();
-  err_ << messages::kWarningCaption << ' ' << text << '\n';
+  EndProgressLine();
+  err_ << messages::kWarningCaption << ' ' << warning.text << '\n';
+  if (!warning.detail.empty()) err_ << warning.detail << '\n';
+  WritePendingTrace();
   err_.flush();
 }
 
-void ConsoleUserInterface::Trace(const std::string& text) {
-  trace_.push_back(text);
-  if (quiet_) return;
-  FinishProgress();
-  err_ << text << '\n';
-  err_.flush();
+void ConsoleUserInterface::Trace(const std::string& text) { trace_.push_back(text); }
+
+void ConsoleUserInterface::WritePendingTrace() {
+  for (; trace_written_ < trace_.size(); ++trace_written_) err_ << trace_[trace_written_] << '\n';
 }
 
 void ConsoleUserInterface::SetProgressStep(int step) { step_ = step; }
@@ -46,11 +50,26 @@ void ConsoleUserInterface::DrawProgress() {
   progress_drawn_ = true;
 }
 
-void ConsoleUserInterface::FinishProgress() {
+void ConsoleUserInterface::EndProgressLine() {
   if (!progress_drawn_) return;
   err_ << '\n';
-  err_.flush();
   progress_drawn_ = false;
+}
+
+void ConsoleUserInterface::FinishProgress() {
+  if (quiet_) return;
+  EndProgressLine();
+  WritePendingTrace();
+  err_.flush();
+}
+
+Language LanguageOfLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    return std::string_view(value).rfind("en", 0) == 0 ? Language::kEnglish : Language::kChinese;
+  }
+  return Language::kChinese;
 }
 
 }  // namespace tuvo::cli

@@ -1,5 +1,6 @@
-// The conversion run's user interface on a terminal: warnings and the trace go
-// to standard error as they happen; everything shown is also kept for --json.
+// The conversion run's user interface on a terminal: each warning goes to
+// standard error as it happens, its detail on the next line and the trace
+// entries that explain it after that; everything shown is also kept for --json.
 #pragma once
 
 #include <ostream>
@@ -13,32 +14,44 @@ namespace tuvo::cli {
 class ConsoleUserInterface : public UserInterface {
  public:
   // `err` receives warnings and trace lines unless `quiet`; `progress` draws a
-  // progress line on `err` (for terminals).
-  ConsoleUserInterface(std::ostream& err, bool quiet, bool progress);
+  // progress line on `err` (for terminals); details are in `language`.
+  ConsoleUserInterface(std::ostream& err, bool quiet, bool progress,
+                       Language language = Language::kChinese);
 
-  void ShowWarning(const std::string& text) override;
+  void ShowWarning(const Warning& warning) override;
+  Language language() const override { return language_; }
   void Trace(const std::string& text) override;
   void SetProgressStep(int step) override;
   void StepProgress() override;
   void SetProgressPosition(int position) override;
 
-  // Ends the progress line, if one was drawn.
+  // Ends the progress line, if one was drawn, and writes trace entries that
+  // no warning has taken.
   void FinishProgress();
 
-  const std::vector<std::string>& messages() const { return messages_; }
+  const std::vector<Warning>& warnings() const { return warnings_; }
   const std::vector<std::string>& trace() const { return trace_; }
 
  private:
   void DrawProgress();
+  void EndProgressLine();
+  void WritePendingTrace();
 
   std::ostream& err_;
   bool quiet_;
   bool progress_;
+  Language language_;
   bool progress_drawn_ = false;
   int step_ = 10;
   int position_ = 0;
-  std::vector<std::string> messages_;
+  std::vector<Warning> warnings_;
   std::vector<std::string> trace_;
+  std::size_t trace_written_ = 0;  // trace_ entries already on `err`
 };
+
+// The language of the details: English when the locale's messages are
+// English (LC_ALL, else LC_MESSAGES, else LANG, the first one set, starts
+// with "en"), Chinese otherwise.
+Language LanguageOfLocale();
 
 }  // namespace tuvo::cli

@@ -68,9 +68,16 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string JsonReport(int result, const std::vector<std::string>& messages,
+std::string JsonReport(int result, const std::vector<Warning>& warnings,
                        const std::optional<std::string>& summary, const std::vector<std::string>& trace) {
-  return "{\"result\": " + std::to_string(result) + ", \"messages\": " + JsonArray(messages) +
+  std::vector<std::string> texts;
+  for (const Warning& warning : warnings) texts.push_back(warning.text);
+  const auto last_or_null = [&](std::string Warning::*field) {
+    return warnings.empty() ? std::string("null") : JsonString(warnings.back().*field);
+  };
+  return "{\"result\": " + std::to_string(result) + ", \"messages\": " + JsonArray(texts) +
+         ", \"code\": " + last_or_null(&Warning::code) +
+         ", \"detail\": " + last_or_null(&Warning::detail) +
          ", \"summary\": " + (summary ? JsonString(*summary) : std::string("null")) +
          ", \"trace\": " + JsonArray(trace) + "}";
 }

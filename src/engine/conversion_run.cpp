@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
 #include "engine/freight_invoice_document.h"
 #include "engine/messages.h"
 #include "engine/template_check.h"
+#include "engine/utf8.h"
 #include "engine/vat_invoice_document.h"
 #include "engine/vehicle_invoice_document.h"
 
@@ -38,6 +40,84 @@ std::string DescribeSpreadsheetError(const SpreadsheetError& error) {
          error.description();
 }
 
+// The detail key of a spreadsheet failure.
+std::string_view SpreadsheetFaultKey(const SpreadsheetError& error) {
+  switch (error.code()) {
+    case SpreadsheetFailure::kCannotOpen:
+      switch (error.finding()) {
+        case FileFinding::kMissing:
+          return "workbook-missing";
+        case FileFinding::kNoPermission:
+          return "workbook-no-permission";
+        case FileFinding::kFolder:
+          return "workbook-is-folder";
+        case FileFinding::kNotAFile:
+          return "workbook-not-a-file";
+        default:
+          return "workbook-unreadable";
+      }
+    case SpreadsheetFailure::kNotAWorkbook:
+      switch (error.finding()) {
+        case FileFinding::kEmpty:
+          return "not-a-workbook.empty";
+        case FileFinding::kText:
+          return "not-a-workbook.text";
+        case FileFinding::kHtml:
+          return "not-a-workbook.html";
+        case FileFinding::kPdf:
+          return "not-a-workbook.pdf";
+        case FileFinding::kZip:
+          return "not-a-workbook.zip";
+        default:
+          return "not-a-workbook";
+      }
+    case SpreadsheetFailure::kUnsupported:
+      return error.finding() == FileFinding::kOlderThanExcel5 ? "workbook-too-old"
+                                                               : "workbook-unsupported";
+    case SpreadsheetFailure::kCorrupt:
+      return "workbook-damaged";
+    case SpreadsheetFailure::kEncrypted:
+      return "workbook-encrypted";
+    case SpreadsheetFailure::kTooLarge:
+      return "workbook-too-large";
+    case SpreadsheetFailure::kNotAWorksheet:
+      return "not-a-worksheet";
+    case SpreadsheetFailure::kCellValue:
+      return error.found().empty() ? "cell-value.unknown" : "cell-value";
+    case SpreadsheetFailure::kUnavailable:
+    case SpreadsheetFailure::kCallFailed:
+      break;
+  }
+  return "internal-error";
+}
+
+std::string_view OutputFaultKey(platform::FileProblem problem) {
+  switch (problem) {
+    case platform::FileProblem::kFolderMissing:
+      return "output-folder-missing";
+    case platform::FileProblem::kNoPermission:
+      return "output-no-permission";
+    case platform::FileProblem::kNoSpace:
+      return "output-disk-full";
+    case platform::FileProblem::kIsFolder:
+      return "output-is-folder";
+    case platform::FileProblem::kIsWorkbook:
+      return "output-is-workbook";
+    case platform::FileProblem::kNoReader:
+      return "output-no-reader";
+    case platform::FileProblem::kNone:
+    case platform::FileProblem::kOther:
+      break;
+  }
+  return "output-failed";
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
 }  // namespace
 
 std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_path,
@@ -58,13 +138,13 @@ std::int32_t ConversionRun::Execute() {
   try {
     return Run();
   } catch (const SpreadsheetError& error) {
-    return FaultPath(FileOnFault::kKeepWritten, DescribeSpreadsheetError(error));
+    return SpreadsheetFault(error);
   } catch (const OutputFileError& error) {
-    return FaultPath(FileOnFault::kEmpty, error.what());
+    return OutputFault(error);
   } catch (const std::exception& error) {
-    return FaultPath(FileOnFault::kKeepWritten, std::string("unexpected failure: ") + error.what());
+    return FaultPath("internal-error", {}, std::string("unexpected failure: ") + error.what());
   } catch (...) {
-    return FaultPath(FileOnFault::kKeepWritten, "unexpected failure of an unknown type");
+    return FaultPath("internal-error", {}, "unexpected failure of an unknown type");
   }
 }
 
@@ -84,6 +164,7 @@ std::int32_t ConversionRun::Run() {
     throw SpreadsheetError(SpreadsheetFailure::kNotAWorksheet,
                            "'" + excel_path_ + "': the active sheet is not a worksheet");
   }
+  sheet_name_ = worksheet_->Name();
   row_count_ = worksheet_->UsedRangeRowCount();
   progress_interval_ = row_count_ / 10 + 1;
   document_count_ = 0;
@@ -91,17 +172,28 @@ std::int32_t ConversionRun::Run() {
   ReadCellText(1, 1, masterplate_[0]);
   const TemplateLayout* layout = FindLayoutByTitle(masterplate_[0]);
   if (layout == nullptr) {
-    ui_.ShowWarning(std::string(messages::kUnknownTitle));
+    messages::DetailFacts facts;
+    facts.found = messages::Visible(ui_.language(), ToUtf8(masterplate_[0]));
+    Warn(messages::kUnknownTitle, "unknown-title", std::move(facts));
     CloseAndQuit();
     return -1;
   }
   kind_ = layout->kind;
+  recognised_ = true;
   for (int column = 1; column <= layout->columns; ++column) {
     ReadCellText(layout->header_row, column, masterplate_[column]);
   }
-  // The header-failure path: a wrong header has been warned about; too few
-  // rows are not reported. The output file is not touched.
-  if (CheckTemplateHeader(kind_, masterplate_, ui_) != 1 || row_count_ < layout->minimum_rows) {
+  // The header-failure path: a wrong header and a sheet without invoice rows
+  // are warned about. The output file is not touched.
+  if (CheckTemplateHeader(kind_, masterplate_, ui_, {excel_path_, sheet_name_}) != 1) {
+    CloseAndQuit();
+    return -1;
+  }
+  if (row_count_ < layout->minimum_rows) {
+    messages::DetailFacts facts;
+    facts.title = ToUtf8(layout->title);
+    facts.row = std::to_string(layout->first_data_row);
+    Warn(messages::kNoInvoiceRows, "no-invoice-rows", std::move(facts));
     CloseAndQuit();
     return -1;
   }
@@ -129,10 +221,14 @@ void ConversionRun::ApplyProgressRule(std::int32_t row) {
 }
 
 void ConversionRun::ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) {
+  reading_row_ = row;
+  reading_column_ = column;
   worksheet_->ReadCellText(row, column, text);
 }
 
 bool ConversionRun::IsCellEmpty(std::int32_t row, std::int32_t column) {
+  reading_row_ = row;
+  reading_column_ = column;
   // Escaped GBK is empty exactly when the text is; reading it so lets a reader
   // that makes the bytes ahead serve every read of a data row.
   worksheet_->ReadCellOutputText(row, column, flag_);
@@ -140,9 +236,18 @@ bool ConversionRun::IsCellEmpty(std::int32_t row, std::int32_t column) {
 }
 
 bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
+  reading_row_ = row;
+  reading_column_ = column;
   worksheet_->ReadCellOutputText(row, column, value_);
   if (!CheckFieldLength(kind_, value_, column)) {
-    AbortWithWarning(messages::FieldTooLong(row, column, FieldLimit(kind_, column)));
+    const int limit = FieldLimit(kind_, column);
+    messages::DetailFacts facts;
+    facts.cell = CellName(row, column);
+    facts.header = HeaderText(column);
+    facts.bytes = std::to_string(value_.size());
+    facts.limit = std::to_string(limit);
+    Warn(messages::FieldTooLong(row, column, limit), "field-too-long", std::move(facts));
+    AbortConversion();
     return false;
   }
   return true;
@@ -152,15 +257,49 @@ void ConversionRun::WriteElement(const ElementTags& tags) {
   out_file_.WriteLine(tags.before, value_, tags.after);
 }
 
-std::int32_t ConversionRun::AbortWithWarning(const std::string& text) {
-  ui_.ShowWarning(text);
+std::int32_t ConversionRun::AbortNameMissing(std::int32_t row, int name_column, int other_column) {
+  messages::DetailFacts facts;
+  facts.cell = CellName(row, name_column);
+  facts.header = HeaderText(name_column);
+  facts.row = std::to_string(row);
+  std::string_view key = "name-missing.every-row";
+  if (other_column != 0) {
+    key = row == LayoutOf(kind_).first_data_row ? "name-missing.first-row" : "name-missing";
+    facts.other_cell = CellName(row, other_column);
+    facts.other_header = HeaderText(other_column);
+  }
+  Warn(messages::BuyerNameMissing(row), key, std::move(facts));
   return AbortConversion();
 }
 
 std::int32_t ConversionRun::AbortConversion() {
-  out_file_.Empty();
+  out_file_.Discard();
   CloseAndQuit();
   return -1;
+}
+
+void ConversionRun::Warn(std::string_view text, std::string_view key, messages::DetailFacts facts) {
+  ui_.ShowWarning({std::string(text), std::string(messages::CodeOf(key)),
+                   DetailOf(key, std::move(facts))});
+}
+
+std::string ConversionRun::DetailOf(std::string_view key, messages::DetailFacts facts) const {
+  facts.file = excel_path_;
+  facts.sheet = sheet_name_;
+  facts.output = xml_path_;
+  facts.folder = FolderOf(xml_path_);
+  const Language language = ui_.language();
+  std::string detail = messages::Detail(language, key, facts);
+  if (out_file_.is_open() && out_file_.replaces_existing()) {
+    detail += messages::OutputKept(language, out_file_.in_place());
+  }
+  return detail;
+}
+
+std::string ConversionRun::HeaderText(int column) const {
+  const TemplateLayout& layout = LayoutOf(kind_);
+  if (column < 1 || column > layout.columns) return {};
+  return ToUtf8(layout.header_texts[column]);
 }
 
 std::int32_t ConversionRun::FinishDocument() {
@@ -184,20 +323,33 @@ void ConversionRun::ReleaseReferences() noexcept {
   application_.reset();
 }
 
-std::int32_t ConversionRun::FaultPath(FileOnFault file, const std::string& cause) {
-  std::vector<std::string> causes{cause};
-  if (file == FileOnFault::kEmpty) {
-    try {
-      out_file_.Empty();
-    } catch (const OutputFileError& error) {
-      causes.emplace_back(error.what());
+std::int32_t ConversionRun::SpreadsheetFault(const SpreadsheetError& error) {
+  messages::DetailFacts facts;
+  if (error.code() == SpreadsheetFailure::kCellValue) {
+    facts.cell = CellName(reading_row_, reading_column_);
+    // The title cell has no column header to name.
+    if (recognised_ && reading_row_ >= LayoutOf(kind_).header_row) {
+      facts.header = HeaderText(reading_column_);
     }
-  } else if (std::string close_cause = out_file_.CloseKeepingWritten(); !close_cause.empty()) {
-    causes.push_back(std::move(close_cause));
   }
+  facts.found = error.found();
+  return FaultPath(SpreadsheetFaultKey(error), std::move(facts), DescribeSpreadsheetError(error));
+}
+
+std::int32_t ConversionRun::OutputFault(const OutputFileError& error) {
+  return FaultPath(OutputFaultKey(error.problem()), {}, error.what());
+}
+
+std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFacts facts,
+                                      const std::string& cause) {
+  ui_.Trace(cause);
+  // The detail is made before the document is dropped: it says whether an
+  // existing file was kept.
+  std::string detail = DetailOf(key, std::move(facts));
+  out_file_.Discard();
   ReleaseReferences();
-  ui_.ShowWarning(std::string(messages::kFault));
-  for (const std::string& text : causes) ui_.Trace(text);
+  ui_.ShowWarning({std::string(messages::kFault), std::string(messages::CodeOf(key)),
+                   std::move(detail)});
   return -1;
 }
 

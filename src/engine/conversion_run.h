@@ -5,15 +5,21 @@
 // Ways out of a run and the output file after each:
 //   title names no template       warning            untouched   Close, Quit  -1
 //   header wrong                  warning            untouched   Close, Quit  -1
-//   too few rows                  none               untouched   Close, Quit  -1
-//   a writer's check fails        the writer's       emptied     Close, Quit  -1
-//   document completed            none               complete    Close, Quit  count
-//   spreadsheet fault, any other  fault message      lines written so far     -1
-//     exception                   + trace            (untouched if not opened)
-//   output file cannot be         fault message      untouched                -1
-//     opened, or is the workbook  + trace
-//   output file cannot be         fault message      emptied                  -1
-//     written                     + trace
+//   no invoice rows (too few)     warning            untouched   Close, Quit  -1
+//   a writer's check fails        the writer's       as before   Close, Quit  -1
+//   document completed            none               replaced    Close, Quit  count
+//   spreadsheet fault, any other  trace + fault      as before                -1
+//     exception                   message
+//   output file cannot be         trace + fault      as before                -1
+//     created, or is the workbook message
+//   output file cannot be         trace + fault      as before                -1
+//     written or put in place     message
+// "as before": the document is written into a new file that replaces the
+// output file only when complete, so an existing file keeps its bytes and
+// permissions and none appears where there was none (where the output is
+// written in place, see output_file.h, it is emptied instead).
+// Every warning carries a stable code and a detail in the interface's
+// language (ui_port.h, messages.h).
 // On the fault paths the spreadsheet objects are released without Close or Quit.
 #pragma once
 
@@ -23,6 +29,7 @@
 #include <string_view>
 
 #include "engine/invoice_kind.h"
+#include "engine/messages.h"
 #include "engine/output_file.h"
 #include "engine/spreadsheet_port.h"
 #include "engine/ui_port.h"
@@ -75,8 +82,11 @@ class ConversionRun {
 
   OutputFile& out_file() { return out_file_; }
 
-  // Shows `text` as a warning, then performs AbortConversion. Returns -1.
-  std::int32_t AbortWithWarning(const std::string& text);
+  // Shows the name warning for data row `row`, whose name cell `name_column`
+  // is empty, then performs AbortConversion. `other_column` is the cell
+  // whose being filled made the row faulty (0: every row needs a name).
+  // Returns -1.
+  std::int32_t AbortNameMissing(std::int32_t row, int name_column, int other_column);
 
   // After the writer's last line: completes and closes the output file, sets
   // the progress position to 10 and takes the common ending (Close, Quit).
@@ -87,11 +97,20 @@ class ConversionRun {
   std::int32_t Run();
   std::int32_t WriteDocument();
   std::int32_t AbortConversion();
+  // Shows a warning: `text`, and the detail of cause `key` with `facts`.
+  void Warn(std::string_view text, std::string_view key, messages::DetailFacts facts);
+  // The detail of cause `key`: `facts` with the run's file, sheet and output,
+  // and whether an existing output file is kept.
+  std::string DetailOf(std::string_view key, messages::DetailFacts facts) const;
+  // The header text of `column` in the recognised template.
+  std::string HeaderText(int column) const;
   // Closes the workbook without saving, quits the application, releases both.
   void CloseAndQuit();
   void ReleaseReferences() noexcept;
-  enum class FileOnFault { kKeepWritten, kEmpty };
-  std::int32_t FaultPath(FileOnFault file, const std::string& cause);
+  // Traces `cause`, shows the fault message with the detail of `key`.
+  std::int32_t FaultPath(std::string_view key, messages::DetailFacts facts, const std::string& cause);
+  std::int32_t SpreadsheetFault(const SpreadsheetError& error);
+  std::int32_t OutputFault(const OutputFileError& error);
 
   const std::string& excel_path_;
   const std::string& xml_path_;
@@ -103,10 +122,15 @@ class ConversionRun {
   std::unique_ptr<Worksheet> worksheet_;
 
   InvoiceKind kind_ = InvoiceKind::kVatInvoice;
+  bool recognised_ = false;  // kind_ was taken from the title
   std::int32_t row_count_ = 0;          // R
   std::int32_t progress_interval_ = 1;  // S
   std::int32_t document_count_ = 0;
   Masterplate masterplate_;
+  std::string sheet_name_;
+  // The cell being read, named when reading it fails.
+  std::int32_t reading_row_ = 0;
+  std::int32_t reading_column_ = 0;
 
   std::string value_;  // temp: the current cell's text (s1) after EscapeXml, in GBK
   std::string flag_;   // a flag cell (flag1, flag2) as the output takes it: only its emptiness counts

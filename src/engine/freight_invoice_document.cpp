@@ -64,7 +64,7 @@ std::int32_t WriteFreightInvoiceDocument(ConversionRun& run) {
     } else if (no_consignee_id && row > kFirstDataRow) {  // a fee row
       if (!WriteColumns(run, row, kFirstFeeColumn)) return -1;
     } else {
-      return run.AbortWithWarning(messages::BuyerNameMissing(row));
+      return run.AbortNameMissing(row, 4, 5);
     }
   }
   run.WriteLine(" </body>");

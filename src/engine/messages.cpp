@@ -3,6 +3,175 @@
 #include <string>
 
 namespace tuvo::messages {
+namespace {
+
+struct DetailText {
+  std::string_view key;
+  std::string_view chinese;
+  std::string_view english;
+};
+
+constexpr std::string_view kReSave = "请在表格软件中打开它，另存为“Excel工作簿(*.xlsx)”后再转换。";
+constexpr std::string_view kReSaveEnglish =
+    "Open it in a spreadsheet program, save it as an Excel workbook (.xlsx) and convert that.";
+
+// Every detail text. {file} and the other names are filled from DetailFacts.
+constexpr DetailText kDetails[] = {
+    // The template.
+    {"unknown-title",
+     "文件“{file}”的当前工作表“{sheet}”中，A1单元格的内容是“{found}”，不是模板标题。A1应为"
+     "“增值税发票数据”、“货物运输业增值税专用发票”或“机动车销售统一发票”之一，不能有多余的空格。"
+     "请确认选择了正确的表格，并在保存前把要转换的工作表设为当前工作表。",
+     "In '{file}', cell A1 of the active sheet '{sheet}' holds '{found}', which is not a template "
+     "title. A1 must hold 增值税发票数据, 货物运输业增值税专用发票 or 机动车销售统一发票, with no "
+     "extra spaces. Check that this is the right workbook and that the sheet to convert was the "
+     "active one when it was saved."},
+    {"header-mismatch",
+     "文件“{file}”工作表“{sheet}”第{row}行的表头与“{title}”模板不一致：{list}。请按模板改正表头。",
+     "In '{file}', sheet '{sheet}', the header in row {row} differs from the {title} template: "
+     "{list}. Correct the header to match the template."},
+    {"no-invoice-rows",
+     "文件“{file}”工作表“{sheet}”只有标题和表头，没有发票数据：“{title}”模板的发票数据应从第{row}"
+     "行开始填写。",
+     "'{file}', sheet '{sheet}', holds the title and the header but no invoice rows: the data of "
+     "the {title} template starts in row {row}."},
+    {"field-too-long",
+     "{cell}单元格（“{header}”）的内容有{bytes}个字节，超过了该列的上限{limit}个字节（一个汉字占"
+     "两个字节，&、<、>、引号转义后占4到6个字节）。请缩短该单元格的内容。",
+     "Cell {cell} ({header}) takes {bytes} bytes, more than the column's limit of {limit} (a "
+     "Chinese character takes two bytes; &, <, > and quotes take 4 to 6 once escaped). Shorten "
+     "the cell's text."},
+    {"name-missing",
+     "{cell}单元格（“{header}”）为空，但同一行的{other_cell}（“{other_header}”）已填写。每张发票的"
+     "第一行必须填写“{header}”；同一张发票的明细行须将“{header}”和“{other_header}”都留空。",
+     "Cell {cell} ({header}) is empty while {other_cell} ({other_header}) in the same row is "
+     "filled. The first row of every invoice needs a {header}; the further detail rows of an "
+     "invoice leave both {header} and {other_header} empty."},
+    {"name-missing.first-row",
+     "{cell}单元格（“{header}”）为空。第{row}行是第一张发票的第一行，必须填写“{header}”。",
+     "Cell {cell} ({header}) is empty. Row {row} is the first row of the first invoice and needs "
+     "a {header}."},
+    {"name-missing.every-row",
+     "{cell}单元格（“{header}”）为空。每一行是一张发票，都必须填写“{header}”。",
+     "Cell {cell} ({header}) is empty. Every row is one invoice and needs a {header}."},
+    {"cell-value",
+     "{cell}单元格（“{header}”）的值是错误值{found}，无法转换。请改正该单元格的公式或内容，保存后再"
+     "转换。",
+     "Cell {cell} ({header}) holds the error value {found}, which cannot be converted. Correct the "
+     "cell's formula or value, save, and convert again."},
+    {"cell-value.unknown",
+     "{cell}单元格（“{header}”）的值无法转换为文本（例如没有保存计算结果的公式）。请在表格软件中"
+     "打开并保存后再转换。",
+     "The value of cell {cell} ({header}) cannot be turned into text (a formula saved without its "
+     "result, for example). Open and save the workbook in a spreadsheet program, then convert "
+     "again."},
+    // The workbook file.
+    {"workbook-missing", "找不到文件“{file}”。请确认文件名和所在文件夹，或重新选择表格文件。",
+     "The file '{file}' does not exist. Check its name and folder, or choose the workbook again."},
+    {"workbook-no-permission",
+     "没有读取文件“{file}”的权限。请检查文件权限，或把它复制到自己的文件夹后再转换。",
+     "You are not allowed to read '{file}'. Check its permissions, or copy it into a folder of "
+     "your own and convert the copy."},
+    {"workbook-is-folder", "“{file}”是一个文件夹，不是表格文件。请选择文件夹中的表格文件。",
+     "'{file}' is a folder, not a workbook. Choose the workbook file inside it."},
+    {"workbook-not-a-file",
+     "“{file}”不是普通文件（而是管道、设备或套接字），不能作为表格读取。请选择一个表格文件。",
+     "'{file}' is not a regular file (it is a pipe, a device or a socket) and cannot be read as a "
+     "workbook. Choose a workbook file."},
+    {"workbook-unreadable",
+     "无法读取文件“{file}”。请确认文件所在的磁盘可以访问、文件没有被其他程序锁定。",
+     "'{file}' could not be read. Check that its disk is reachable and that no other program "
+     "locks it."},
+    {"not-a-workbook.empty", "文件“{file}”是空文件（0字节），不是表格。请选择填好模板的Excel工作簿。",
+     "'{file}' is empty (0 bytes), not a workbook. Choose the Excel workbook that holds the filled "
+     "template."},
+    {"not-a-workbook.text", "文件“{file}”是纯文本或CSV文件，不是Excel工作簿。{resave}",
+     "'{file}' is plain text or CSV, not an Excel workbook. {resave}"},
+    {"not-a-workbook.html",
+     "文件“{file}”是网页（HTML）文件，不是Excel工作簿（有些系统导出的“.xls”文件其实是网页）。"
+     "{resave}",
+     "'{file}' is a web page (HTML), not an Excel workbook (some systems export web pages named "
+     ".xls). {resave}"},
+    {"not-a-workbook.pdf", "文件“{file}”是PDF文档，不是表格。请选择填好模板的Excel工作簿。",
+     "'{file}' is a PDF document, not a workbook. Choose the Excel workbook that holds the filled "
+     "template."},
+    {"not-a-workbook.zip",
+     "文件“{file}”是压缩包（zip），但其中没有Excel工作簿。如果它是压缩的文件，请先解压，再选择其中"
+     "的.xlsx文件；如果它是其他办公软件的文档，{resave}",
+     "'{file}' is a zip archive that holds no Excel workbook. If it is an archive, unpack it and "
+     "choose the .xlsx file inside; if it is another office program's document: {resave}"},
+    {"not-a-workbook",
+     "文件“{file}”不是Excel工作簿（.xlsx、.xlsm或.xls）。请选择填好模板的Excel工作簿。",
+     "'{file}' is not an Excel workbook (.xlsx, .xlsm or .xls). Choose the Excel workbook that "
+     "holds the filled template."},
+    {"workbook-encrypted",
+     "文件“{file}”设有打开密码，无法读取。请在表格软件中打开它，取消密码后另存，再转换。",
+     "'{file}' is protected by a password and cannot be read. Open it in a spreadsheet program, "
+     "remove the password, save it and convert it again."},
+    {"workbook-too-old", "文件“{file}”是Excel 5.0以前的旧格式（{found}），无法读取。{resave}",
+     "'{file}' is in a format older than Excel 5.0 ({found}) and cannot be read. {resave}"},
+    {"workbook-unsupported", "文件“{file}”使用了本程序不能读取的格式或功能。{resave}",
+     "'{file}' uses a format or feature that this program cannot read. {resave}"},
+    {"workbook-damaged",
+     "文件“{file}”已损坏或不完整，无法读取（可能在下载或复制时中断）。请重新获取该文件，或在表格软件"
+     "中打开并另存为新文件后再转换。",
+     "'{file}' is damaged or incomplete and cannot be read (a download or copy may have been cut "
+     "short). Get the file again, or open it in a spreadsheet program, save it as a new file and "
+     "convert that."},
+    {"workbook-too-large",
+     "文件“{file}”超出了本程序为防范损坏或恶意文件而设的读取上限。请确认文件来源；正常的表格请在"
+     "表格软件中另存为新文件后再试。",
+     "'{file}' goes beyond the limits this program sets against damaged or hostile files. Check "
+     "where the file came from; a genuine workbook can be saved as a new file in a spreadsheet "
+     "program and tried again."},
+    {"not-a-worksheet",
+     "文件“{file}”的当前工作表“{sheet}”不是普通工作表（可能是图表或宏表）。请把含发票数据的工作表"
+     "设为当前工作表，保存后再转换。",
+     "The active sheet '{sheet}' of '{file}' is not a worksheet (a chart or macro sheet, perhaps). "
+     "Make the sheet with the invoice data the active one, save, and convert again."},
+    {"internal-error",
+     "程序内部出错，转换未完成。请重试；如果仍然出错，请把此信息和表格文件交给技术支持。",
+     "An internal error stopped the conversion. Try again; if it happens again, give this message "
+     "and the workbook to support."},
+    // The output file.
+    {"output-folder-missing",
+     "无法保存XML文件“{output}”：文件夹“{folder}”不存在。请另选保存位置。",
+     "The XML file '{output}' cannot be saved: the folder '{folder}' does not exist. Choose "
+     "another place to save it."},
+    {"output-no-permission",
+     "没有在“{folder}”中保存XML文件“{output}”的权限。请另选一个自己有权限的文件夹。",
+     "You are not allowed to save the XML file '{output}' in '{folder}'. Choose a folder of your "
+     "own."},
+    {"output-disk-full",
+     "磁盘空间已满或达到文件大小上限，XML文件“{output}”没有写完。请腾出磁盘空间或另选保存位置后"
+     "重试。",
+     "The disk is full or a file-size limit was reached before the XML file '{output}' was "
+     "complete. Free some space or choose another place, then try again."},
+    {"output-is-folder", "“{output}”是一个文件夹。请为XML文件另选一个文件名。",
+     "'{output}' is a folder. Choose a file name for the XML file."},
+    {"output-is-workbook",
+     "XML文件“{output}”与要转换的表格是同一个文件；为保护表格，没有做任何改动。请为XML文件另选一个"
+     "文件名。",
+     "The XML file '{output}' is the workbook being converted; to protect the workbook nothing was "
+     "changed. Choose another name for the XML file."},
+    {"output-no-reader", "“{output}”是一个没有读取方的管道，无法写入。请另选保存位置。",
+     "'{output}' is a pipe that nobody reads, so nothing can be written to it. Choose another "
+     "place to save the XML file."},
+    {"output-failed", "XML文件“{output}”无法写入。请另选保存位置后重试。",
+     "The XML file '{output}' could not be written. Choose another place to save it and try "
+     "again."},
+};
+
+void Replace(std::string& text, std::string_view name, std::string_view value) {
+  for (std::size_t at = text.find(name); at != std::string::npos;
+       at = text.find(name, at + value.size())) {
+    text.replace(at, name.size(), value);
+  }
+}
+
+bool IsEnglish(Language language) { return language == Language::kEnglish; }
+
+}  // namespace
 
 std::string FieldTooLong(int row, int column, int limit) {
   return "表格第" + std::to_string(row) + "行第" + std::to_string(column) +
@@ -17,6 +186,88 @@ std::string Summary(int count, std::string_view output_path) {
   std::string text = "转换成功!\n共计转换" + std::to_string(count) + "张单据\n转换结果保存至：";
   text.append(output_path);
   return text;
+}
+
+std::string Detail(Language language, std::string_view key, const DetailFacts& facts) {
+  for (const DetailText& entry : kDetails) {
+    if (entry.key != key) continue;
+    std::string text(IsEnglish(language) ? entry.english : entry.chinese);
+    if (facts.header.empty()) {  // a cell outside the template's columns
+      Replace(text, "（“{header}”）", "");
+      Replace(text, " ({header})", "");
+    }
+    Replace(text, "{resave}", IsEnglish(language) ? kReSaveEnglish : kReSave);
+    const std::pair<std::string_view, const std::string*> names[] = {
+        {"{file}", &facts.file},           {"{sheet}", &facts.sheet},
+        {"{other_cell}", &facts.other_cell}, {"{other_header}", &facts.other_header},
+        {"{cell}", &facts.cell},           {"{header}", &facts.header},
+        {"{found}", &facts.found},         {"{title}", &facts.title},
+        {"{output}", &facts.output},       {"{folder}", &facts.folder},
+        {"{list}", &facts.list},           {"{row}", &facts.row},
+        {"{bytes}", &facts.bytes},         {"{limit}", &facts.limit},
+    };
+    for (const auto& [name, value] : names) Replace(text, name, *value);
+    return text;
+  }
+  return {};
+}
+
+std::string_view CodeOf(std::string_view key) { return key.substr(0, key.find('.')); }
+
+std::string HeaderDifferences(Language language, const std::vector<HeaderDifference>& differences) {
+  std::string list;
+  for (const HeaderDifference& difference : differences) {
+    if (IsEnglish(language)) {
+      if (!list.empty()) list += "; ";
+      list += difference.cell + " should be '" + difference.expected + "' but holds '" +
+              Visible(language, difference.found) + "'";
+    } else {
+      if (!list.empty()) list += "；";
+      list += difference.cell + "应为“" + difference.expected + "”，实际为“" +
+              Visible(language, difference.found) + "”";
+    }
+  }
+  if (IsEnglish(language)) {
+    list += " (␣ marks a space)";
+  } else {
+    list += "（␣表示空格）";
+  }
+  return list;
+}
+
+std::string Visible(Language language, std::string_view text) {
+  if (text.empty()) return IsEnglish(language) ? "(empty)" : "(空)";
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ') {
+      shown += "␣";
+    } else if (c == '\t') {
+      shown += "⇥";
+    } else if (c == '\n') {
+      shown += "↵";
+    } else if (text.substr(i, 3) == "\u3000") {  // full-width space
+      shown += "□";
+      i += 2;
+    } else if (text.substr(i, 2) == "\u00A0") {  // no-break space
+      shown += "␣";
+      i += 1;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string OutputKept(Language language, bool in_place) {
+  if (in_place) {
+    return IsEnglish(language)
+               ? " The folder takes no new files, so the XML file was written in place and its "
+                 "earlier content is lost."
+               : "由于该文件夹不允许新建文件，XML文件是直接改写的，其原有内容已清空。";
+  }
+  return IsEnglish(language) ? " An earlier file of that name was left as it was."
+                             : "原有的同名文件保持不变。";
 }
 
 }  // namespace tuvo::messages

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/ui_port.h"
 
 namespace tuvo::messages {
 
@@ -19,12 +22,61 @@ inline constexpr std::string_view kTemplateMismatch = "请检查表格模板是�
 inline constexpr std::string_view kFault =
     "文件读写失败!可能为以下原因：\n1.未安装Microsoft Office Excel\n2.无法创建XML文件";
 
+// The title and header are right, but no row below the header holds data.
+inline constexpr std::string_view kNoInvoiceRows = "表格中没有可转换的发票数据行!";
+
 // "表格第%d行第%d列长度超出(最大字节数：%d)!"
 std::string FieldTooLong(int row, int column, int limit);
 // "请检查表格第%d行购方名称是否填写!"
 std::string BuyerNameMissing(int row);
 // "转换成功!\n共计转换%d张单据\n转换结果保存至：%s"
 std::string Summary(int count, std::string_view output_path);
+
+// --- Details: the lines below a warning, in the interface's language ---
+//
+// Each cause has a key; its text in each language is a pattern whose {names}
+// are filled from DetailFacts (unknown names are left as they are). The keys
+// are also the warnings' stable codes, except where a cause has several
+// wordings ("not-a-workbook.text" is code "not-a-workbook").
+
+struct DetailFacts {
+  std::string file;          // the workbook path
+  std::string sheet;         // the active sheet's name
+  std::string cell;          // a cell name such as D12
+  std::string header;        // the column's header text
+  std::string other_cell;    // a second cell of the same row
+  std::string other_header;  // and its header text
+  std::string found;         // what was found (made visible by Visible)
+  std::string title;         // the template's title
+  std::string output;        // the output path
+  std::string folder;        // the output's folder
+  std::string list;          // a list built by HeaderDifferences
+  std::string row;           // a row number
+  std::string bytes;         // a byte length
+  std::string limit;         // a byte limit
+};
+
+// The detail of cause `key` in `language`. An unknown key gives an empty text.
+std::string Detail(Language language, std::string_view key, const DetailFacts& facts);
+// The code of cause `key`: the key up to its first ".".
+std::string_view CodeOf(std::string_view key);
+
+// "D4 should be '购方税号' but holds '税号'; ..." for each differing column.
+struct HeaderDifference {
+  std::string cell;
+  std::string expected;
+  std::string found;  // as read; made visible here
+};
+std::string HeaderDifferences(Language language, const std::vector<HeaderDifference>& differences);
+
+// `text` with invisible characters shown: a space as "␣", a full-width space
+// as "□", a tab as "⇥", a line feed as "↵"; an empty text as "(空)"/"(empty)".
+std::string Visible(Language language, std::string_view text);
+
+// Added to the detail of a failure that came after the output file was
+// opened over an existing file: that file was kept or, written in place,
+// emptied.
+std::string OutputKept(Language language, bool in_place);
 
 // The window and the About box.
 inline constexpr std::string_view kDialogTitle = "发票文件转换工具";

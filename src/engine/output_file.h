@@ -1,12 +1,14 @@
 // The output file of a run: narrow text written line by line, every line end
 // (and every line feed inside a value) written as CR LF, no byte-order mark.
 //
-// Lines are collected in a buffer and written out in large blocks (past the
-// first megabyte by a thread of its own, block_writer.h); the file holds the
-// same bytes as a line-by-line flushed stream at every way out of a run:
-// complete (Complete), emptied (Empty) or holding the lines written so far
-// (CloseKeepingWritten). A write that fails raises OutputFileError, from the
-// call that hands over the block or from a later one.
+// The document is written into a new file beside the target, which takes the
+// target's place in one step when the document is complete (Complete); every
+// other way out (Discard, a failure, an interrupted process) leaves the target
+// exactly as it was (platform/replacement_file.h, which also tells the cases
+// that write in place). Lines are collected in a buffer and written out in
+// large blocks (past the first megabyte by a thread of its own,
+// block_writer.h). A write that fails raises OutputFileError, from the call
+// that hands over the block or from a later one.
 #pragma once
 
 #include <cstddef>
@@ -17,31 +19,32 @@
 #include <string_view>
 
 #include "engine/block_writer.h"
+#include "platform/replacement_file.h"
 
 namespace tuvo {
 
-// The output file cannot be opened or written as it must be. The text names
-// the file and the cause, for the diagnostic trace.
-class OutputFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The output file cannot be created, written or put in place. problem() says
+// what a clerk is told; the text names the file and the cause, for the trace.
+using OutputFileError = platform::FileError;
 
 class OutputFile {
  public:
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  // An open file is closed keeping the lines written so far.
+  // An unfinished document is discarded: the target stays as it was.
   ~OutputFile();
 
-  // Opens `path` (file system bytes, used unchanged) for writing: an existing
-  // file is truncated, a missing one created (mode 0666 less the umask), no
-  // sharing restriction. Raises OutputFileError when it cannot be opened, or
-  // when it is the same file as `workbook_path` (the workbook being read, which
-  // is then left as it was).
+  // Starts the document that will replace `path` (UTF-8, used unchanged; an
+  // existing file keeps its bytes until Complete). Raises OutputFileError when
+  // no file can be created for it, or when it is the same file as
+  // `workbook_path` (the workbook being read, which is then left as it was).
   void Open(const std::string& path, const std::string& workbook_path);
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.is_open(); }
+  // The target is being written through, not replaced (see replacement_file.h).
+  bool in_place() const { return file_.in_place(); }
+  // A file of that name existed before: kept until Complete replaces it.
+  bool replaces_existing() const { return file_.target_existed(); }
 
   // Writes `text` and a line end; a line feed inside `text` becomes CR LF.
   void WriteLine(std::string_view text);
@@ -49,24 +52,18 @@ class OutputFile {
   // WriteLine of the three joined, without joining them first.
   void WriteLine(std::string_view first, std::string_view second, std::string_view third);
 
-  // Overwrites `bytes` at `offset` from the start of the file, in place,
-  // without truncating and without moving the end of the file.
+  // Overwrites `bytes` at `offset` from the start of the document, in place,
+  // without moving its end.
   void OverwriteAt(std::uint64_t offset, std::string_view bytes);
 
-  // Writes out everything and closes the file. On failure it raises
-  // OutputFileError; Empty() then still empties the file.
+  // Writes out everything, flushes it to disk and puts the document in the
+  // target's place. On failure it raises OutputFileError; the target is then
+  // as it was, and Discard still cleans up.
   void Complete();
 
-  // Leaves the file existing with zero bytes (a file that is not a regular
-  // file, such as a device, cannot be emptied and is only closed) and closes
-  // it. Does nothing when no file was opened, or when it was completed.
-  // Raises OutputFileError when a regular file cannot be truncated.
-  void Empty();
-
-  // Closes the file keeping the lines written so far. Should those lines fail
-  // to reach the file, it is emptied instead, so it never looks complete.
-  // Returns the cause of such a failure, or an empty text. Never raises.
-  std::string CloseKeepingWritten() noexcept;
+  // Drops the document: the target stays as it was (written in place: it is
+  // emptied, so it never looks complete). Never raises.
+  void Discard() noexcept;
 
  private:
   void Flush();
@@ -75,11 +72,6 @@ class OutputFile {
   void WaitForWriter();
   // Appends `text` to the buffer, each line feed as CR LF.
   void AppendText(std::string_view text);
-  // Writes at the file's own position when `offset` is negative (appending),
-  // else at `offset` without moving the file's position.
-  void WriteAll(const char* data, std::size_t size, std::int64_t offset);
-  [[noreturn]] void Fail(std::string_view action, int error) const;
-  void CloseFd() noexcept;
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
   // Output past this many bytes is handed to a writer thread in blocks of
@@ -87,10 +79,7 @@ class OutputFile {
   static constexpr std::size_t kWriterThreshold = 1024 * 1024;
   static constexpr std::size_t kBlockSize = 1024 * 1024;
 
-  std::string path_;
-  int fd_ = -1;
-  bool regular_file_ = false;
-  bool close_failed_ = false;  // Complete() failed at close: Empty() goes by path
+  platform::ReplacementFile file_;
   std::string buffer_;         // bytes not yet written to the file
   std::uint64_t flushed_ = 0;  // bytes handed over: the offset where buffer_ starts
   std::size_t flush_at_ = kBufferSize;  // buffer_ is handed over once it holds this much

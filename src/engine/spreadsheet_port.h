@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tuvo {
 
@@ -30,24 +31,49 @@ enum class SpreadsheetFailure : std::int32_t {
   kCallFailed = 10,    // any other failing call (for example after Close or Quit)
 };
 
+// What a reader found, beside the failure code, where a clerk is better told
+// more: why a file cannot be opened, and what a file that is not a workbook
+// looks like.
+enum class FileFinding : std::int32_t {
+  kNone = 0,
+  kMissing,        // kCannotOpen: no such file
+  kNoPermission,   // kCannotOpen: not allowed to read it
+  kFolder,         // kCannotOpen: a folder
+  kNotAFile,       // kCannotOpen: a pipe, device or socket
+  kEmpty,          // kNotAWorkbook: 0 bytes
+  kText,           // kNotAWorkbook: plain text or CSV
+  kHtml,           // kNotAWorkbook: a web page
+  kPdf,            // kNotAWorkbook: a PDF document
+  kZip,            // kNotAWorkbook: a zip package without a workbook
+  kOlderThanExcel5,  // kUnsupported: an Excel 2.x to 4.0 file; found() names the version
+};
+
 // The one exception type of the spreadsheet layer: a failure code and a
 // description for the diagnostic trace. The description names the file, and
-// where it applies the sheet and the cell, and says what is wrong.
+// where it applies the sheet and the cell, and says what is wrong. `found`
+// is the value at fault where one is (an error value such as "#N/A").
 class SpreadsheetError : public std::runtime_error {
  public:
-  SpreadsheetError(SpreadsheetFailure code, const std::string& description)
-      : std::runtime_error(description), code_(code) {}
+  SpreadsheetError(SpreadsheetFailure code, const std::string& description,
+                   FileFinding finding = FileFinding::kNone, std::string found = {})
+      : std::runtime_error(description), code_(code), finding_(finding), found_(std::move(found)) {}
   SpreadsheetFailure code() const noexcept { return code_; }
+  FileFinding finding() const noexcept { return finding_; }
+  const std::string& found() const noexcept { return found_; }
   std::string description() const { return what(); }
 
  private:
   SpreadsheetFailure code_;
+  FileFinding finding_;
+  std::string found_;
 };
 
 // The active sheet of an open workbook. Valid while its workbook is open.
 class Worksheet {
  public:
   virtual ~Worksheet() = default;
+  // The sheet's name as its tab shows it (UTF-8); empty when not known.
+  virtual std::string Name() const { return {}; }
   // Number of rows of the used range, counted from row 1 of the sheet when the
   // used range begins there (the last row the sheet uses). 0 for an empty sheet.
   virtual std::int32_t UsedRangeRowCount() = 0;

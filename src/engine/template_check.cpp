@@ -1,21 +1,36 @@
 #include "engine/template_check.h"
 
 #include <string>
+#include <vector>
 
+#include "engine/cell_name.h"
 #include "engine/messages.h"
+#include "engine/utf8.h"
 
 namespace tuvo {
 
-int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserInterface& ui) {
+int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserInterface& ui,
+                        const HeaderPlace& place) {
   if (!IsKnownKind(kind)) return -1;
   const TemplateLayout& layout = LayoutOf(kind);
+  std::vector<messages::HeaderDifference> differences;
   for (int column = 1; column <= layout.columns; ++column) {
     if (masterplate[column] != layout.header_texts[column]) {
-      ui.ShowWarning(std::string(messages::kTemplateMismatch));
-      return -1;
+      differences.push_back({CellName(layout.header_row, column),
+                             ToUtf8(layout.header_texts[column]), ToUtf8(masterplate[column])});
     }
   }
-  return 1;
+  if (differences.empty()) return 1;
+  const Language language = ui.language();
+  messages::DetailFacts facts;
+  facts.file = place.file;
+  facts.sheet = place.sheet;
+  facts.row = std::to_string(layout.header_row);
+  facts.title = ToUtf8(layout.title);
+  facts.list = messages::HeaderDifferences(language, differences);
+  ui.ShowWarning({std::string(messages::kTemplateMismatch), "header-mismatch",
+                  messages::Detail(language, "header-mismatch", facts)});
+  return -1;
 }
 
 int FieldLimit(InvoiceKind kind, int column) {

@@ -2,6 +2,7 @@
 // texts, and one written value against its column's byte limit.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/invoice_kind.h"
@@ -9,12 +10,20 @@
 
 namespace tuvo {
 
+// Where a header was read, for the warning's detail: the workbook and sheet.
+struct HeaderPlace {
+  std::string file;
+  std::string sheet;
+};
+
 // Compares masterplate[1..N] with the kind's header texts, column by column,
 // as whole texts (no trimming, no case folding; an empty cell never matches).
-// Returns 1 when all N match. At the first column that differs it shows the
-// template warning through `ui` and returns -1; later columns are not compared.
-// A kind other than 1, 2 or 3 returns -1 without any message.
-int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserInterface& ui);
+// Returns 1 when all N match. Otherwise it shows the template warning once
+// through `ui`, its detail naming every column that differs (cell, expected
+// and found text), and returns -1. A kind other than 1, 2 or 3 returns -1
+// without any message.
+int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserInterface& ui,
+                        const HeaderPlace& place = {});
 
 // True when `text` (the escaped GBK bytes of one value) takes at most the
 // byte limit of `column` (1 to N) in the kind's limit table; a limit of 0, and

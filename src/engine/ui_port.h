@@ -6,13 +6,32 @@
 
 namespace tuvo {
 
+// The language of the texts that explain a warning. The warnings themselves
+// are the system's own texts and are always shown as written.
+enum class Language { kChinese, kEnglish };
+
+// One warning of a run.
+struct Warning {
+  // The warning, byte for byte as messages.h has it: shown first.
+  std::string text;
+  // A stable name of the cause, for scripts ("field-too-long", "output-disk-full").
+  std::string code;
+  // One or two sentences below the warning, in the interface's language:
+  // which file, sheet and cell, what was found, what was expected, what to do.
+  std::string detail;
+};
+
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
-  // A warning box: caption "警告!" (messages::kWarningCaption), an OK button only.
-  // `text` is UTF-8. The call returns when the user has dismissed the warning.
-  virtual void ShowWarning(const std::string& text) = 0;
-  // One entry of the diagnostic trace (UTF-8), for example the description of a fault.
+  // A warning box: caption "警告!" (messages::kWarningCaption), an OK button
+  // only, the text first and the detail below it. All texts are UTF-8. The
+  // call returns when the user has dismissed the warning.
+  virtual void ShowWarning(const Warning& warning) = 0;
+  // The language the details are to be written in.
+  virtual Language language() const { return Language::kChinese; }
+  // One entry of the diagnostic trace (UTF-8, English), for example the
+  // technical description of a fault. Given before the warning it explains.
   virtual void Trace(const std::string& text) = 0;
   // The progress bar, range 0 to 10.
   virtual void SetProgressStep(int step) = 0;

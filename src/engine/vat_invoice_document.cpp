@@ -36,7 +36,7 @@ constexpr std::int32_t kLargestCount = 9'999'999;
 
 std::string VatCountRewrite(std::int32_t count) {
   if (count < 0 || count > kLargestCount) {
-    throw OutputFileError("the invoice count " + std::to_string(count) +
+    throw OutputFileError(platform::FileProblem::kOther, "the invoice count " + std::to_string(count) +
                           " does not fit the seven digits of the count line");
   }
   return "\r\n <Zsl>" + std::to_string(count) + "</Zsl>\r\n";
@@ -79,7 +79,7 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
       }
       run.WriteLine("   </Sph>");
     } else {  // a faulty row
-      return run.AbortWithWarning(messages::BuyerNameMissing(row));
+      return run.AbortNameMissing(row, 2, 3);
     }
   }
   run.WriteLine("  </Spxx>");

@@ -48,7 +48,7 @@ std::int32_t WriteVehicleInvoiceDocument(ConversionRun& run) {
     const auto row = static_cast<std::int32_t>(r);
     run.ApplyProgressRule(row);
     if (run.IsCellEmpty(row, 4)) {  // flag1: column 4
-      return run.AbortWithWarning(messages::BuyerNameMissing(row));
+      return run.AbortNameMissing(row, 4, 0);
     }
     run.CountDocument();
     for (int column = 1; column <= kLastColumn; ++column) {

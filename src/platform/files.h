@@ -1,8 +1,7 @@
 // Files by path, the same on Linux and Windows: paths are UTF-8 (on Windows
 // turned into UTF-16 for the system, so that any file name opens whatever the
 // ANSI code page), files are read as bytes (never in text mode), sizes and
-// offsets are 64-bit. A failed call leaves the system's own description of the
-// cause (English, as strerror gives it on Linux) for the caller's message.
+// offsets are 64-bit. A failed call leaves its cause for the caller's message.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +10,14 @@
 #include <string>
 
 namespace tuvo::platform {
+
+// Why a call failed: the system's own description (English, as strerror gives
+// it on Linux) and, where messages tell them apart, what it comes to.
+struct SystemError {
+  enum class Kind { kOther, kMissing, kNoPermission };
+  Kind kind = Kind::kOther;
+  std::string text;
+};
 
 // What tells one file from every other: two paths name the same file exactly
 // when their identities are equal (device and inode on Linux, volume serial
@@ -30,7 +37,7 @@ struct FileStatus {
 
 // What `path` names, links followed. Empty when it cannot be told; `error`
 // then receives the cause ("No such file or directory").
-std::optional<FileStatus> StatusOf(const std::string& path, std::string* error = nullptr);
+std::optional<FileStatus> StatusOf(const std::string& path, SystemError* error = nullptr);
 
 // A file opened for reading.
 class InputFile {
@@ -48,7 +55,7 @@ class InputFile {
   // Reads up to `size` bytes from the file's position into `data`: the count
   // read, 0 at the end, -1 on failure (error() tells why).
   std::int64_t Read(void* data, std::size_t size);
-  const std::string& error() const { return error_; }
+  const SystemError& error() const { return error_; }
 
  private:
 #ifdef _WIN32
@@ -56,7 +63,7 @@ class InputFile {
 #else
   int fd_ = -1;
 #endif
-  std::string error_;
+  SystemError error_;
 };
 
 // A file for the program's own scratch data, without a name anyone could
@@ -79,7 +86,7 @@ class ScratchFile {
   // Reads up to `size` bytes at `offset`: the count read, 0 at the end, -1 on failure.
   std::int64_t ReadAt(std::uint64_t offset, void* data, std::size_t size);
   std::uint64_t size() const { return size_; }
-  const std::string& error() const { return error_; }
+  const SystemError& error() const { return error_; }
 
  private:
 #ifdef _WIN32
@@ -88,7 +95,7 @@ class ScratchFile {
   int fd_ = -1;
 #endif
   std::uint64_t size_ = 0;
-  std::string error_;
+  SystemError error_;
 };
 
 }  // namespace tuvo::platform

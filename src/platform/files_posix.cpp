@@ -12,6 +12,14 @@
 namespace tuvo::platform {
 namespace {
 
+SystemError ErrorOf(int error) {
+  SystemError result;
+  result.text = std::strerror(error);
+  if (error == ENOENT || error == ENOTDIR) result.kind = SystemError::Kind::kMissing;
+  if (error == EACCES || error == EPERM) result.kind = SystemError::Kind::kNoPermission;
+  return result;
+}
+
 FileStatus FromStat(const struct stat& s) {
   FileStatus status;
   status.folder = S_ISDIR(s.st_mode);
@@ -23,10 +31,10 @@ FileStatus FromStat(const struct stat& s) {
 
 }  // namespace
 
-std::optional<FileStatus> StatusOf(const std::string& path, std::string* error) {
+std::optional<FileStatus> StatusOf(const std::string& path, SystemError* error) {
   struct stat s {};
   if (::stat(path.c_str(), &s) != 0) {
-    if (error != nullptr) *error = std::strerror(errno);
+    if (error != nullptr) *error = ErrorOf(errno);
     return std::nullopt;
   }
   return FromStat(s);
@@ -35,7 +43,7 @@ std::optional<FileStatus> StatusOf(const std::string& path, std::string* error) 
 bool InputFile::Open(const std::string& path) {
   Close();
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) error_ = std::strerror(errno);
+  if (fd_ < 0) error_ = ErrorOf(errno);
   return fd_ >= 0;
 }
 
@@ -47,7 +55,7 @@ void InputFile::Close() noexcept {
 std::optional<FileStatus> InputFile::Status() {
   struct stat s {};
   if (::fstat(fd_, &s) != 0) {
-    error_ = std::strerror(errno);
+    error_ = ErrorOf(errno);
     return std::nullopt;
   }
   return FromStat(s);
@@ -58,7 +66,7 @@ std::int64_t InputFile::Read(void* data, std::size_t size) {
     const ssize_t n = ::read(fd_, data, size);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
-    error_ = std::strerror(errno);
+    error_ = ErrorOf(errno);
     return -1;
   }
 }
@@ -72,7 +80,7 @@ bool ScratchFile::Create() {
     std::string path = folder + "/tuvo-scratch-XXXXXX";
     fd_ = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd_ < 0) {
-      error_ = std::strerror(errno);
+      error_ = ErrorOf(errno);
       return false;
     }
     ::unlink(path.c_str());
@@ -95,7 +103,7 @@ bool ScratchFile::Append(const void* data, std::size_t size) {
     const ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(size_));
     if (n < 0) {
       if (errno == EINTR) continue;
-      error_ = std::strerror(errno);
+      error_ = ErrorOf(errno);
       return false;
     }
     p += n;
@@ -110,7 +118,7 @@ std::int64_t ScratchFile::ReadAt(std::uint64_t offset, void* data, std::size_t s
     const ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(offset));
     if (n >= 0) return n;
     if (errno == EINTR) continue;
-    error_ = std::strerror(errno);
+    error_ = ErrorOf(errno);
     return -1;
   }
 }

@@ -15,13 +15,32 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 
 HANDLE AsHandle(void* handle) { return handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(handle); }
 
-std::optional<FileStatus> StatusOfHandle(HANDLE file, std::string& error) {
+SystemError ErrorOf(DWORD code) {
+  SystemError result;
+  result.text = ErrorText(code);
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      result.kind = SystemError::Kind::kMissing;
+      break;
+    case ERROR_ACCESS_DENIED:
+      result.kind = SystemError::Kind::kNoPermission;
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+std::optional<FileStatus> StatusOfHandle(HANDLE file, SystemError& error) {
   FileStatus status;
   const DWORD type = GetFileType(file);
   BY_HANDLE_FILE_INFORMATION info{};
   if (type == FILE_TYPE_DISK) {
     if (!GetFileInformationByHandle(file, &info)) {
-      error = ErrorText(GetLastError());
+      error = ErrorOf(GetLastError());
       return std::nullopt;
     }
     status.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -41,17 +60,17 @@ OVERLAPPED At(std::uint64_t offset) {
 
 }  // namespace
 
-std::optional<FileStatus> StatusOf(const std::string& path, std::string* error) {
+std::optional<FileStatus> StatusOf(const std::string& path, SystemError* error) {
   // Backup semantics let the call open folders too; no access beyond the attributes.
   const HANDLE file = CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  std::string ignored;
-  std::string& text = error != nullptr ? *error : ignored;
+  SystemError ignored;
+  SystemError& cause = error != nullptr ? *error : ignored;
   if (file == INVALID_HANDLE_VALUE) {
-    text = ErrorText(GetLastError());
+    cause = ErrorOf(GetLastError());
     return std::nullopt;
   }
-  std::optional<FileStatus> status = StatusOfHandle(file, text);
+  std::optional<FileStatus> status = StatusOfHandle(file, cause);
   CloseHandle(file);
   return status;
 }
@@ -61,7 +80,7 @@ bool InputFile::Open(const std::string& path) {
   const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    error_ = ErrorText(GetLastError());
+    error_ = ErrorOf(GetLastError());
     return false;
   }
   handle_ = file;
@@ -80,7 +99,7 @@ std::int64_t InputFile::Read(void* data, std::size_t size) {
   if (!ReadFile(AsHandle(handle_), data, static_cast<DWORD>(std::min(size, kMaxChunk)), &got, nullptr)) {
     const DWORD code = GetLastError();
     if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
-    error_ = ErrorText(code);
+    error_ = ErrorOf(code);
     return -1;
   }
   return got;
@@ -92,7 +111,7 @@ bool ScratchFile::Create() {
   wchar_t folder[MAX_PATH + 1] = L"";
   const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
   if (n == 0 || n > MAX_PATH) {
-    error_ = ErrorText(GetLastError());
+    error_ = ErrorOf(GetLastError());
     return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -110,11 +129,11 @@ bool ScratchFile::Create() {
     }
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      error_ = ErrorText(code);
+      error_ = ErrorOf(code);
       return false;
     }
   }
-  error_ = ErrorText(ERROR_FILE_EXISTS);
+  error_ = ErrorOf(ERROR_FILE_EXISTS);
   return false;
 }
 
@@ -132,7 +151,7 @@ bool ScratchFile::Append(const void* data, std::size_t size) {
     OVERLAPPED at = At(size_);
     DWORD written = 0;
     if (!WriteFile(AsHandle(handle_), p, static_cast<DWORD>(std::min(size, kMaxChunk)), &written, &at)) {
-      error_ = ErrorText(GetLastError());
+      error_ = ErrorOf(GetLastError());
       return false;
     }
     p += written;
@@ -148,7 +167,7 @@ std::int64_t ScratchFile::ReadAt(std::uint64_t offset, void* data, std::size_t s
   if (!ReadFile(AsHandle(handle_), data, static_cast<DWORD>(std::min(size, kMaxChunk)), &got, &at)) {
     const DWORD code = GetLastError();
     if (code == ERROR_HANDLE_EOF) return 0;
-    error_ = ErrorText(code);
+    error_ = ErrorOf(code);
     return -1;
   }
   return got;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/cell_name.h"
+
 namespace tuvo::cell_text {
 
 // What a number format makes of a numeric cell's value.
@@ -51,6 +53,6 @@ void AppendNumericCellText(double value, NumberFormatKind kind, bool date1904, s
 void AppendBooleanText(bool value, std::u16string& out);
 
 // "A1" style name of a cell, row and column from 1 ("C7", "AA10", "XFD1048576").
-std::string CellName(std::int32_t row, std::int32_t column);
+using ::tuvo::CellName;
 
 }  // namespace tuvo::cell_text

@@ -1,19 +1,21 @@
 #include "spreadsheet/file_spreadsheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
-
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 
 namespace tuvo {
 namespace {
 
-[[noreturn]] void Fail(SpreadsheetFailure code, std::string description) {
-  throw SpreadsheetError(code, std::move(description));
+[[noreturn]] void Fail(SpreadsheetFailure code, std::string description,
+                       FileFinding finding = FileFinding::kNone, std::string found = {}) {
+  throw SpreadsheetError(code, std::move(description), finding, std::move(found));
 }
 
 bool IsZip(const unsigned char* head, std::size_t n) {
@@ -57,6 +59,69 @@ std::string DescribeStart(const unsigned char* head, std::size_t n) {
   return "starts with the bytes " + hex + " (\"" + text + "\")";
 }
 
+// What a file that is no workbook looks like, from its first bytes: a PDF
+// document, a web page, plain text (CSV included), or something else.
+FileFinding LookOf(const unsigned char* head, std::size_t n) {
+  const std::string_view bytes(reinterpret_cast<const char*>(head), n);
+  if (bytes.rfind("%PDF", 0) == 0) return FileFinding::kPdf;
+  std::string lower;
+  for (const char c : bytes.substr(0, 1024)) {
+    lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  const std::size_t start = lower.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  if (start != std::string::npos && lower[start] == '<' &&
+      (lower.find("<html") != std::string::npos || lower.find("<!doctype html") != std::string::npos ||
+       lower.find("<table") != std::string::npos)) {
+    return FileFinding::kHtml;
+  }
+  // Text: no NUL and no other control bytes but tab, line ends and form feed.
+  for (const unsigned char c : bytes) {
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') return FileFinding::kNone;
+  }
+  return FileFinding::kText;
+}
+
+std::string_view LookName(FileFinding look) {
+  switch (look) {
+    case FileFinding::kPdf:
+      return "a PDF document";
+    case FileFinding::kHtml:
+      return "a web page (HTML)";
+    case FileFinding::kText:
+      return "plain text (CSV, perhaps)";
+    default:
+      return "";
+  }
+}
+
+FileFinding OpenFinding(const platform::SystemError& error) {
+  switch (error.kind) {
+    case platform::SystemError::Kind::kMissing:
+      return FileFinding::kMissing;
+    case platform::SystemError::Kind::kNoPermission:
+      return FileFinding::kNoPermission;
+    default:
+      return FileFinding::kNone;
+  }
+}
+
+[[noreturn]] void FailOpen(const std::string& path, const platform::SystemError& error) {
+  throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
+                         path + ": cannot open the file: " + error.text, OpenFinding(error));
+}
+
+// A zip package that holds no workbook.
+std::unique_ptr<Workbook> OpenZipPackage(const std::string& path) {
+  try {
+    return xlsx::OpenXlsxWorkbook(path);
+  } catch (const SpreadsheetError& error) {
+    if (error.code() != SpreadsheetFailure::kNotAWorkbook || error.finding() != FileFinding::kNone) {
+      throw;
+    }
+    throw SpreadsheetError(error.code(), error.description(), FileFinding::kZip);
+  }
+}
+
 // Excel 97-2003 and 5.0/95 workbooks and encrypted Office documents are
 // compound files; the .xls reader tells them apart.
 std::unique_ptr<Workbook> OpenCompoundFile(const std::string& path) {
@@ -64,17 +129,22 @@ std::unique_ptr<Workbook> OpenCompoundFile(const std::string& path) {
 }
 
 std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
-  std::string error;
+  platform::SystemError error;
   const std::optional<platform::FileStatus> status = platform::StatusOf(path, &error);
-  if (!status) Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: " + error);
+  if (!status) FailOpen(path, error);
   if (status->folder) {
-    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: it is a folder");
+    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: it is a folder",
+         FileFinding::kFolder);
+  }
+  // A pipe, device or socket could keep the open, or the reading, waiting forever.
+  if (!status->regular) {
+    Fail(SpreadsheetFailure::kCannotOpen,
+         path + ": cannot open the file: it is not a regular file (a pipe, device or socket)",
+         FileFinding::kNotAFile);
   }
   platform::InputFile file;
-  if (!file.Open(path)) {
-    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: " + file.error());
-  }
-  unsigned char head[8];
+  if (!file.Open(path)) FailOpen(path, file.error());
+  unsigned char head[512];
   std::size_t n = 0;
   while (n < sizeof head) {
     const std::int64_t got = file.Read(head + n, sizeof head - n);
@@ -84,18 +154,24 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
   }
   file.Close();
   if (n == 0) {
-    Fail(SpreadsheetFailure::kNotAWorkbook, path + ": the file is empty (0 bytes), not a workbook");
+    Fail(SpreadsheetFailure::kNotAWorkbook, path + ": the file is empty (0 bytes), not a workbook",
+         FileFinding::kEmpty);
   }
-  if (IsZip(head, n)) return xlsx::OpenXlsxWorkbook(path);
+  if (IsZip(head, n)) return OpenZipPackage(path);
   if (IsCompoundFile(head, n)) return OpenCompoundFile(path);
   if (const char* version = OldExcelVersion(head, n)) {
     Fail(SpreadsheetFailure::kUnsupported,
          path + ": an " + std::string(version) +
-             " worksheet, a format older than Excel 5.0 that this reader does not read");
+             " worksheet, a format older than Excel 5.0 that this reader does not read",
+         FileFinding::kOlderThanExcel5, version);
   }
+  const FileFinding look = LookOf(head, n);
+  std::string looks_like(LookName(look));
+  if (!looks_like.empty()) looks_like = ", which looks like " + looks_like;
   Fail(SpreadsheetFailure::kNotAWorkbook,
-       path + ": not a workbook: the file " + DescribeStart(head, n) +
-           ", while a workbook starts with PK (.xlsx, .xlsm) or D0 CF 11 E0 (.xls)");
+       path + ": not a workbook: the file " + DescribeStart(head, std::min<std::size_t>(n, 8)) +
+           looks_like + ", while a workbook starts with PK (.xlsx, .xlsm) or D0 CF 11 E0 (.xls)",
+       look);
 }
 
 // Every call after Quit fails, as calls into a spreadsheet program that has
@@ -115,6 +191,7 @@ class GuardedWorksheet : public Worksheet {
  public:
   GuardedWorksheet(std::shared_ptr<ApplicationState> app, std::unique_ptr<Worksheet> sheet)
       : app_(std::move(app)), sheet_(std::move(sheet)) {}
+  std::string Name() const override { return sheet_->Name(); }
   std::int32_t UsedRangeRowCount() override {
     CheckRunning(*app_, "UsedRangeRowCount");
     return sheet_->UsedRangeRowCount();

@@ -16,15 +16,12 @@ namespace {
 
 class RecordedBoxes : public tuvo::app::MessageBoxes {
  public:
-  void ShowWarning(const QString& text, const QString& details) override {
-    shown << text + "|" + details;
+  void ShowWarning(const QString& text, const QString& detail, const QString& trace) override {
+    shown << text + "|" + detail + "|" + trace;
   }
   void ShowSummary(QWidget*, const QString& text) override { shown << "summary|" + text; }
   QStringList shown;
 };
-
-const std::string kFault(tuvo::messages::kFault);
-const QString kFaultText = QString::fromUtf8(tuvo::messages::kFault);
 
 }  // namespace
 
@@ -32,53 +29,19 @@ class DialogUiTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void warningsAreShownAtOnce() {
+  void eachWarningIsShownAtOnceWithItsDetailAndTheTraceBeforeIt() {
     QProgressBar bar;
     RecordedBoxes boxes;
     DialogUserInterface ui(bar, boxes);
-    ui.ShowWarning("请检查表格第7行购方名称是否填写!");
-    QCOMPARE(boxes.shown, QStringList{QStringLiteral("请检查表格第7行购方名称是否填写!|")});
-    ui.Finish();
-    QCOMPARE(boxes.shown.size(), 1);
-  }
-
-  void theFaultBoxShowsTheTracedCauses_data() {
-    QTest::addColumn<QStringList>("events");  // "w:<text>", "fault", "t:<trace>"
-    QTest::addColumn<int>("shown_before_finish");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("cause traced after the message")
-        << QStringList{"fault", "t:cell C7 holds #N/A", "t:the file was closed"} << 0
-        << QStringList{kFaultText + "|cell C7 holds #N/A\nthe file was closed"};
-    QTest::newRow("cause traced before the message")
-        << QStringList{"t:the file is not a workbook", "fault"} << 0
-        << QStringList{kFaultText + "|the file is not a workbook"};
-    QTest::newRow("no cause") << QStringList{"fault"} << 0 << QStringList{kFaultText + "|"};
-    QTest::newRow("a writer's warning, then a fault while closing")
-        << QStringList{"w:too long", "fault", "t:close failed"} << 1
-        << QStringList{"too long|", kFaultText + "|close failed"};
-    QTest::newRow("a warning after a fault shows the fault first")
-        << QStringList{"fault", "t:cause", "w:next"} << 2
-        << QStringList{kFaultText + "|cause", "next|"};
-  }
-  void theFaultBoxShowsTheTracedCauses() {
-    QFETCH(QStringList, events);
-    QFETCH(int, shown_before_finish);
-    QFETCH(QStringList, expected);
-    QProgressBar bar;
-    RecordedBoxes boxes;
-    DialogUserInterface ui(bar, boxes);
-    for (const QString& event : events) {
-      if (event == QLatin1String("fault")) {
-        ui.ShowWarning(kFault);
-      } else if (event.startsWith(QLatin1String("t:"))) {
-        ui.Trace(event.mid(2).toStdString());
-      } else {
-        ui.ShowWarning(event.mid(2).toStdString());
-      }
-    }
-    QCOMPARE(boxes.shown.size(), shown_before_finish);
-    ui.Finish();
-    QCOMPARE(boxes.shown, expected);
+    QCOMPARE(ui.language(), tuvo::Language::kChinese);
+    ui.ShowWarning({"请检查表格第7行购方名称是否填写!", "name-missing", "B7单元格为空。"});
+    ui.Trace("cell C7 holds #N/A");
+    ui.Trace("second cause");
+    ui.ShowWarning({std::string(tuvo::messages::kFault), "cell-value", "C7单元格的值是错误值#N/A。"});
+    QCOMPARE(boxes.shown,
+             QStringList({QStringLiteral("请检查表格第7行购方名称是否填写!|B7单元格为空。|"),
+                          QString::fromUtf8(tuvo::messages::kFault) +
+                              QStringLiteral("|C7单元格的值是错误值#N/A。|cell C7 holds #N/A\nsecond cause")}));
   }
 
   void progressMovesTheBarWithinItsRange() {

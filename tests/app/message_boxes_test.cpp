@@ -2,6 +2,7 @@
 // that the modal ones return once the user closes them.
 #include "app/message_boxes.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -19,7 +20,7 @@ class MessageBoxesTest : public QObject {
 
  private slots:
   void aWarningHasNoOwnerNoIconAndOkOnly() {
-    const auto box = MakeWarningBox(QStringLiteral("请检查表格模板是否出错!"), QString());
+    const auto box = MakeWarningBox(QStringLiteral("请检查表格模板是否出错!"), QString(), QString());
     QCOMPARE(box->windowTitle(), QStringLiteral("警告!"));
     QCOMPARE(box->text(), QStringLiteral("请检查表格模板是否出错!"));
     QCOMPARE(box->icon(), QMessageBox::NoIcon);
@@ -27,14 +28,27 @@ class MessageBoxesTest : public QObject {
     QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     QVERIFY(box->parentWidget() == nullptr);
     QVERIFY(box->detailedText().isEmpty());
+    QVERIFY(box->informativeText().isEmpty());
     QCOMPARE(box->textFormat(), Qt::PlainText);
   }
 
-  void aFaultWarningCarriesItsCauseAsDetails() {
-    const auto box =
-        MakeWarningBox(QStringLiteral("文件读写失败!"), QStringLiteral("cell C7 holds #N/A"));
+  void theDetailStandsBelowTheTextWrappedAndTheTraceBehindTheButton() {
+    const QString detail = QStringLiteral(
+        "C7单元格（“金额”）的值是错误值#N/A，无法转换。请改正该单元格的公式或内容，保存后再转换。");
+    const auto box = MakeWarningBox(QStringLiteral("文件读写失败!"), detail,
+                                    QStringLiteral("cell C7 holds #N/A"));
+    QCOMPARE(box->text(), QStringLiteral("文件读写失败!"));
+    QCOMPARE(box->informativeText(), detail);
     QCOMPARE(box->detailedText(), QStringLiteral("cell C7 holds #N/A"));
     QCOMPARE(box->windowTitle(), QStringLiteral("警告!"));
+    box->show();
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    QVERIFY(label != nullptr);
+    QVERIFY(label->wordWrap());
+    // A long detail wraps onto several lines instead of widening the box past the screen.
+    QVERIFY(label->width() >= 400);
+    QVERIFY(label->height() > label->fontMetrics().height() * 2);
+    QVERIFY(box->width() < 900);
   }
 
   void theSummaryIsOwnedByTheDialog() {
@@ -51,17 +65,17 @@ class MessageBoxesTest : public QObject {
     ModalMessageBoxes boxes;
     QStringList seen;
     WhenShown<QMessageBox> first([&](QMessageBox* box) {
-      seen << box->windowTitle() + box->text() + box->detailedText();
+      seen << box->windowTitle() + box->text() + box->informativeText() + box->detailedText();
       QTest::keyClick(box, Qt::Key_Escape);
     });
-    boxes.ShowWarning(QStringLiteral("w"), QStringLiteral("d"));
+    boxes.ShowWarning(QStringLiteral("w"), QStringLiteral("i"), QStringLiteral("d"));
     QWidget owner;
     WhenShown<QMessageBox> second([&](QMessageBox* box) {
       seen << box->windowTitle() + box->text();
       box->button(QMessageBox::Ok)->click();
     });
     boxes.ShowSummary(&owner, QStringLiteral("s"));
-    QCOMPARE(seen, QStringList({QStringLiteral("警告!wd"), QStringLiteral("提醒s")}));
+    QCOMPARE(seen, QStringList({QStringLiteral("警告!wid"), QStringLiteral("提醒s")}));
   }
 };
 

@@ -68,19 +68,20 @@ class ObservedBoxes : public tuvo::app::MessageBoxes {
   struct Box {
     bool summary;
     QString text;
-    QString details;
+    QString detail;
+    QString trace;
     QWidget* owner;
     int bar_while_open;
   };
-  void ShowWarning(const QString& text, const QString& details) override {
-    shown.push_back({false, text, details, nullptr, BarValue()});
+  void ShowWarning(const QString& text, const QString& detail, const QString& trace) override {
+    shown.push_back({false, text, detail, trace, nullptr, BarValue()});
     if (on_warning) {
       const std::function<void()> act = on_warning;  // may replace on_warning
       act();
     }
   }
   void ShowSummary(QWidget* owner, const QString& text) override {
-    shown.push_back({true, text, QString(), owner, BarValue()});
+    shown.push_back({true, text, QString(), QString(), owner, BarValue()});
   }
   int BarValue() const { return bar != nullptr ? bar->value() : -1; }
   int Summaries() const {
@@ -378,15 +379,19 @@ class TuvoDlgTest : public QObject {
     QVERIFY(!box.summary);
     if (failure == 0) {
       QCOMPARE(box.text, Q(tuvo::messages::kUnknownTitle));
-      QVERIFY(box.details.isEmpty());
+      // The detail says, in Chinese, what A1 holds (its trailing space shown).
+      QVERIFY2(box.detail.contains(QStringLiteral("A1单元格的内容是“增值税发票数据␣”")),
+               qPrintable(box.detail));
+      QVERIFY(box.trace.isEmpty());
     } else {
       QCOMPARE(
           box.text,
           QStringLiteral(
               "文件读写失败!可能为以下原因：\n1.未安装Microsoft Office Excel\n2.无法创建XML文件"));
-      // The box says what went wrong.
-      QVERIFY2(box.details.contains(QString::fromStdString(FakeSpreadsheet::DescriptionOf("open"))),
-               qPrintable(box.details));
+      // The box says what went wrong in Chinese, and keeps the technical cause.
+      QVERIFY2(box.detail.contains(QStringLiteral("不是Excel工作簿")), qPrintable(box.detail));
+      QVERIFY2(box.trace.contains(QString::fromStdString(FakeSpreadsheet::DescriptionOf("open"))),
+               qPrintable(box.trace));
     }
     QCOMPARE(dlg.progress_bar()->value(), 0);
   }
@@ -415,7 +420,8 @@ class TuvoDlgTest : public QObject {
     // The engine refuses to write over the workbook; the fault box says why.
     QCOMPARE(boxes_->shown.size(), std::size_t{1});
     QCOMPARE(boxes_->shown.front().text, Q(tuvo::messages::kFault));
-    QVERIFY(!boxes_->shown.front().details.isEmpty());
+    QVERIFY2(boxes_->shown.front().detail.contains(QStringLiteral("为保护表格，没有做任何改动")),
+             qPrintable(boxes_->shown.front().detail));
     QCOMPARE(tuvo::testing::ReadWholeFile(workbook), std::optional<std::string>("workbook bytes"));
     QCOMPARE(dlg.progress_bar()->value(), 0);
   }

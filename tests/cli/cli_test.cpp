@@ -2,6 +2,8 @@
 // exit statuses, the default output path and the JSON report.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,31 @@ void PutVehicleSheet(FakeSpreadsheet& sheet, const std::u16string& buyer) {
   sheet.SetCell(3, 4, buyer);
   sheet.SetUsedRows(3);
 }
+
+// Sets the locale variables the command line reads for the length of a test.
+class Locale {
+ public:
+  explicit Locale(const char* lc_all) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+    if (lc_all != nullptr) ::setenv("LC_ALL", lc_all, 1);
+  }
+  ~Locale() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 struct Result {
   int status;
@@ -67,15 +94,40 @@ TEST(Cli, OutputDefaultsToTheWorkbookPathWithXmlAfterTheLastDot) {
   EXPECT_TRUE(ReadWholeFile(dir.File("inv.2015.xml")));
 }
 
-TEST(Cli, WarningGoesToStandardErrorAndFailsWithStatusOne) {
-  FakeSpreadsheet sheet;
-  PutVehicleSheet(sheet, u"");
-  ScratchDir dir;
-  const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx"), "--output=" + dir.File("out.xml")});
-  EXPECT_EQ(r.status, tuvo::cli::kExitConversionFailed);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "警告! 请检查表格第3行购方名称是否填写!\n");
-  EXPECT_EQ(ReadWholeFile(dir.File("out.xml")), "");  // emptied, as the dialog leaves it
+TEST(Cli, WarningAndItsDetailGoToStandardErrorInTheLocalesLanguage) {
+  struct Case {
+    const char* lc_all;
+    bool file_existed;
+    std::string err;
+  };
+  const std::string warning = "警告! 请检查表格第3行购方名称是否填写!\n";
+  const Case cases[] = {
+      {"zh_CN.UTF-8", false,
+       warning + "D3单元格（“购方单位名称”）为空。每一行是一张发票，都必须填写“购方单位名称”。\n"},
+      {nullptr, true,
+       warning +
+           "D3单元格（“购方单位名称”）为空。每一行是一张发票，都必须填写“购方单位名称”。"
+           "原有的同名文件保持不变。\n"},
+      {"en_US.UTF-8", true,
+       warning +
+           "Cell D3 (购方单位名称) is empty. Every row is one invoice and needs a 购方单位名称. An "
+           "earlier file of that name was left as it was.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lc_all ? c.lc_all : "no locale");
+    const Locale locale(c.lc_all);
+    FakeSpreadsheet sheet;
+    PutVehicleSheet(sheet, u"");
+    ScratchDir dir;
+    if (c.file_existed) tuvo::testing::WriteWholeFile(dir.File("out.xml"), "good");
+    const Result r =
+        RunCli(sheet, {"convert", dir.File("in.xlsx"), "--output=" + dir.File("out.xml")});
+    EXPECT_EQ(r.status, tuvo::cli::kExitConversionFailed);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadWholeFile(dir.File("out.xml")),
+              c.file_existed ? std::optional<std::string>("good") : std::nullopt);
+  }
 }
 
 TEST(Cli, FaultMessageIsFollowedByTheTracedCause) {
@@ -83,9 +135,12 @@ TEST(Cli, FaultMessageIsFollowedByTheTracedCause) {
   PutVehicleSheet(sheet, u"买方");
   sheet.FailAt(tuvo::testing::FakeStep::kOpen, tuvo::SpreadsheetFailure::kNotAWorkbook);
   ScratchDir dir;
+  const Locale locale("zh_CN.UTF-8");
   const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx")});
   EXPECT_EQ(r.status, 1);
-  const std::string fault = "警告! " + std::string(tuvo::messages::kFault) + "\n";
+  // The warning, its detail in Chinese, then the technical cause.
+  const std::string fault = "警告! " + std::string(tuvo::messages::kFault) + "\n文件“" +
+                            dir.File("in.xlsx") + "”不是Excel工作簿";
   ASSERT_EQ(r.err.substr(0, fault.size()), fault);
   EXPECT_NE(r.err.find(FakeSpreadsheet::DescriptionOf("open")), std::string::npos) << r.err;
   EXPECT_FALSE(ReadWholeFile(dir.File("in.xml")));
@@ -100,18 +155,21 @@ TEST(Cli, JsonReportsEverythingOnOneLine) {
     const Result r = RunCli(sheet, {"convert", "--json", dir.File("a.xlsx"), "-o", xml});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "{\"result\": 1, \"messages\": [], \"summary\": " +
+    EXPECT_EQ(r.out, "{\"result\": 1, \"messages\": [], \"code\": null, \"detail\": null, "
+                     "\"summary\": " +
                          tuvo::cli::JsonString(tuvo::messages::Summary(1, xml)) + ", \"trace\": []}\n");
   }
   {
+    const Locale locale("en_GB.UTF-8");
     FakeSpreadsheet sheet;
     PutVehicleSheet(sheet, u"");
     const Result r = RunCli(sheet, {"convert", dir.File("b.xlsx"), "--json"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "{\"result\": -1, \"messages\": [\"请检查表格第3行购方名称是否填写!\"], \"summary\": null, "
-              "\"trace\": []}\n");
+              "{\"result\": -1, \"messages\": [\"请检查表格第3行购方名称是否填写!\"], \"code\": "
+              "\"name-missing\", \"detail\": \"Cell D3 (购方单位名称) is empty. Every row is one "
+              "invoice and needs a 购方单位名称.\", \"summary\": null, \"trace\": []}\n");
   }
 }
 

@@ -2,6 +2,7 @@
 // the byte limit of its column, then the element line.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,18 +101,19 @@ TEST(CellTextPath, WritesValuesWithinTheLimitAndRejectsValuesOneByteOver) {
     sheet.SetCell(layout.first_data_row, c.column, c.text);
     RecordingUi ui;
     const std::int32_t result = ConvertToXml("book.xlsx", dir.File("out.xml"), ui, sheet.Factory());
-    const std::string file = ReadWholeFile(dir.File("out.xml")).value();
+    const std::optional<std::string> file = ReadWholeFile(dir.File("out.xml"));
     if (c.line.empty()) {
       EXPECT_EQ(result, -1);
       EXPECT_EQ(ui.warnings, std::vector<std::string>{
                                  messages::FieldTooLong(layout.first_data_row, c.column, c.limit)});
-      EXPECT_EQ(file, "");
+      EXPECT_FALSE(file.has_value());
       // Nothing is read after the failing cell.
       EXPECT_EQ(sheet.cell_reads().back(), std::pair(layout.first_data_row, c.column));
     } else {
       EXPECT_EQ(result, 1);
       EXPECT_TRUE(ui.warnings.empty());
-      EXPECT_NE(file.find("\r\n" + c.line + "\r\n"), std::string::npos) << file;
+      ASSERT_TRUE(file.has_value());
+      EXPECT_NE(file->find("\r\n" + c.line + "\r\n"), std::string::npos) << *file;
     }
   }
 }

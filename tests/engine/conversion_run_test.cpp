@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,7 +30,9 @@ using ::testing::HasSubstr;
 const std::string kPreviousContent = "bytes of an earlier file\r\n";
 const std::string kWorkbookPath = "/data/\xE5\x8F\x91\xE7\xA5\xA8.xlsx";  // "发票.xlsx" in UTF-8
 
-enum class FileAfter { kUntouched, kEmpty, kComplete, kPartial };
+// After a run the output file is either as it was before the run (its bytes
+// and permissions, or absent) or the completed document.
+enum class FileAfter { kAsBefore, kComplete };
 
 struct WayOut {
   const char* name;
@@ -39,6 +42,7 @@ struct WayOut {
   const char* trace;  // a text the one trace entry holds; nullptr: no trace
   FileAfter file;
   std::vector<std::string> calls;
+  std::vector<std::string> codes;  // the warnings' codes
 };
 
 const std::string kOpen = "open " + kWorkbookPath;
@@ -60,27 +64,34 @@ std::vector<std::string> FaultWarning(const SheetTemplate&) {
 
 const WayOut kWaysOut[] = {
     {"document completed", [](FakeSpreadsheet&, const SheetTemplate&) {}, 1, NoWarning, nullptr,
-     FileAfter::kComplete, kClosedAndQuit},
+     FileAfter::kComplete, kClosedAndQuit,
+     {}},
     {"title followed by a blank",
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(1, 1, t.title + u" "); }, -1,
      [](const SheetTemplate&) {
        return std::vector<std::string>{std::string(messages::kUnknownTitle)};
      },
-     nullptr, FileAfter::kUntouched, kClosedAndQuit},
+     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     {"unknown-title"}},
     {"empty title cell", [](FakeSpreadsheet& s, const SheetTemplate&) { s.SetCell(1, 1, u""); }, -1,
      [](const SheetTemplate&) {
        return std::vector<std::string>{std::string(messages::kUnknownTitle)};
      },
-     nullptr, FileAfter::kUntouched, kClosedAndQuit},
+     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     {"unknown-title"}},
     {"header cell wrong",
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(t.header_row, 1, u"单据"); }, -1,
      [](const SheetTemplate&) {
        return std::vector<std::string>{std::string(messages::kTemplateMismatch)};
      },
-     nullptr, FileAfter::kUntouched, kClosedAndQuit},
+     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     {"header-mismatch"}},
     {"too few rows",
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetUsedRows(t.first_data_row - 1); }, -1,
-     NoWarning, nullptr, FileAfter::kUntouched, kClosedAndQuit},
+     [](const SheetTemplate&) {
+       return std::vector<std::string>{std::string(messages::kNoInvoiceRows)};
+     }, nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     {"no-invoice-rows"}},
     {"buyer name missing",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
        s.SetCell(t.first_data_row, t.buyer_column, u"");
@@ -89,7 +100,8 @@ const WayOut kWaysOut[] = {
      [](const SheetTemplate& t) {
        return std::vector<std::string>{messages::BuyerNameMissing(t.first_data_row)};
      },
-     nullptr, FileAfter::kEmpty, kClosedAndQuit},
+     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     {"name-missing"}},
     {"value too long",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
        s.SetCell(t.first_data_row, 1, std::u16string(31, u'a'));
@@ -99,7 +111,8 @@ const WayOut kWaysOut[] = {
        const int limit = t.kind == InvoiceKind::kVatInvoice ? 20 : 30;
        return std::vector<std::string>{messages::FieldTooLong(t.first_data_row, 1, limit)};
      },
-     nullptr, FileAfter::kEmpty, kClosedAndQuit},
+     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     {"field-too-long"}},
     {"application cannot be created",
      [](FakeSpreadsheet& s, const SheetTemplate&) {
        s.FailAt(FakeStep::kCreate, SpreadsheetFailure::kUnavailable);
@@ -107,8 +120,9 @@ const WayOut kWaysOut[] = {
      -1,
      FaultWarning,
      "spreadsheet failure 1: fake spreadsheet: create failed",
-     FileAfter::kUntouched,
-     {"create"}},
+     FileAfter::kAsBefore,
+     {"create"},
+     {"internal-error"}},
     {"workbook cannot be opened",
      [](FakeSpreadsheet& s, const SheetTemplate&) {
        s.FailAt(FakeStep::kOpen, SpreadsheetFailure::kCannotOpen);
@@ -116,8 +130,9 @@ const WayOut kWaysOut[] = {
      -1,
      FaultWarning,
      "spreadsheet failure 2: fake spreadsheet: open failed",
-     FileAfter::kUntouched,
-     {"create", kOpen, "release application"}},
+     FileAfter::kAsBefore,
+     {"create", kOpen, "release application"},
+     {"workbook-unreadable"}},
     {"active sheet is a chart",
      [](FakeSpreadsheet& s, const SheetTemplate&) {
        s.FailAt(FakeStep::kActiveSheet, SpreadsheetFailure::kNotAWorksheet);
@@ -125,29 +140,35 @@ const WayOut kWaysOut[] = {
      -1,
      FaultWarning,
      "spreadsheet failure 8: fake spreadsheet: active sheet failed",
-     FileAfter::kUntouched,
-     {"create", kOpen, "active sheet", "release workbook", "release application"}},
+     FileAfter::kAsBefore,
+     {"create", kOpen, "active sheet", "release workbook", "release application"},
+     {"not-a-worksheet"}},
     {"row count fails",
      [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kRowCount); }, -1,
-     FaultWarning, "row count failed", FileAfter::kUntouched, kReleasedOnly},
+     FaultWarning, "row count failed", FileAfter::kAsBefore, kReleasedOnly,
+     {"internal-error"}},
     {"title cell cannot be read",
      [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAtCell(1, 1); }, -1, FaultWarning,
-     "cell 1,1 failed", FileAfter::kUntouched, kReleasedOnly},
+     "cell 1,1 failed", FileAfter::kAsBefore, kReleasedOnly,
+     {"cell-value"}},
     {"header cell cannot be read",
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.FailAtCell(t.header_row, t.columns()); },
-     -1, FaultWarning, "spreadsheet failure 9: fake spreadsheet: cell", FileAfter::kUntouched,
-     kReleasedOnly},
+     -1, FaultWarning, "spreadsheet failure 9: fake spreadsheet: cell", FileAfter::kAsBefore,
+     kReleasedOnly,
+     {"cell-value"}},
     {"data cell cannot be read",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
        s.FailAtCell(t.first_data_row, t.columns());
      },
-     -1, FaultWarning, "spreadsheet failure 9: fake spreadsheet: cell", FileAfter::kPartial,
-     kReleasedOnly},
+     -1, FaultWarning, "spreadsheet failure 9: fake spreadsheet: cell", FileAfter::kAsBefore,
+     kReleasedOnly,
+     {"cell-value"}},
     {"out of memory at a data cell",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
        s.ThrowAtCell(t.first_data_row, t.columns(), [] { throw std::bad_alloc(); });
      },
-     -1, FaultWarning, "std::bad_alloc", FileAfter::kPartial, kReleasedOnly},
+     -1, FaultWarning, "std::bad_alloc", FileAfter::kAsBefore, kReleasedOnly,
+     {"internal-error"}},
     {"Close fails after the document was completed",
      [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kClose); },
      -1,
@@ -155,10 +176,12 @@ const WayOut kWaysOut[] = {
      "spreadsheet failure 10: fake spreadsheet: close failed",
      FileAfter::kComplete,
      {"create", kOpen, "active sheet", "row count", "release sheet", "close", "release workbook",
-      "release application"}},
+      "release application"},
+     {"internal-error"}},
     {"Quit fails after the document was completed",
      [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kQuit); }, -1, FaultWarning,
-     "spreadsheet failure 10: fake spreadsheet: quit failed", FileAfter::kComplete, kClosedAndQuit},
+     "spreadsheet failure 10: fake spreadsheet: quit failed", FileAfter::kComplete, kClosedAndQuit,
+     {"internal-error"}},
     {"Close fails after a writer's warning",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
        s.SetCell(t.first_data_row, t.buyer_column, u"");
@@ -170,52 +193,79 @@ const WayOut kWaysOut[] = {
                                        std::string(messages::kFault)};
      },
      "close failed",
-     FileAfter::kEmpty,
+     FileAfter::kAsBefore,
      {"create", kOpen, "active sheet", "row count", "release sheet", "close", "release workbook",
-      "release application"}},
+      "release application"},
+     {"name-missing", "internal-error"}},
 };
 
 class WaysOutOfARun : public ::testing::TestWithParam<InvoiceKind> {};
 
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+std::vector<std::string> Names(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_P(WaysOutOfARun, LeaveTheOutputFileAsTheTableOfWaysOutSays) {
   const SheetTemplate& layout = SheetOf(GetParam());
   for (const WayOut& way : kWaysOut) {
-    SCOPED_TRACE(way.name);
-    ScratchDir dir;
-    const std::string xml_path = dir.File("out.xml");
-    WriteWholeFile(xml_path, kPreviousContent);
-    FakeSpreadsheet sheet;
-    PutTitleAndHeader(sheet, layout);
-    PutMarkedRow(sheet, layout.first_data_row, layout.columns());
-    way.arrange(sheet, layout);
-    RecordingUi ui;
+    for (const bool file_existed : {true, false}) {
+      SCOPED_TRACE(std::string(way.name) + (file_existed ? ", over a file" : ", no file before"));
+      ScratchDir dir;
+      const std::string xml_path = dir.File("out.xml");
+      if (file_existed) {
+        WriteWholeFile(xml_path, kPreviousContent);
+        ASSERT_EQ(::chmod(xml_path.c_str(), 0604), 0);
+      }
+      FakeSpreadsheet sheet;
+      PutTitleAndHeader(sheet, layout);
+      PutMarkedRow(sheet, layout.first_data_row, layout.columns());
+      way.arrange(sheet, layout);
+      RecordingUi ui;
 
-    EXPECT_EQ(ConvertToXml(kWorkbookPath, xml_path, ui, sheet.Factory()), way.result);
+      EXPECT_EQ(ConvertToXml(kWorkbookPath, xml_path, ui, sheet.Factory()), way.result);
 
-    EXPECT_EQ(ui.warnings, way.warnings(layout));
-    if (way.trace != nullptr) {
-      ASSERT_EQ(ui.traces.size(), 1u);
-      EXPECT_THAT(ui.traces[0], HasSubstr(way.trace));
-    } else {
-      EXPECT_TRUE(ui.traces.empty());
-    }
-    switch (way.file) {
-      case FileAfter::kUntouched:
-        EXPECT_EQ(ReadWholeFile(xml_path), kPreviousContent);
-        break;
-      case FileAfter::kEmpty:
-        EXPECT_EQ(ReadWholeFile(xml_path), "");
-        break;
-      case FileAfter::kComplete:
+      EXPECT_EQ(ui.warnings, way.warnings(layout));
+      std::vector<std::string> codes;
+      for (const Warning& warning : ui.shown) {
+        codes.push_back(warning.code);
+        EXPECT_FALSE(warning.detail.empty()) << warning.code;
+      }
+      EXPECT_EQ(codes, way.codes);
+      if (way.trace != nullptr) {
+        ASSERT_EQ(ui.traces.size(), 1u);
+        EXPECT_THAT(ui.traces[0], HasSubstr(way.trace));
+      } else {
+        EXPECT_TRUE(ui.traces.empty());
+      }
+      if (way.file == FileAfter::kComplete) {
         EXPECT_EQ(ReadWholeFile(xml_path), OneMarkedDocument(layout.kind));
-        break;
-      case FileAfter::kPartial:
-        EXPECT_EQ(ReadWholeFile(xml_path), OneMarkedDocumentUpToLastCell(layout.kind));
-        break;
+      } else if (file_existed) {
+        EXPECT_EQ(ReadWholeFile(xml_path), kPreviousContent);
+      } else {
+        EXPECT_FALSE(ReadWholeFile(xml_path).has_value());
+      }
+      if (file_existed) {
+        EXPECT_EQ(ModeOf(xml_path), 0604u);
+      }
+      // No stray file beside it.
+      EXPECT_EQ(Names(dir), file_existed || way.file == FileAfter::kComplete
+                                ? std::vector<std::string>{"out.xml"}
+                                : std::vector<std::string>{});
+      EXPECT_EQ(sheet.calls(), way.calls);
+      // The bar reaches 10 only when the document was completed.
+      EXPECT_EQ(ui.position == 10, way.file == FileAfter::kComplete);
     }
-    EXPECT_EQ(sheet.calls(), way.calls);
-    // The bar reaches 10 only when the document was completed.
-    EXPECT_EQ(ui.position == 10, way.file == FileAfter::kComplete);
   }
 }
 
@@ -233,10 +283,11 @@ TEST(ConversionRun, TracesTheFailureCodeAndDescriptionOfASpreadsheetFault) {
   sheet.FailAt(FakeStep::kActiveSheet, SpreadsheetFailure::kNotAWorksheet);
   RecordingUi ui;
   EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("out.xml"), ui, sheet.Factory()), -1);
+  // The technical cause is traced first, then the warning explains it.
   EXPECT_EQ(ui.events,
-            (std::vector<std::string>{"warning: " + std::string(messages::kFault),
-                                      "trace: spreadsheet failure 8: " +
-                                          FakeSpreadsheet::DescriptionOf("active sheet")}));
+            (std::vector<std::string>{"trace: spreadsheet failure 8: " +
+                                          FakeSpreadsheet::DescriptionOf("active sheet"),
+                                      "warning: " + std::string(messages::kFault)}));
   EXPECT_FALSE(ReadWholeFile(dir.File("out.xml")).has_value());
 }
 
@@ -251,7 +302,8 @@ TEST(ConversionRun, OutputFileThatCannotBeOpenedTakesTheFaultPathAndCreatesNothi
   EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
   ASSERT_EQ(ui.traces.size(), 1u);
   EXPECT_THAT(ui.traces[0], HasSubstr(xml_path));
-  EXPECT_THAT(ui.traces[0], HasSubstr("No such file or directory"));
+  EXPECT_THAT(ui.traces[0], HasSubstr("does not exist"));
+  EXPECT_EQ(ui.shown.at(0).code, "output-folder-missing");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing-folder"));
   EXPECT_EQ(sheet.calls(), (std::vector<std::string>{"create", "open " + kWorkbookPath,
                                                      "active sheet", "row count", "release sheet",
@@ -291,7 +343,7 @@ TEST(ConversionRun, PathsAreUsedAsTheyAreGiven) {
 }
 
 // A write that fails (a full disk) goes through the fault path with the cause
-// in the trace, and the file is left empty: never looking complete.
+// in the trace.
 TEST(ConversionRun, FailingWriteOnAFullDeviceTakesTheFaultPath) {
   for (const InvoiceKind kind :
        {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice, InvoiceKind::kVehicleInvoice}) {
@@ -333,9 +385,10 @@ class FileSizeLimit {
   sighandler_t previous_handler_;
 };
 
-TEST(ConversionRun, FailingWriteInTheMiddleOfALongDocumentLeavesTheFileEmpty) {
+TEST(ConversionRun, FailingWriteInTheMiddleOfALongDocumentLeavesTheFileAsItWas) {
   ScratchDir dir;
   const std::string xml_path = dir.File("out.xml");
+  WriteWholeFile(xml_path, kPreviousContent);
   FakeSpreadsheet sheet;
   PutTitleAndHeader(sheet, VehicleSheet());
   for (std::int32_t row = 3; row <= 600; ++row) PutMarkedRow(sheet, row, 24);
@@ -349,7 +402,10 @@ TEST(ConversionRun, FailingWriteInTheMiddleOfALongDocumentLeavesTheFileEmpty) {
   EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
   ASSERT_EQ(ui.traces.size(), 1u);
   EXPECT_THAT(ui.traces[0], HasSubstr("File too large"));
-  EXPECT_EQ(ReadWholeFile(xml_path), "");
+  EXPECT_EQ(ui.shown.at(0).code, "output-disk-full");
+  EXPECT_THAT(ui.shown.at(0).detail, HasSubstr("原有的同名文件保持不变"));
+  EXPECT_EQ(ReadWholeFile(xml_path), kPreviousContent);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"out.xml"});
   // The run stopped at the failing write: later rows were never read.
   EXPECT_FALSE(sheet.WasRead(600, 4));
 }

@@ -168,7 +168,7 @@ TEST(FreightInvoiceDocument, ColumnFourDecidesTheRowAsItReads) {
           << *run.file;
     } else {
       EXPECT_EQ(run.ui.warnings, std::vector<std::string>{c.warning});
-      EXPECT_EQ(run.file, "");
+      EXPECT_FALSE(run.file.has_value());  // no document was put in place
     }
   }
 }

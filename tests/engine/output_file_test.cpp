@@ -3,8 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/write_signals.h"
 #include "support/scratch_dir.h"
 
 namespace tuvo::testing {
@@ -51,77 +59,149 @@ TEST(OutputFile, OverwritesInPlaceWhetherTheBytesAreStillBufferedOrAlreadyWritte
   }
 }
 
-TEST(OutputFile, EmptyLeavesZeroBytesAndCloseKeepingWrittenKeepsEveryLine) {
-  ScratchDir dir;
-  const std::string long_line(1000, 'x');
-  // 200 lines: part of them already written out; 5,000: by the writer thread.
-  for (const int lines : {3, 200, 5'000}) {
-    SCOPED_TRACE(lines);
-    OutputFile emptied;
-    emptied.Open(dir.File("emptied.xml"), dir.File("workbook.xlsx"));
-    OutputFile kept;
-    kept.Open(dir.File("kept.xml"), dir.File("workbook.xlsx"));
-    std::string expected;
-    for (int i = 0; i < lines; ++i) {
-      emptied.WriteLine(long_line);
-      kept.WriteLine(long_line);
-      expected += long_line + "\r\n";
-    }
-    emptied.Empty();
-    EXPECT_EQ(kept.CloseKeepingWritten(), "");
-    EXPECT_FALSE(emptied.is_open());
-    EXPECT_FALSE(kept.is_open());
-    EXPECT_EQ(ReadWholeFile(dir.File("emptied.xml")), "");
-    EXPECT_EQ(ReadWholeFile(dir.File("kept.xml")), expected);
+// The names in `dir`, sorted.
+std::vector<std::string> Names(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
   }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST(OutputFile, ReplacesTheTargetOnlyWhenTheDocumentIsComplete) {
+  const std::string long_line(1000, 'x');
+  // 3 lines: still buffered; 200: partly written out; 5,000: by the writer thread.
+  for (const int lines : {3, 200, 5'000}) {
+    for (const bool complete : {false, true}) {
+      SCOPED_TRACE(std::to_string(lines) + (complete ? " completed" : " discarded"));
+      ScratchDir dir;
+      const std::string path = dir.File("out.xml");
+      WriteWholeFile(path, "the good file of yesterday");
+      ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+      std::string expected;
+      {
+        OutputFile out;
+        out.Open(path, dir.File("workbook.xlsx"));
+        EXPECT_FALSE(out.in_place());
+        for (int i = 0; i < lines; ++i) {
+          out.WriteLine(long_line);
+          expected += long_line + "\r\n";
+        }
+        out.OverwriteAt(0, "y");
+        expected[0] = 'y';
+        EXPECT_EQ(ReadWholeFile(path), "the good file of yesterday");
+        if (complete) out.Complete();
+        // Without Complete, leaving the scope discards the document.
+      }
+      EXPECT_EQ(ReadWholeFile(path), complete ? expected : "the good file of yesterday");
+      EXPECT_EQ(ModeOf(path), 0640u);
+      EXPECT_EQ(Names(dir), std::vector<std::string>{"out.xml"});
+    }
+  }
+}
+
+TEST(OutputFile, CreatesNoFileUnlessComplete) {
+  ScratchDir dir;
+  OutputFile out;
+  out.Open(dir.File("new.xml"), dir.File("workbook.xlsx"));
+  out.WriteLine("<a>");
+  EXPECT_TRUE(Names(dir).empty());
+  out.Discard();
+  EXPECT_TRUE(Names(dir).empty());
+  out.Open(dir.File("new.xml"), dir.File("workbook.xlsx"));
+  out.WriteLine("<a>");
+  out.Complete();
+  EXPECT_EQ(ReadWholeFile(dir.File("new.xml")), "<a>\r\n");
+}
+
+TEST(OutputFile, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "real");
+  const std::string real = dir.File("real/out.xml");
+  WriteWholeFile(real, "old");
+  const std::string link = dir.File("link.xml");
+  std::filesystem::create_symlink("real/out.xml", link);
+  OutputFile out;
+  out.Open(link, dir.File("workbook.xlsx"));
+  out.WriteLine("new");
+  out.Complete();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadWholeFile(real), "new\r\n");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"link.xml", "real"}));
 }
 
 TEST(OutputFile, ReportsAFailingWriteWithTheFileAndTheCause) {
-  OutputFile out;
-  out.Open("/dev/full", "/nonexistent/workbook.xlsx");
-  out.WriteLine("<a>");
-  try {
-    out.Complete();
-    FAIL() << "a write to /dev/full succeeded";
-  } catch (const OutputFileError& error) {
-    EXPECT_THAT(error.what(), HasSubstr("'/dev/full'"));
-    EXPECT_THAT(error.what(), HasSubstr("No space left on device"));
+  // /dev/full, a device, is written in place: small and large outputs fail
+  // at Complete or at a later write, from the writer thread too.
+  for (const int lines : {1, 5'000}) {
+    SCOPED_TRACE(lines);
+    OutputFile out;
+    out.Open("/dev/full", "/nonexistent/workbook.xlsx");
+    EXPECT_TRUE(out.in_place());
+    const std::string line(1000, 'x');
+    try {
+      for (int i = 0; i < lines; ++i) out.WriteLine(line);
+      out.Complete();
+      FAIL() << "a write to /dev/full succeeded";
+    } catch (const OutputFileError& error) {
+      EXPECT_EQ(error.problem(), platform::FileProblem::kNoSpace);
+      EXPECT_THAT(error.what(), HasSubstr("'/dev/full'"));
+      EXPECT_THAT(error.what(), HasSubstr("No space left on device"));
+    }
+    out.Discard();
   }
-  EXPECT_NO_THROW(out.Empty());  // a device has nothing to truncate
-
-  OutputFile kept;
-  kept.Open("/dev/full", "/nonexistent/workbook.xlsx");
-  kept.WriteLine("<a>");
-  EXPECT_THAT(kept.CloseKeepingWritten(), HasSubstr("No space left on device"));
-
-  // Past the first megabyte the writer thread meets the failure; it reaches
-  // the caller from a later write or from Complete.
-  OutputFile large;
-  large.Open("/dev/full", "/nonexistent/workbook.xlsx");
-  const std::string line(1000, 'x');
-  try {
-    for (int i = 0; i < 5'000; ++i) large.WriteLine(line);
-    large.Complete();
-    FAIL() << "a write to /dev/full succeeded";
-  } catch (const OutputFileError& error) {
-    EXPECT_THAT(error.what(), HasSubstr("'/dev/full'"));
-    EXPECT_THAT(error.what(), HasSubstr("No space left on device"));
-  }
-  EXPECT_NO_THROW(large.Empty());
 }
 
-TEST(OutputFile, RefusesPathsThatCannotBeOpenedAndLeavesTheWorkbookAsItWas) {
+TEST(OutputFile, AFileSizeLimitIsAWriteFailureAndTheTargetStaysAsItWas) {
+  ScratchDir dir;
+  const std::string path = dir.File("out.xml");
+  WriteWholeFile(path, "old");
+  platform::IgnoreWriteSignals();
+  rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  try {
+    OutputFile out;
+    out.Open(path, dir.File("workbook.xlsx"));
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 5'000; ++i) out.WriteLine(line);
+    out.Complete();
+    ADD_FAILURE() << "a write past the file-size limit succeeded";
+  } catch (const OutputFileError& error) {
+    EXPECT_EQ(error.problem(), platform::FileProblem::kNoSpace);
+    EXPECT_THAT(error.what(), HasSubstr("File too large"));
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_EQ(ReadWholeFile(path), "old");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"out.xml"});
+}
+
+TEST(OutputFile, RefusesPathsItCannotWriteAndLeavesTheWorkbookAsItWas) {
   ScratchDir dir;
   const std::string workbook = dir.File("book.xlsx");
   WriteWholeFile(workbook, "workbook bytes");
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     std::string path;
+    platform::FileProblem problem;
     const char* cause;
   };
   const Case cases[] = {
-      {dir.File("missing/out.xml"), "No such file or directory"},
-      {dir.path().string(), "Is a directory"},
-      {workbook, "is the workbook being converted"},
+      {dir.File("missing/out.xml"), platform::FileProblem::kFolderMissing, "does not exist"},
+      {dir.path().string(), platform::FileProblem::kIsFolder, "is a folder"},
+      {workbook, platform::FileProblem::kIsWorkbook, "is the workbook being converted"},
+      // A pipe nobody reads is refused at once instead of blocking.
+      {pipe, platform::FileProblem::kNoReader, "nobody reads"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -130,13 +210,30 @@ TEST(OutputFile, RefusesPathsThatCannotBeOpenedAndLeavesTheWorkbookAsItWas) {
       out.Open(c.path, workbook);
       FAIL() << "opened";
     } catch (const OutputFileError& error) {
+      EXPECT_EQ(error.problem(), c.problem);
       EXPECT_THAT(error.what(), HasSubstr("'" + c.path + "'"));
       EXPECT_THAT(error.what(), HasSubstr(c.cause));
     }
     EXPECT_FALSE(out.is_open());
   }
   EXPECT_EQ(ReadWholeFile(workbook), "workbook bytes");
-  EXPECT_FALSE(ReadWholeFile(dir.File("missing/out.xml")).has_value());
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"book.xlsx", "pipe"}));
+}
+
+TEST(OutputFile, WritesInPlaceWhereTheFolderTakesNoNewFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "locked");
+  const std::string path = dir.File("locked/out.xml");
+  WriteWholeFile(path, "old");
+  ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0555), 0);
+  OutputFile out;
+  out.Open(path, dir.File("workbook.xlsx"));
+  EXPECT_TRUE(out.in_place());
+  out.WriteLine("new");
+  out.Complete();
+  EXPECT_EQ(ReadWholeFile(path), "new\r\n");
+  ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0755), 0);
 }
 
 }  // namespace

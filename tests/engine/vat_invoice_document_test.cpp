@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/convert_to_xml.h"
@@ -37,23 +38,22 @@ std::size_t CountLines(const std::string& text, const std::string& line) {
 }
 
 TEST(VatInvoiceDocument, HeadIsWrittenWithTheCountLineAtItsFixedBytes) {
+  // The placeholder line as written before the rows, and the head of a
+  // completed one-invoice document after the count was rewritten at byte 52.
+  EXPECT_EQ(std::string_view(kVatCountPlaceholderLine), " <Zsl>0</Zsl>      ");
+  EXPECT_EQ(kVatCountRewriteOffset, kHeadBeforeCount.size() - 2);  // the line end before it
   FakeSpreadsheet sheet;
   WithHeader(sheet);
   PutMarkedRow(sheet, 5, 16);
-  sheet.FailAtCell(5, 1);  // the fault path keeps the head as written
   const Outcome run = ConvertSheet(sheet);
-  ASSERT_EQ(run.result, -1);
-  const std::string head = run.file.value();
-  EXPECT_EQ(head, kHeadBeforeCount + Crlf({" <Zsl>0</Zsl>      ", " <Fpsj>"}));
-  ASSERT_EQ(head.size(), 84u);
+  ASSERT_EQ(run.result, 1);
+  const std::string head = run.file.value().substr(0, 84);
+  EXPECT_EQ(head, kHeadBeforeCount + Crlf({" <Zsl>1</Zsl>", "    ", " <Fpsj>"}));
   EXPECT_EQ(head.substr(0, 37), R"(<?xml version="1.0" encoding="GBK" ?>)");
   EXPECT_EQ(head.substr(52, 2), "\r\n");  // the rewrite starts here
   EXPECT_EQ(head.substr(54, 6), " <Zsl>");
-  EXPECT_EQ(head.substr(60, 1), "0");
-  EXPECT_EQ(head.substr(61, 12), "</Zsl>      ");
-  EXPECT_EQ(head.substr(73, 2), "\r\n");
+  EXPECT_EQ(head.substr(60, 1), "1");
   EXPECT_EQ(head.substr(75, 7), " <Fpsj>");
-  EXPECT_EQ(kVatCountRewriteOffset, 52u);
 }
 
 struct CountCase {
@@ -295,7 +295,7 @@ TEST(VatInvoiceDocument, ClassifiesRowsByTheRawTextOfColumnsTwoAndThree) {
       EXPECT_NE(run.file->find(c.expected_fragment), std::string::npos) << *run.file;
     } else {
       EXPECT_EQ(run.ui.warnings, std::vector<std::string>{c.warning});
-      EXPECT_EQ(run.file, "");
+      EXPECT_FALSE(run.file.has_value());  // no document was put in place
       // The run stopped at the faulty row.
       const std::int32_t last_row = sheet.cell_reads().back().first;
       EXPECT_EQ(run.ui.warnings[0], messages::BuyerNameMissing(last_row));
@@ -340,7 +340,7 @@ TEST(VatInvoiceDocument, OverLongGoodsNameInAGoodsRowNamesItsRowColumnAndLimit) 
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, -1);
   EXPECT_EQ(run.ui.warnings, std::vector<std::string>{messages::FieldTooLong(9, 10, 100)});
-  EXPECT_EQ(run.file, "");
+  EXPECT_FALSE(run.file.has_value());  // no document was put in place
   EXPECT_FALSE(sheet.WasRead(9, 11));
   EXPECT_FALSE(sheet.WasRead(10, 2));
 }

@@ -74,7 +74,7 @@ TEST(VehicleInvoiceDocument, RowWithoutABuyerNameStopsTheRun) {
     const Outcome run = ConvertSheet(sheet);
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(run.ui.warnings, std::vector<std::string>{messages::BuyerNameMissing(7)});
-    EXPECT_EQ(run.file, "");
+    EXPECT_FALSE(run.file.has_value());  // no document was put in place
     EXPECT_FALSE(sheet.WasRead(7, 1));
     EXPECT_FALSE(sheet.WasRead(8, 4));
   }

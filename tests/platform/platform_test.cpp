@@ -29,7 +29,7 @@ std::string ReadAll(InputFile& file) {
   while (true) {
     const std::int64_t n = file.Read(buffer, sizeof buffer);
     if (n <= 0) {
-      EXPECT_EQ(n, 0) << file.error();
+      EXPECT_EQ(n, 0) << file.error().text;
       return bytes;
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
@@ -45,9 +45,9 @@ TEST(Files, ReadAFileByAChinesePathAsBytes) {
   const std::string bytes("a\r\nb\x1A" "c\n\0d", 9);
   tuvo::testing::WriteWholeFile(path, bytes);
   InputFile file;
-  ASSERT_TRUE(file.Open(path)) << file.error();
+  ASSERT_TRUE(file.Open(path)) << file.error().text;
   const std::optional<FileStatus> status = file.Status();
-  ASSERT_TRUE(status) << file.error();
+  ASSERT_TRUE(status) << file.error().text;
   EXPECT_TRUE(status->regular);
   EXPECT_EQ(status->size, bytes.size());
   EXPECT_EQ(ReadAll(file), bytes);
@@ -57,10 +57,12 @@ TEST(Files, AMissingFileSaysWhy) {
   ScratchDir dir;
   InputFile file;
   EXPECT_FALSE(file.Open(dir.File("missing.xlsx")));
-  EXPECT_EQ(file.error(), "No such file or directory");
-  std::string error;
-  EXPECT_FALSE(StatusOf(dir.File("missing.xlsx"), &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(file.error().text, "No such file or directory");
+  EXPECT_EQ(file.error().kind, tuvo::platform::SystemError::Kind::kMissing);
+  tuvo::platform::SystemError error;
+  EXPECT_FALSE(StatusOf(dir.File("missing/book.xlsx"), &error));
+  EXPECT_EQ(error.text, "No such file or directory");
+  EXPECT_EQ(error.kind, tuvo::platform::SystemError::Kind::kMissing);
 }
 
 // Two paths of one file have one identity; two files never share one (on
@@ -94,16 +96,16 @@ TEST(Files, AScratchFileKeepsItsBytesAndLeavesNothing) {
 #endif
   {
     tuvo::platform::ScratchFile file;
-    ASSERT_TRUE(file.Create()) << file.error();
+    ASSERT_TRUE(file.Create()) << file.error().text;
     std::string expected;
     for (int i = 0; i < 1000; ++i) {
       const std::string piece = "row " + std::to_string(i) + "\r\n\x1A";
-      ASSERT_TRUE(file.Append(piece.data(), piece.size())) << file.error();
+      ASSERT_TRUE(file.Append(piece.data(), piece.size())) << file.error().text;
       expected += piece;
     }
     EXPECT_EQ(file.size(), expected.size());
     std::string middle(100, '\0');
-    ASSERT_EQ(file.ReadAt(5000, middle.data(), middle.size()), 100) << file.error();
+    ASSERT_EQ(file.ReadAt(5000, middle.data(), middle.size()), 100) << file.error().text;
     EXPECT_EQ(middle, expected.substr(5000, 100));
     char past_end[4];
     EXPECT_EQ(file.ReadAt(expected.size(), past_end, sizeof past_end), 0);

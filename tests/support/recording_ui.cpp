@@ -2,10 +2,11 @@
 
 namespace tuvo::testing {
 
-void RecordingUi::ShowWarning(const std::string& text) {
-  events.push_back("warning: " + text);
-  warnings.push_back(text);
-  if (on_warning) on_warning(text);
+void RecordingUi::ShowWarning(const Warning& warning) {
+  events.push_back("warning: " + warning.text);
+  warnings.push_back(warning.text);
+  shown.push_back(warning);
+  if (on_warning) on_warning(warning.text);
 }
 
 void RecordingUi::Trace(const std::string& text) {

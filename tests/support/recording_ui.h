@@ -12,7 +12,8 @@ namespace tuvo::testing {
 
 class RecordingUi : public UserInterface {
  public:
-  void ShowWarning(const std::string& text) override;
+  void ShowWarning(const Warning& warning) override;
+  Language language() const override { return language_used; }
   void Trace(const std::string& text) override;
   void SetProgressStep(int step) override;
   void StepProgress() override;
@@ -21,7 +22,9 @@ class RecordingUi : public UserInterface {
   // Every call in order: "warning: <text>", "trace: <text>", "step size <n>",
   // "step", "position <n>".
   std::vector<std::string> events;
-  std::vector<std::string> warnings;
+  std::vector<std::string> warnings;  // the warnings' texts
+  std::vector<Warning> shown;        // the whole warnings
+  Language language_used = Language::kChinese;
   std::vector<std::string> traces;
   // The simulated bar: steps add the step size.
   int position = 0;

@@ -470,7 +470,8 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
       if (d[7] != 0) {
         throw SpreadsheetError(
             SpreadsheetFailure::kCellValue,
-            cell() + ": the cell holds the error value " + ErrorText(d[6]) + ", which has no text");
+            cell() + ": the cell holds the error value " + ErrorText(d[6]) + ", which has no text",
+            FileFinding::kNone, ErrorText(d[6]));
       }
       cell_text::AppendBooleanText(d[6] != 0, out);
       return;
@@ -509,7 +510,8 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
     case 2:
       throw SpreadsheetError(SpreadsheetFailure::kCellValue,
                              cell() + ": the cell's formula gives the error value " +
-                                 ErrorText(d[8]) + ", which has no text");
+                                 ErrorText(d[8]) + ", which has no text",
+                             FileFinding::kNone, ErrorText(d[8]));
     case 3:  // an empty string
       return;
     default:

@@ -51,8 +51,13 @@ const char* SheetKindName(std::uint8_t kind) {
 
 class XlsWorksheet final : public Worksheet {
  public:
-  XlsWorksheet(std::shared_ptr<Book> book, SheetCells cells, std::string where)
-      : book_(std::move(book)), cells_(std::move(cells)), where_(std::move(where)) {}
+  XlsWorksheet(std::shared_ptr<Book> book, SheetCells cells, std::string name, std::string where)
+      : book_(std::move(book)),
+        cells_(std::move(cells)),
+        name_(std::move(name)),
+        where_(std::move(where)) {}
+
+  std::string Name() const override { return name_; }
 
   std::int32_t UsedRangeRowCount() override {
     if (book_->closed) FailClosed(*book_, "UsedRangeRowCount");
@@ -123,6 +128,7 @@ class XlsWorksheet final : public Worksheet {
 
   std::shared_ptr<Book> book_;
   SheetCells cells_;
+  std::string name_;
   std::string where_;  // "file: sheet \"name\""
   // The cells' output bytes made ahead; their thread reads cells_ meanwhile.
   OutputRowsCursor ahead_{[this] { return StartAhead(); }};
@@ -155,7 +161,7 @@ class XlsWorkbook final : public Workbook {
           where + ", the active sheet, is " + SheetKindName(sheet.kind) + ", not a worksheet");
     }
     SheetCells cells(book_->stream, sheet.bof_offset, book_->globals.version, where);
-    return std::make_unique<XlsWorksheet>(book_, std::move(cells), where);
+    return std::make_unique<XlsWorksheet>(book_, std::move(cells), Utf8(sheet.name), where);
   }
 
   void Close() override {
@@ -240,10 +246,12 @@ namespace tuvo {
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   platform::InputFile file;
   if (!file.Open(path)) {
-    throw SpreadsheetError(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: " + file.error());
+    throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
+                           path + ": cannot open the file: " + file.error().text);
   }
   const auto fail_read = [&] {
-    throw SpreadsheetError(SpreadsheetFailure::kCannotOpen, path + ": cannot read the file: " + file.error());
+    throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
+                           path + ": cannot read the file: " + file.error().text);
   };
   const std::optional<platform::FileStatus> status = file.Status();
   if (!status) fail_read();

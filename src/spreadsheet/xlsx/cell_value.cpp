@@ -126,11 +126,14 @@ void AppendCellValueText(const SheetRow& row, const CellRecord& cell, std::int32
       }
       return;
     }
-    case CellKind::kError:
-      fail(SpreadsheetFailure::kCellValue, "the cell holds the error value " +
-                                               Excerpt(TrimXmlWhitespace(row.Raw(cell))) +
-                                               ", which has no text");
-      return;
+    case CellKind::kError: {
+      const std::string value = Excerpt(TrimXmlWhitespace(row.Raw(cell)));
+      throw SpreadsheetError(SpreadsheetFailure::kCellValue,
+                             CellPrefix(context.file_name, context.sheet_name, row.number(),
+                                        column) +
+                                 "the cell holds the error value " + value + ", which has no text",
+                             FileFinding::kNone, value);
+    }
     case CellKind::kNoCachedValue:
       fail(SpreadsheetFailure::kCellValue,
            "the cell holds a formula whose result was never stored in the file; "

@@ -174,6 +174,8 @@ class XlsxWorksheet : public Worksheet {
     context_.sheet_name = source_.sheet_name;
   }
 
+  std::string Name() const override { return source_.sheet_name; }
+
   std::int32_t UsedRangeRowCount() override {
     CheckOpen("UsedRangeRowCount");
     return Used().count();

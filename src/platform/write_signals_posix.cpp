@@ -1,0 +1,12 @@
+#include "platform/write_signals.h"
+
+#include <csignal>
+
+namespace tuvo::platform {
+
+void IgnoreWriteSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace tuvo::platform
