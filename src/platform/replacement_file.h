@@ -1,0 +1,98 @@
+// The file a run writes its document into: a new file in the target's folder
+// that takes the target's place in one step once it is complete, so that a run
+// that fails, is interrupted or is killed leaves the target exactly as it was.
+//
+// On Linux the new file is unnamed (O_TMPFILE) until Commit links it in under
+// a hidden name and renames that over the target; where the file system has no
+// unnamed files it has a hidden name from the start (".NAME.XXXXXX.tmp" beside
+// the target), which every way out but a kill removes. A symbolic link as
+// target is followed: the file it points to is replaced, the link stays.
+//
+// Two cases write in place instead, through the target itself, as a plain
+// truncating open does: a target that is not a regular file (a device such as
+// /dev/null, or a pipe that a reader holds open; a pipe without a reader is
+// refused at once instead of blocking), and a regular file in a folder that
+// cannot take a new file while the file itself is writable (`in_place()`
+// tells; its old content is then lost if the run fails).
+//
+// Paths are UTF-8. Calls are not thread-safe, but Write may be called from one
+// thread while the owner waits; every other call comes from the owner.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tuvo::platform {
+
+// What went wrong with a file, in terms a clerk can be told.
+enum class FileProblem {
+  kNone,
+  kFolderMissing,   // the folder of the path does not exist
+  kNoPermission,    // not allowed to create or write (also a read-only file system)
+  kNoSpace,         // the disk is full, a quota or a file-size limit was reached
+  kIsFolder,        // the path names a folder
+  kIsWorkbook,      // the path names the workbook being read
+  kNoReader,        // a pipe with nobody reading it
+  kOther,
+};
+
+// A failed file operation: the problem and a description naming the file,
+// the action and the system's own text (English), for the diagnostic trace.
+class FileError : public std::runtime_error {
+ public:
+  FileError(FileProblem problem, const std::string& description)
+      : std::runtime_error(description), problem_(problem) {}
+  FileProblem problem() const noexcept { return problem_; }
+
+ private:
+  FileProblem problem_;
+};
+
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  // Discards an uncommitted file.
+  ~ReplacementFile();
+
+  // Creates the new file for `target`. Raises FileError when the target's
+  // folder cannot take it and the target cannot be written in place either,
+  // or when `target` is the same file as `workbook` (which is left as it was).
+  void Create(const std::string& target, const std::string& workbook);
+  bool is_open() const;
+  bool in_place() const { return in_place_; }
+  // The target existed (as a regular file) when the new file was created.
+  bool target_existed() const { return has_mode_ || in_place_; }
+
+  // Appends `size` bytes at the file's end. Raises FileError.
+  void Write(const char* data, std::size_t size);
+  // Writes `size` bytes at `offset`, without moving the end. Raises FileError.
+  void WriteAt(std::uint64_t offset, const char* data, std::size_t size);
+
+  // Flushes the file to disk and puts it in the target's place (an existing
+  // target's permissions carried over). Raises FileError; the target is then
+  // as it was, and Discard still cleans up.
+  void Commit();
+  // Drops the new file: the target stays as it was (in place: emptied). Never raises.
+  void Discard() noexcept;
+
+ private:
+  std::string target_;      // the path to replace, symbolic links followed
+  std::string temp_name_;   // the hidden name the new file has, if any
+  bool in_place_ = false;
+  bool has_mode_ = false;   // an existing target's permissions to carry over
+  std::uint32_t mode_ = 0;
+#ifdef _WIN32
+  // Opens the target itself for writing, emptied.
+  void OpenInPlace(const std::string& target);
+  void* handle_ = nullptr;  // HANDLE
+  std::uint64_t end_ = 0;   // where Write appends (writes go by offset)
+#else
+  int fd_ = -1;
+#endif
+};
+
+}  // namespace tuvo::platform
