@@ -7,8 +7,11 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "spreadsheet/ods/ods_workbook.h"
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
+#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/xmlss/xmlss_workbook.h"
 
 namespace tuvo {
 namespace {
@@ -110,8 +113,13 @@ FileFinding OpenFinding(const platform::SystemError& error) {
                          path + ": cannot open the file: " + error.text, OpenFinding(error));
 }
 
-// A zip package that holds no workbook.
+// A zip package: an OpenDocument spreadsheet, or an Office Open XML
+// workbook; one that holds neither is said to be a zip without a workbook.
 std::unique_ptr<Workbook> OpenZipPackage(const std::string& path) {
+  {
+    std::shared_ptr<xlsx::ZipPackage> package = xlsx::ZipPackage::OpenFile(path, path);
+    if (ods::IsOpenDocumentSpreadsheet(*package)) return ods::OpenOdsWorkbook(std::move(package));
+  }
   try {
     return xlsx::OpenXlsxWorkbook(path);
   } catch (const SpreadsheetError& error) {
@@ -144,7 +152,7 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
   }
   platform::InputFile file;
   if (!file.Open(path)) FailOpen(path, file.error());
-  unsigned char head[512];
+  unsigned char head[2048];
   std::size_t n = 0;
   while (n < sizeof head) {
     const std::int64_t got = file.Read(head + n, sizeof head - n);
@@ -158,6 +166,9 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
          FileFinding::kEmpty);
   }
   if (IsZip(head, n)) return OpenZipPackage(path);
+  if (xmlss::LooksLikeXmlSpreadsheet(std::string_view(reinterpret_cast<const char*>(head), n))) {
+    return xmlss::OpenXmlSpreadsheet(path);
+  }
   if (IsCompoundFile(head, n)) return OpenCompoundFile(path);
   if (const char* version = OldExcelVersion(head, n)) {
     Fail(SpreadsheetFailure::kUnsupported,

@@ -140,6 +140,12 @@ class TuvoDlgTest : public QObject {
   void startsWithTheTemplatesTextsAndOrder() {
     CTuvoDlg& dlg = *dialog_;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("发票文件转换工具"));
+    // A title, the system menu and a close box; no minimise or maximise box.
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(dlg.ok_button()->text(), QStringLiteral("确定"));
     QCOMPARE(dlg.exit_button()->text(), QStringLiteral("退出"));
     QCOMPARE(dlg.choose_excel_button()->text(), QStringLiteral("EXCEL文件选取"));

@@ -1,34 +1,14 @@
 #include "workbooks/sheet_reading.h"
 
+#include <algorithm>
+
+#include "engine/cell_name.h"
+#include "engine/utf8.h"
+#include "spreadsheet/file_spreadsheet.h"
+
 namespace tuvo::test {
 
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-      ++i;
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
+std::string ToUtf8(std::u16string_view text) { return ::tuvo::ToUtf8(text); }
 
 std::string OpenSheet::Cell(std::int32_t row, std::int32_t column) {
   std::u16string text;
@@ -51,6 +31,35 @@ std::optional<SpreadsheetError> FailureOf(const std::function<void()>& step) {
     return error;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> SheetCells(const std::string& path, int columns,
+                                    std::optional<std::int32_t> max_rows) {
+  auto app = CreateFileSpreadsheet();
+  auto book = app->Open(path);
+  auto sheet = book->ActiveSheet();
+  std::vector<std::string> cells{"sheet " + sheet->Name()};
+  std::int32_t rows = sheet->UsedRangeRowCount();
+  if (max_rows) {
+    rows = std::min(rows, *max_rows);
+  } else {
+    cells.push_back("rows " + std::to_string(rows));
+  }
+  std::u16string text;
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    for (std::int32_t column = 1; column <= columns; ++column) {
+      try {
+        sheet->ReadCellText(row, column, text);
+        cells.push_back(CellName(row, column) + " " + ToUtf8(text));
+      } catch (const SpreadsheetError& e) {
+        cells.push_back(CellName(row, column) + " failure " +
+                        std::to_string(static_cast<int>(e.code())));
+      }
+    }
+  }
+  book->Close();
+  app->Quit();
+  return cells;
 }
 
 }  // namespace tuvo::test

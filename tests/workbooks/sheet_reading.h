@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/spreadsheet_port.h"
 
@@ -27,6 +28,13 @@ struct OpenSheet {
 
 // Opens `path` with the application `factory` makes and takes the active sheet.
 OpenSheet OpenActiveSheet(const SpreadsheetFactory& factory, const std::string& path);
+
+// What a run reads of the active sheet of the workbook at `path` (opened by
+// content, as a run opens it): "sheet NAME", "rows N" (left out when
+// `max_rows` is given) and, for the first `columns` columns of the first
+// `max_rows` rows, "D12 text" or "D12 failure CODE" for each cell.
+std::vector<std::string> SheetCells(const std::string& path, int columns,
+                                    std::optional<std::int32_t> max_rows = std::nullopt);
 
 // Runs `step` and returns the SpreadsheetError it raised, or nullopt.
 std::optional<SpreadsheetError> FailureOf(const std::function<void()>& step);

@@ -1,0 +1,38 @@
+// Fuzz target: the OpenDocument reader, over a zip package held in memory.
+// Every cell of the active sheet's first rows is read. Only SpreadsheetError
+// may come out.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "spreadsheet/ods/ods_workbook.h"
+#include "spreadsheet/xlsx/zip_package.h"
+
+namespace {
+
+constexpr std::int32_t kMaxRows = 2000;
+constexpr std::int32_t kMaxColumns = 32;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    auto package = tuvo::xlsx::ZipPackage::OpenMemory(data, size, "fuzz.ods");
+    auto book = tuvo::ods::OpenOdsWorkbook(package);
+    auto sheet = book->ActiveSheet();
+    const std::int32_t rows = std::min(sheet->UsedRangeRowCount(), kMaxRows);
+    std::u16string text;
+    for (std::int32_t row = 1; row <= rows; ++row) {
+      for (std::int32_t column = 1; column <= kMaxColumns; ++column) {
+        try {
+          sheet->ReadCellText(row, column, text);
+        } catch (const tuvo::SpreadsheetError&) {
+        }
+      }
+    }
+    book->Close();
+  } catch (const tuvo::SpreadsheetError&) {
+  }
+  return 0;
+}

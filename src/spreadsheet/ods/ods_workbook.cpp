@@ -1,0 +1,527 @@
+#include "spreadsheet/ods/ods_workbook.h"
+
+#include <expat.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/cell_name.h"
+#include "engine/utf8.h"
+#include "spreadsheet/cell_text.h"
+#include "spreadsheet/text_grid.h"
+#include "spreadsheet/xlsx/iso_date.h"
+#include "spreadsheet/xlsx/zip_package.h"
+
+namespace tuvo::ods {
+namespace {
+
+constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
+constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
+constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
+constexpr char kSeparator = '|';
+constexpr std::int64_t kMaxRows = 1'048'576;
+constexpr std::int64_t kMaxColumns = 16'384;
+// Cells set by repeating a row or a cell that holds a value: far beyond any
+// invoice workbook, and a bound on what a few bytes of repeat counts can cost.
+constexpr std::int64_t kMaxRepeatedCells = 20'000'000;
+
+[[noreturn]] void Fail(SpreadsheetFailure code, const std::string& text) {
+  throw SpreadsheetError(code, text);
+}
+
+struct Name {
+  std::string_view ns;
+  std::string_view local;
+  bool Is(std::string_view n, std::string_view l) const { return ns == n && local == l; }
+};
+
+Name Split(const char* name) {
+  const std::string_view all(name);
+  const std::size_t sep = all.rfind(kSeparator);
+  if (sep == std::string_view::npos) return {{}, all};
+  return {all.substr(0, sep), all.substr(sep + 1)};
+}
+
+const char* Attribute(const char** attributes, std::string_view ns, std::string_view local) {
+  for (int i = 0; attributes[i] != nullptr; i += 2) {
+    const Name n = Split(attributes[i]);
+    if (n.local == local && (ns.empty() || n.ns == ns)) return attributes[i + 1];
+  }
+  return nullptr;
+}
+
+std::int64_t Count(const char* text) {
+  if (text == nullptr) return 1;
+  std::int64_t value = 0;
+  const std::string_view digits(text);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size() || value < 1) return 1;
+  return value;
+}
+
+// Feeds a part of the package through expat to `start`, `end` and `text`.
+class PartParser {
+ public:
+  using Start = std::function<void(const Name&, const char**)>;
+  using End = std::function<void(const Name&)>;
+  using Text = std::function<void(std::string_view)>;
+
+  PartParser(Start start, End end, Text text)
+      : start_(std::move(start)), end_(std::move(end)), text_(std::move(text)),
+        parser_(XML_ParserCreateNS("UTF-8", kSeparator)) {
+    if (parser_ == nullptr) throw std::bad_alloc();
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &PartParser::OnStart, &PartParser::OnEnd);
+    XML_SetCharacterDataHandler(parser_, &PartParser::OnText);
+    XML_SetStartDoctypeDeclHandler(parser_, &PartParser::OnDoctype);
+    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+  }
+  ~PartParser() { XML_ParserFree(parser_); }
+  PartParser(const PartParser&) = delete;
+  PartParser& operator=(const PartParser&) = delete;
+
+  void Parse(const xlsx::ZipPackage& package, std::string_view part, std::uint64_t max_bytes) {
+    xlsx::PackageLimits limits;
+    const auto reader = package.OpenPart(part, limits.For(max_bytes));
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+      const std::size_t n = reader->Read(chunk.data(), chunk.size());
+      if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), n == 0 ? 1 : 0) != XML_STATUS_OK) {
+        if (failure_) std::rethrow_exception(failure_);
+        Fail(SpreadsheetFailure::kCorrupt,
+             package.file_name() + ": part " + std::string(part) + ": the XML is not well formed at line " +
+                 std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
+                 XML_ErrorString(XML_GetErrorCode(parser_)));
+      }
+      if (n == 0) break;
+    }
+  }
+
+ private:
+  template <typename Call>
+  void Guard(Call&& call) {
+    if (failure_) return;
+    try {
+      call();
+    } catch (...) {
+      failure_ = std::current_exception();
+      XML_StopParser(parser_, XML_FALSE);
+    }
+  }
+  static void OnStart(void* self, const char* name, const char** attributes) {
+    auto& p = *static_cast<PartParser*>(self);
+    p.Guard([&] { p.start_(Split(name), attributes); });
+  }
+  static void OnEnd(void* self, const char* name) {
+    auto& p = *static_cast<PartParser*>(self);
+    p.Guard([&] { p.end_(Split(name)); });
+  }
+  static void OnText(void* self, const char* text, int length) {
+    auto& p = *static_cast<PartParser*>(self);
+    p.Guard([&] { p.text_(std::string_view(text, static_cast<std::size_t>(length))); });
+  }
+  static void OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    auto& p = *static_cast<PartParser*>(self);
+    p.Guard([] {
+      Fail(SpreadsheetFailure::kCorrupt, "a part holds a document type declaration, which a workbook never has");
+    });
+  }
+
+  Start start_;
+  End end_;
+  Text text_;
+  XML_Parser parser_;
+  std::exception_ptr failure_;
+};
+
+// Data styles by name (their kind), and cell styles by name (their data style).
+struct Styles {
+  std::map<std::string, cell_text::NumberFormatKind, std::less<>> data_styles;
+  std::map<std::string, std::string, std::less<>> cell_styles;
+
+  cell_text::NumberFormatKind KindOf(std::string_view cell_style) const {
+    const auto cell = cell_styles.find(cell_style);
+    if (cell == cell_styles.end()) return cell_text::NumberFormatKind::kNumber;
+    const auto data = data_styles.find(cell->second);
+    return data == data_styles.end() ? cell_text::NumberFormatKind::kNumber : data->second;
+  }
+
+  // Collects the styles of a styles.xml or of content.xml's automatic styles.
+  void Start(const Name& n, const char** attributes) {
+    if (n.ns == kNumberNs && n.local.size() > 6 && n.local.substr(n.local.size() - 6) == "-style") {
+      const char* name = Attribute(attributes, kStyleNs, "name");
+      if (name == nullptr) return;
+      cell_text::NumberFormatKind kind = cell_text::NumberFormatKind::kNumber;
+      if (n.local == "date-style") kind = cell_text::NumberFormatKind::kDate;
+      if (n.local == "currency-style") kind = cell_text::NumberFormatKind::kCurrency;
+      data_styles[name] = kind;
+    } else if (n.Is(kStyleNs, "style")) {
+      const char* name = Attribute(attributes, kStyleNs, "name");
+      const char* data = Attribute(attributes, kStyleNs, "data-style-name");
+      if (name != nullptr && data != nullptr) cell_styles[name] = data;
+    }
+  }
+};
+
+// Seconds of an ISO 8601 duration "PT10H10M10.5S" (or with days), as a
+// fraction of a day; nullopt for other text.
+std::optional<double> DurationInDays(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') negative = true, text.remove_prefix(1);
+  if (text.empty() || text.front() != 'P') return std::nullopt;
+  text.remove_prefix(1);
+  double seconds = 0;
+  bool in_time = false;
+  while (!text.empty()) {
+    if (text.front() == 'T') {
+      in_time = true;
+      text.remove_prefix(1);
+      continue;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() + text.size()) return std::nullopt;
+    const char unit = *end;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
+    if (unit == 'D' && !in_time) seconds += value * 86400;
+    else if (unit == 'H' && in_time) seconds += value * 3600;
+    else if (unit == 'M' && in_time) seconds += value * 60;
+    else if (unit == 'S' && in_time) seconds += value;
+    else return std::nullopt;
+  }
+  return (negative ? -seconds : seconds) / 86400;
+}
+
+class ContentReader {
+ public:
+  ContentReader(std::string file, std::string active, Styles& styles)
+      : file_(std::move(file)), active_(std::move(active)), styles_(styles) {}
+
+  std::shared_ptr<TextGrid> grid = std::make_shared<TextGrid>();
+  std::string sheet_name;
+  bool found_sheet = false;
+
+  void Start(const Name& n, const char** attributes) {
+    if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = true;
+    if (in_styles_) {
+      styles_.Start(n, attributes);
+      return;
+    }
+    if (n.Is(kTableNs, "null-date")) {
+      const char* value = Attribute(attributes, kTableNs, "date-value");
+      date1904_ = value != nullptr && std::string_view(value).rfind("1904-01-01", 0) == 0;
+    } else if (n.Is(kTableNs, "table")) {
+      const char* name = Attribute(attributes, kTableNs, "name");
+      const std::string table = name != nullptr ? name : "";
+      in_table_ = !found_sheet && (active_.empty() || table == active_);
+      if (in_table_) {
+        found_sheet = true;
+        sheet_name = table;
+        row_ = 0;
+      }
+    } else if (!in_table_) {
+      return;
+    } else if (n.Is(kTableNs, "table-row")) {
+      row_repeat_ = Count(Attribute(attributes, kTableNs, "number-rows-repeated"));
+      column_ = 0;
+      row_cells_.clear();
+    } else if (n.Is(kTableNs, "table-cell") || n.Is(kTableNs, "covered-table-cell")) {
+      StartCell(n.local == "covered-table-cell", attributes);
+    } else if (in_cell_ && annotation_depth_ == 0) {
+      if (n.Is(kOfficeNs, "annotation")) {
+        ++annotation_depth_;
+      } else if (n.Is(kTextNs, "p")) {
+        if (paragraphs_++ > 0) text_ += '\n';
+      } else if (n.Is(kTextNs, "s")) {
+        text_.append(static_cast<std::size_t>(std::min<std::int64_t>(Count(Attribute(attributes, kTextNs, "c")), 1024)), ' ');
+      } else if (n.Is(kTextNs, "tab")) {
+        text_ += '\t';
+      } else if (n.Is(kTextNs, "line-break")) {
+        text_ += '\n';
+      }
+    } else if (n.Is(kOfficeNs, "annotation")) {
+      ++annotation_depth_;
+    }
+  }
+
+  void End(const Name& n) {
+    if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = false;
+    if (in_styles_ || !in_table_) return;
+    if (n.Is(kTableNs, "table")) {
+      in_table_ = false;
+    } else if (n.Is(kOfficeNs, "annotation")) {
+      if (annotation_depth_ > 0) --annotation_depth_;
+    } else if (n.Is(kTableNs, "table-cell") || n.Is(kTableNs, "covered-table-cell")) {
+      EndCell();
+    } else if (n.Is(kTableNs, "table-row")) {
+      EndRow();
+    }
+  }
+
+  void Text(std::string_view text) {
+    if (in_cell_ && annotation_depth_ == 0 && paragraphs_ > 0) text_.append(text);
+  }
+
+ private:
+  struct RowCell {
+    std::int64_t column;
+    std::int64_t repeat;
+    std::u16string text;
+    std::string error;
+  };
+
+  void StartCell(bool covered, const char** attributes) {
+    in_cell_ = true;
+    covered_ = covered;
+    cell_repeat_ = Count(Attribute(attributes, kTableNs, "number-columns-repeated"));
+    const char* type = Attribute(attributes, kOfficeNs, "value-type");
+    type_ = type != nullptr ? type : "";
+    const char* calc_type = Attribute(attributes, "", "value-type");
+    for (int i = 0; attributes[i] != nullptr; i += 2) {
+      const Name a = Split(attributes[i]);
+      if (a.local == "value-type" && a.ns != kOfficeNs) calc_type = attributes[i + 1];
+    }
+    error_ = calc_type != nullptr && std::string_view(calc_type) == "error";
+    const auto value_of = [&](std::string_view local) {
+      const char* v = Attribute(attributes, kOfficeNs, local);
+      return v != nullptr ? std::optional<std::string>(v) : std::nullopt;
+    };
+    value_ = value_of("value");
+    date_value_ = value_of("date-value");
+    time_value_ = value_of("time-value");
+    boolean_value_ = value_of("boolean-value");
+    string_value_ = value_of("string-value");
+    const char* style = Attribute(attributes, kTableNs, "style-name");
+    style_ = style != nullptr ? style : "";
+    text_.clear();
+    paragraphs_ = 0;
+  }
+
+  std::string Where() const {
+    return file_ + ": sheet \"" + sheet_name + "\", cell " +
+           CellName(static_cast<std::int32_t>(std::min(row_ + 1, kMaxRows)),
+                    static_cast<std::int32_t>(std::min(column_ + 1, kMaxColumns)));
+  }
+
+  double Number(const std::optional<std::string>& text) const {
+    double value = 0;
+    if (text) {
+      const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+      if (error == std::errc() && end == text->data() + text->size()) return value;
+    }
+    Fail(SpreadsheetFailure::kCorrupt, Where() + ": the value \"" + text.value_or("").substr(0, 40) +
+                                           "\" of a " + type_ + " cell is not a number");
+  }
+
+  std::u16string CellText() const {
+    using cell_text::NumberFormatKind;
+    std::u16string out;
+    if (covered_) return out;
+    if (type_ == "float") {
+      cell_text::AppendNumericCellText(Number(value_), styles_.KindOf(style_), date1904_, out);
+    } else if (type_ == "percentage") {
+      cell_text::AppendNumericCellText(Number(value_), NumberFormatKind::kNumber, date1904_, out);
+    } else if (type_ == "currency") {
+      cell_text::AppendNumericCellText(Number(value_), NumberFormatKind::kCurrency, date1904_, out);
+    } else if (type_ == "date") {
+      const std::optional<double> serial = xlsx::IsoDateToSerial(date_value_.value_or(""), date1904_);
+      if (!serial) {
+        Fail(SpreadsheetFailure::kCorrupt,
+             Where() + ": the date \"" + date_value_.value_or("").substr(0, 40) + "\" cannot be read");
+      }
+      cell_text::AppendNumericCellText(*serial, NumberFormatKind::kDate, date1904_, out);
+    } else if (type_ == "time") {
+      const std::optional<double> days = DurationInDays(time_value_.value_or(""));
+      if (!days) {
+        Fail(SpreadsheetFailure::kCorrupt,
+             Where() + ": the time \"" + time_value_.value_or("").substr(0, 40) + "\" cannot be read");
+      }
+      cell_text::AppendNumericCellText(*days, NumberFormatKind::kNumber, date1904_, out);
+    } else if (type_ == "boolean") {
+      cell_text::AppendBooleanText(boolean_value_.value_or("") == "true", out);
+    } else if (string_value_) {
+      out = ToUtf16(*string_value_);
+    } else {
+      out = ToUtf16(text_);
+    }
+    return out;
+  }
+
+  void EndCell() {
+    in_cell_ = false;
+    const std::int64_t repeat = std::min(cell_repeat_, kMaxColumns);
+    if (column_ < kMaxColumns) {
+      RowCell cell{column_ + 1, repeat, {}, {}};
+      if (error_ && !covered_) {
+        cell.error = text_.empty() ? "#VALUE!" : text_.substr(0, 40);
+      } else {
+        cell.text = CellText();
+      }
+      if (!cell.text.empty() || !cell.error.empty()) row_cells_.push_back(std::move(cell));
+    }
+    column_ += repeat;
+  }
+
+  void EndRow() {
+    const std::int64_t repeat = std::min(row_repeat_, kMaxRows);
+    if (!row_cells_.empty() && row_ < kMaxRows) {
+      std::int64_t per_row = 0;
+      for (const RowCell& cell : row_cells_) per_row += std::min(cell.repeat, kMaxColumns - cell.column + 1);
+      const std::int64_t rows = std::min(repeat, kMaxRows - row_);
+      repeated_cells_ += per_row * rows;
+      if (repeated_cells_ > kMaxRepeatedCells) {
+        Fail(SpreadsheetFailure::kTooLarge,
+             file_ + ": sheet \"" + sheet_name + "\": repeated rows and cells holding values come to more than " +
+                 std::to_string(kMaxRepeatedCells) + " cells, the limit of this reader");
+      }
+      for (std::int64_t r = 0; r < rows; ++r) {
+        const auto row = static_cast<std::int32_t>(row_ + 1 + r);
+        for (const RowCell& cell : row_cells_) {
+          for (std::int64_t c = 0; c < cell.repeat && cell.column + c <= kMaxColumns; ++c) {
+            const auto column = static_cast<std::int32_t>(cell.column + c);
+            if (cell.error.empty()) {
+              grid->Set(row, column, cell.text);
+            } else {
+              grid->SetError(row, column, cell.error);
+            }
+          }
+        }
+      }
+    }
+    row_ += repeat;
+  }
+
+  std::string file_;
+  std::string active_;
+  Styles& styles_;
+  bool in_styles_ = false;
+  bool in_table_ = false;
+  bool date1904_ = false;
+  std::int64_t row_ = 0;
+  std::int64_t row_repeat_ = 1;
+  std::int64_t column_ = 0;
+  std::int64_t repeated_cells_ = 0;
+  std::vector<RowCell> row_cells_;
+  bool in_cell_ = false;
+  bool covered_ = false;
+  bool error_ = false;
+  std::int64_t cell_repeat_ = 1;
+  int annotation_depth_ = 0;
+  int paragraphs_ = 0;
+  std::string type_;
+  std::string style_;
+  std::optional<std::string> value_, date_value_, time_value_, boolean_value_, string_value_;
+  std::string text_;
+};
+
+// The table settings.xml names active, or "" when it names none.
+std::string ActiveTableName(const xlsx::ZipPackage& package) {
+  if (!package.Find("settings.xml")) return {};
+  std::string active;
+  bool in_item = false;
+  std::string text;
+  PartParser parser(
+      [&](const Name& n, const char** attributes) {
+        if (n.Is(kConfigNs, "config-item")) {
+          const char* name = Attribute(attributes, kConfigNs, "name");
+          in_item = active.empty() && name != nullptr && std::string_view(name) == "ActiveTable";
+          text.clear();
+        }
+      },
+      [&](const Name& n) {
+        if (n.Is(kConfigNs, "config-item") && in_item) {
+          active = text;
+          in_item = false;
+        }
+      },
+      [&](std::string_view t) {
+        if (in_item && text.size() < 1024) text.append(t);
+      });
+  parser.Parse(package, "settings.xml", xlsx::PackageLimits().max_other_part_bytes);
+  return active;
+}
+
+class OdsWorkbook : public Workbook {
+ public:
+  explicit OdsWorkbook(std::shared_ptr<xlsx::ZipPackage> package) : package_(std::move(package)) {}
+
+  std::unique_ptr<Worksheet> ActiveSheet() override {
+    const std::string& file = package_->file_name();
+    if (*closed_) Fail(SpreadsheetFailure::kCallFailed, file + ": ActiveSheet was called after the workbook was closed");
+    Styles styles;
+    if (package_->Find("styles.xml")) {
+      PartParser parser([&](const Name& n, const char** a) { styles.Start(n, a); }, [](const Name&) {},
+                        [](std::string_view) {});
+      parser.Parse(*package_, "styles.xml", xlsx::PackageLimits().max_other_part_bytes);
+    }
+    std::string active = ActiveTableName(*package_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      ContentReader content(file, active, styles);
+      PartParser parser([&](const Name& n, const char** a) { content.Start(n, a); },
+                        [&](const Name& n) { content.End(n); },
+                        [&](std::string_view t) { content.Text(t); });
+      parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
+      if (content.found_sheet) {
+        return std::make_unique<TextGridSheet>(content.grid, content.sheet_name, file, closed_);
+      }
+      if (active.empty()) break;
+      active.clear();  // settings name a table that is not there: the first one
+    }
+    Fail(SpreadsheetFailure::kCorrupt, file + ": the spreadsheet holds no table");
+  }
+
+  void Close() override {
+    if (*closed_) Fail(SpreadsheetFailure::kCallFailed, package_->file_name() + ": Close was called twice");
+    *closed_ = true;
+  }
+
+ private:
+  std::shared_ptr<xlsx::ZipPackage> package_;
+  std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
+};
+
+}  // namespace
+
+bool IsOpenDocumentSpreadsheet(const xlsx::ZipPackage& package) {
+  xlsx::PackageLimits limits;
+  if (package.Find("mimetype")) {
+    try {
+      return package.ReadPart("mimetype", limits.For(4096)).rfind(kMimeType, 0) == 0;
+    } catch (const SpreadsheetError&) {
+      return false;
+    }
+  }
+  if (!package.Find("content.xml") || !package.Find("META-INF/manifest.xml")) return false;
+  try {
+    return package.ReadPart("META-INF/manifest.xml", limits.For(1 << 20)).find(kMimeType) !=
+           std::string::npos;
+  } catch (const SpreadsheetError&) {
+    return false;
+  }
+}
+
+std::unique_ptr<Workbook> OpenOdsWorkbook(std::shared_ptr<xlsx::ZipPackage> package) {
+  if (package->Find("META-INF/manifest.xml")) {
+    const std::string manifest =
+        package->ReadPart("META-INF/manifest.xml", xlsx::PackageLimits().For(8 << 20));
+    if (manifest.find("encryption-data") != std::string::npos) {
+      Fail(SpreadsheetFailure::kEncrypted,
+           package->file_name() + ": the OpenDocument package is encrypted (protected by a password)");
+    }
+  }
+  if (!package->Find("content.xml")) {
+    Fail(SpreadsheetFailure::kCorrupt, package->file_name() + ": the OpenDocument package has no content.xml");
+  }
+  return std::make_unique<OdsWorkbook>(std::move(package));
+}
+
+}  // namespace tuvo::ods

@@ -1,0 +1,59 @@
+// A worksheet whose cells' texts were all made when it was opened, for the
+// readers that take a sheet in one pass before the run reads it (XML
+// Spreadsheet 2003): memory grows with the texts, not with empty cells.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/spreadsheet_port.h"
+
+namespace tuvo {
+
+class TextGrid {
+ public:
+  // Sets the text of cell (row, column), both from 1; an empty text is an
+  // empty cell that still counts for the used range.
+  void Set(std::int32_t row, std::int32_t column, std::u16string text);
+  // Marks cell (row, column) as holding the error value `value` ("#N/A"):
+  // reading it raises kCellValue.
+  void SetError(std::int32_t row, std::int32_t column, std::string value);
+  // The error value of cell (row, column), or nullptr.
+  const std::string* Error(std::int32_t row, std::int32_t column) const;
+  // The last row holding a cell, or 0.
+  std::int32_t last_row() const { return last_row_; }
+  // The text of cell (row, column); empty when the cell is.
+  const std::u16string& Text(std::int32_t row, std::int32_t column) const;
+
+ private:
+  static std::uint64_t Key(std::int32_t row, std::int32_t column) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 |
+           static_cast<std::uint32_t>(column);
+  }
+  std::unordered_map<std::uint64_t, std::u16string> cells_;
+  std::unordered_map<std::uint64_t, std::string> errors_;
+  std::int32_t last_row_ = 0;
+};
+
+// The active sheet of a workbook read as a TextGrid. `closed` is shared with
+// the workbook: once set, every call fails as calls after Close do.
+class TextGridSheet : public Worksheet {
+ public:
+  TextGridSheet(std::shared_ptr<const TextGrid> grid, std::string name, std::string file,
+                std::shared_ptr<const bool> closed);
+  std::string Name() const override { return name_; }
+  std::int32_t UsedRangeRowCount() override;
+  void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override;
+
+ private:
+  void CheckOpen(const char* call) const;
+
+  std::shared_ptr<const TextGrid> grid_;
+  std::string name_;
+  std::string file_;
+  std::shared_ptr<const bool> closed_;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,179 @@
+// The real program killed part way through a large conversion: whenever it
+// is stopped, by SIGTERM or SIGKILL, the output file is either as it was
+// before the run or absent, never a partial document, and no stray file is
+// left beside it; two runs writing the same output each finish their own
+// document and the last one to finish wins.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "support/test_sheets.h"
+#include "workbooks/sheet_reading.h"
+#include "workbooks/workbook_writer.h"
+
+namespace {
+
+using tuvo::testing::ReadWholeFile;
+using tuvo::testing::ScratchDir;
+using tuvo::testing::WriteWholeFile;
+using Clock = std::chrono::steady_clock;
+
+// A motor vehicle workbook of `rows` invoices: one document per row, so the
+// output grows all through the run.
+void WriteLargeWorkbook(const std::string& path, int rows) {
+  const tuvo::testing::SheetTemplate& layout = tuvo::testing::VehicleSheet();
+  tuvo::test::WorkbookWriter writer(path, {.inline_strings = true});
+  lxw_worksheet* sheet = writer.AddSheet("Sheet1");
+  worksheet_write_string(sheet, 0, 0, tuvo::test::ToUtf8(layout.title).c_str(), nullptr);
+  for (int c = 1; c <= layout.columns(); ++c) {
+    worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(c - 1),
+                           tuvo::test::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
+  }
+  for (int r = 2; r < rows + 2; ++r) {
+    for (int c = 0; c < layout.columns(); ++c) {
+      // Within every column's byte limit (8 bytes the narrowest).
+      const std::string text = (c == 3 ? "购买方" : "") + std::to_string(r);
+      worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                             text.c_str(), nullptr);
+    }
+  }
+  writer.Close();
+}
+
+pid_t StartConversion(const std::string& workbook, const std::string& output, bool quiet = true) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    if (quiet) ::dup2(null, 2);
+    ::execl(TUVO_CLI_PATH, TUVO_CLI_PATH, "convert", workbook.c_str(), "-o", output.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Interrupted : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new ScratchDir;
+    workbook_ = dir_->File("large.xlsx");
+    WriteLargeWorkbook(workbook_, 60'000);
+    // Whole runs give the document and the time the kills are spread over:
+    // the shorter of two, so that most kills land before the end.
+    const std::string output = dir_->File("complete.xml");
+    run_time_ = Clock::duration::max();
+    for (int run = 0; run < 2; ++run) {
+      const auto start = Clock::now();
+      ASSERT_EQ(Wait(StartConversion(workbook_, output, /*quiet=*/false)), 0);
+      run_time_ = std::min(run_time_, Clock::now() - start);
+    }
+    complete_ = ReadWholeFile(output).value();
+    ASSERT_GT(complete_.size(), 10'000'000u);
+  }
+  static void TearDownTestSuite() { delete dir_; }
+
+  static ScratchDir* dir_;
+  static std::string workbook_;
+  static Clock::duration run_time_;
+  static std::string complete_;
+};
+
+ScratchDir* Interrupted::dir_ = nullptr;
+std::string Interrupted::workbook_;
+Clock::duration Interrupted::run_time_;
+std::string Interrupted::complete_;
+
+TEST_F(Interrupted, AKilledRunLeavesTheOutputAsItWasOrComplete) {
+  int interrupted = 0;
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    for (const bool file_existed : {true, false}) {
+      // Kills spread over the run, from its first milliseconds to its last.
+      for (const double fraction : {0.02, 0.2, 0.4, 0.6, 0.8, 0.95, 1.0}) {
+        SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM" : "SIGKILL") + " at " +
+                     std::to_string(fraction) + (file_existed ? " over a file" : " no file"));
+        ScratchDir out_dir;
+        const std::string output = out_dir.File("out.xml");
+        if (file_existed) WriteWholeFile(output, "the good file of yesterday");
+        const pid_t pid = StartConversion(workbook_, output);
+        std::this_thread::sleep_for(run_time_ * fraction);
+        ::kill(pid, signal);
+        const int status = Wait(pid);
+        if (WIFSIGNALED(status)) ++interrupted;
+        const std::optional<std::string> after = ReadWholeFile(output);
+        // A run killed after its rename has put the whole document in place.
+        const bool complete = after == complete_;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+          EXPECT_TRUE(complete);
+        } else if (file_existed) {
+          EXPECT_TRUE(complete || after == "the good file of yesterday") << after.value_or("(none)").substr(0, 80);
+        } else {
+          EXPECT_TRUE(complete || !after.has_value()) << after.value_or("").size() << " bytes";
+        }
+        if (after.has_value()) {
+          EXPECT_EQ(Names(out_dir.path()), std::vector<std::string>{"out.xml"});
+        } else {
+          EXPECT_TRUE(Names(out_dir.path()).empty());
+        }
+      }
+    }
+  }
+  // Kills land while the document is being written (how many depends on the
+  // machine's load; the early ones always do).
+  EXPECT_GE(interrupted, 8) << "of 28";
+}
+
+TEST_F(Interrupted, TwoRunsOnOneOutputEachWriteAWholeDocument) {
+  ScratchDir out_dir;
+  const std::string output = out_dir.File("out.xml");
+  const std::string small = out_dir.File("small.xlsx");
+  {
+    const tuvo::testing::SheetTemplate& layout = tuvo::testing::VehicleSheet();
+    tuvo::test::WorkbookWriter writer(small);
+    lxw_worksheet* sheet = writer.AddSheet("Sheet1");
+    worksheet_write_string(sheet, 0, 0, tuvo::test::ToUtf8(layout.title).c_str(), nullptr);
+    for (int c = 1; c <= layout.columns(); ++c) {
+      worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(c - 1),
+                             tuvo::test::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
+      worksheet_write_string(sheet, 2, static_cast<lxw_col_t>(c - 1), "x", nullptr);
+    }
+    writer.Close();
+  }
+  const pid_t large_run = StartConversion(workbook_, output);
+  std::this_thread::sleep_for(run_time_ / 4);
+  ASSERT_EQ(Wait(StartConversion(small, output)), 0);
+  const std::string small_document = ReadWholeFile(output).value();
+  EXPECT_LT(small_document.size(), 5'000u);
+  EXPECT_EQ(Wait(large_run), 0);
+  // The large run finished last: its whole document is there.
+  EXPECT_EQ(ReadWholeFile(output), complete_);
+  EXPECT_EQ(Names(out_dir.path()), (std::vector<std::string>{"out.xml", "small.xlsx"}));
+}
+
+}  // namespace
