@@ -405,7 +405,7 @@ def main():
 
     for tool in ("hyperfine", "unzip", "/usr/bin/time"):
         if not shutil.which(tool):
-            sys.exit(f"run.py: {tool} not found (scripts/setup installs it)")
+            sys.exit(f"run.py: {tool} not found (scripts/setup bench installs it)")
     cli = a.cli or os.path.join(build_dir, "src", "cli", "tuvo-cli")
     if not os.path.exists(cli):
         log(f"-- {cli} does not exist: tuvo-cli is not measured")
