@@ -2,21 +2,36 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "engine/messages.h"
 
 namespace tuvo::cli {
 
 ConsoleUserInterface::ConsoleUserInterface(std::ostream& err, bool quiet, bool progress,
-                                           Language language)
-    : err_(err), quiet_(quiet), progress_(progress && !quiet), language_(language) {}
+                                           Language language, std::string prefix)
+    : err_(err),
+      quiet_(quiet),
+      progress_(progress && !quiet),
+      language_(language),
+      prefix_(std::move(prefix)) {}
+
+void ConsoleUserInterface::WriteLines(const std::string& text) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    err_ << prefix_ << std::string_view(text).substr(start, end - start) << '\n';
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
 
 void ConsoleUserInterface::ShowWarning(const Warning& warning) {
   warnings_.push_back(warning);
   if (quiet_) return;
   EndProgressLine();
-  err_ << messages::kWarningCaption << ' ' << warning.text << '\n';
-  if (!warning.detail.empty()) err_ << warning.detail << '\n';
+  WriteLines(std::string(messages::kWarningCaption) + ' ' + warning.text);
+  if (!warning.detail.empty()) WriteLines(warning.detail);
   WritePendingTrace();
   err_.flush();
 }
@@ -24,7 +39,7 @@ void ConsoleUserInterface::ShowWarning(const Warning& warning) {
 void ConsoleUserInterface::Trace(const std::string& text) { trace_.push_back(text); }
 
 void ConsoleUserInterface::WritePendingTrace() {
-  for (; trace_written_ < trace_.size(); ++trace_written_) err_ << trace_[trace_written_] << '\n';
+  for (; trace_written_ < trace_.size(); ++trace_written_) WriteLines(trace_[trace_written_]);
 }
 
 void ConsoleUserInterface::SetProgressStep(int step) { step_ = step; }

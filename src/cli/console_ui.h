@@ -13,10 +13,11 @@ namespace tuvo::cli {
 
 class ConsoleUserInterface : public UserInterface {
  public:
-  // `err` receives warnings and trace lines unless `quiet`; `progress` draws a
+  // `err` receives warnings and trace lines unless `quiet`, each line
+  // starting with `prefix` ("tuvo-cli: WORKBOOK: "); `progress` draws a
   // progress line on `err` (for terminals); details are in `language`.
   ConsoleUserInterface(std::ostream& err, bool quiet, bool progress,
-                       Language language = Language::kChinese);
+                       Language language = Language::kChinese, std::string prefix = {});
 
   void ShowWarning(const Warning& warning) override;
   Language language() const override { return language_; }
@@ -28,6 +29,9 @@ class ConsoleUserInterface : public UserInterface {
   // Ends the progress line, if one was drawn, and writes trace entries that
   // no warning has taken.
   void FinishProgress();
+
+  // Writes `text` and a line end to `err`, the prefix before each of its lines.
+  void WriteLines(const std::string& text);
 
   const std::vector<Warning>& warnings() const { return warnings_; }
   const std::vector<std::string>& trace() const { return trace_; }
@@ -41,6 +45,7 @@ class ConsoleUserInterface : public UserInterface {
   bool quiet_;
   bool progress_;
   Language language_;
+  std::string prefix_;
   bool progress_drawn_ = false;
   int step_ = 10;
   int position_ = 0;

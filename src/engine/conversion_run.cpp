@@ -7,6 +7,7 @@
 
 #include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
+#include "engine/escaped_gbk.h"
 #include "engine/freight_invoice_document.h"
 #include "engine/messages.h"
 #include "engine/template_check.h"
@@ -128,9 +129,18 @@ std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_
   return run.Execute();
 }
 
+std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
+                           const SpreadsheetFactory& spreadsheet) {
+  const RunGuard guard;
+  if (!guard.acquired()) return -1;
+  static const std::string kNoOutput;
+  ConversionRun run(excel_path, kNoOutput, ui, spreadsheet, RunMode::kCheck);
+  return run.Execute();
+}
+
 ConversionRun::ConversionRun(const std::string& excel_path, const std::string& xml_path,
-                             UserInterface& ui, const SpreadsheetFactory& spreadsheet)
-    : excel_path_(excel_path), xml_path_(xml_path), ui_(ui), spreadsheet_(spreadsheet) {}
+                             UserInterface& ui, const SpreadsheetFactory& spreadsheet, RunMode mode)
+    : excel_path_(excel_path), xml_path_(xml_path), ui_(ui), spreadsheet_(spreadsheet), mode_(mode) {}
 
 ConversionRun::~ConversionRun() { ReleaseReferences(); }
 
@@ -184,10 +194,15 @@ std::int32_t ConversionRun::Run() {
     ReadCellText(layout->header_row, column, masterplate_[column]);
   }
   // The header-failure path: a wrong header and a sheet without invoice rows
-  // are warned about. The output file is not touched.
-  if (CheckTemplateHeader(kind_, masterplate_, ui_, {excel_path_, sheet_name_}) != 1) {
-    CloseAndQuit();
-    return -1;
+  // are warned about. The output file is not touched. A check warns about
+  // each wrong column and goes on to the rows.
+  const bool checking = mode_ == RunMode::kCheck;
+  if (CheckTemplateHeader(kind_, masterplate_, ui_, {excel_path_, sheet_name_}, checking) != 1) {
+    ++warnings_;
+    if (!checking) {
+      CloseAndQuit();
+      return -1;
+    }
   }
   if (row_count_ < layout->minimum_rows) {
     messages::DetailFacts facts;
@@ -197,7 +212,11 @@ std::int32_t ConversionRun::Run() {
     CloseAndQuit();
     return -1;
   }
-  out_file_.Open(xml_path_, excel_path_);
+  if (checking) {
+    advice_ = std::make_unique<InvoiceAdvice>(kind_);
+  } else {
+    out_file_.Open(xml_path_, excel_path_);
+  }
   return WriteDocument();
 }
 
@@ -230,7 +249,13 @@ bool ConversionRun::IsCellEmpty(std::int32_t row, std::int32_t column) {
   reading_row_ = row;
   reading_column_ = column;
   // Escaped GBK is empty exactly when the text is; reading it so lets a reader
-  // that makes the bytes ahead serve every read of a data row.
+  // that makes the bytes ahead serve every read of a data row. A check reads
+  // texts only (its advice needs them), so that a reader never switches
+  // between the two ways.
+  if (mode_ == RunMode::kCheck) {
+    worksheet_->ReadCellText(row, column, text_);
+    return text_.empty();
+  }
   worksheet_->ReadCellOutputText(row, column, flag_);
   return flag_.empty();
 }
@@ -238,7 +263,13 @@ bool ConversionRun::IsCellEmpty(std::int32_t row, std::int32_t column) {
 bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
   reading_row_ = row;
   reading_column_ = column;
-  worksheet_->ReadCellOutputText(row, column, value_);
+  if (mode_ == RunMode::kCheck) {
+    worksheet_->ReadCellText(row, column, text_);
+    value_.clear();
+    AppendEscapedGbk(text_, value_);
+  } else {
+    worksheet_->ReadCellOutputText(row, column, value_);
+  }
   if (!CheckFieldLength(kind_, value_, column)) {
     const int limit = FieldLimit(kind_, column);
     messages::DetailFacts facts;
@@ -247,17 +278,37 @@ bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
     facts.bytes = std::to_string(value_.size());
     facts.limit = std::to_string(limit);
     Warn(messages::FieldTooLong(row, column, limit), "field-too-long", std::move(facts));
-    AbortConversion();
-    return false;
+    if (mode_ == RunMode::kConvert) {
+      AbortConversion();
+      return false;
+    }
   }
+  if (mode_ == RunMode::kCheck) AdviseOn(row, column);
   return true;
 }
 
-void ConversionRun::WriteElement(const ElementTags& tags) {
-  out_file_.WriteLine(tags.before, value_, tags.after);
+void ConversionRun::AdviseOn(std::int32_t row, int column) {
+  std::vector<Advice> advice;
+  advice_->Examine(row, column, text_, !text_.empty() && worksheet_->HoldsNumber(row, column),
+                   advice);
+  for (Advice& piece : advice) {
+    piece.facts.cell = CellName(row, piece.column);
+    piece.facts.header = HeaderText(piece.column);
+    std::string detail = DetailOf(piece.key, std::move(piece.facts));
+    ui_.ShowAdvice({messages::AdviceText(piece.key, row, piece.column), std::string(piece.key),
+                    std::move(detail), CellName(row, piece.column)});
+  }
 }
 
-std::int32_t ConversionRun::AbortNameMissing(std::int32_t row, int name_column, int other_column) {
+void ConversionRun::WriteElement(const ElementTags& tags) {
+  if (mode_ == RunMode::kConvert) out_file_.WriteLine(tags.before, value_, tags.after);
+}
+
+void ConversionRun::OverwriteAt(std::uint64_t offset, std::string_view bytes) {
+  if (mode_ == RunMode::kConvert) out_file_.OverwriteAt(offset, bytes);
+}
+
+bool ConversionRun::NameMissing(std::int32_t row, int name_column, int other_column) {
   messages::DetailFacts facts;
   facts.cell = CellName(row, name_column);
   facts.header = HeaderText(name_column);
@@ -269,7 +320,9 @@ std::int32_t ConversionRun::AbortNameMissing(std::int32_t row, int name_column, 
     facts.other_header = HeaderText(other_column);
   }
   Warn(messages::BuyerNameMissing(row), key, std::move(facts));
-  return AbortConversion();
+  if (mode_ == RunMode::kCheck) return true;
+  AbortConversion();
+  return false;
 }
 
 std::int32_t ConversionRun::AbortConversion() {
@@ -279,8 +332,10 @@ std::int32_t ConversionRun::AbortConversion() {
 }
 
 void ConversionRun::Warn(std::string_view text, std::string_view key, messages::DetailFacts facts) {
+  ++warnings_;
+  std::string cell = facts.cell;
   ui_.ShowWarning({std::string(text), std::string(messages::CodeOf(key)),
-                   DetailOf(key, std::move(facts))});
+                   DetailOf(key, std::move(facts)), std::move(cell)});
 }
 
 std::string ConversionRun::DetailOf(std::string_view key, messages::DetailFacts facts) const {
@@ -303,10 +358,10 @@ std::string ConversionRun::HeaderText(int column) const {
 }
 
 std::int32_t ConversionRun::FinishDocument() {
-  out_file_.Complete();
+  if (mode_ == RunMode::kConvert) out_file_.Complete();
   ui_.SetProgressPosition(10);
   CloseAndQuit();
-  return document_count_;
+  return warnings_ == 0 ? document_count_ : -1;
 }
 
 void ConversionRun::CloseAndQuit() {
@@ -343,13 +398,15 @@ std::int32_t ConversionRun::OutputFault(const OutputFileError& error) {
 std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFacts facts,
                                       const std::string& cause) {
   ui_.Trace(cause);
+  const std::string facts_cell = facts.cell;
   // The detail is made before the document is dropped: it says whether an
   // existing file was kept.
   std::string detail = DetailOf(key, std::move(facts));
   out_file_.Discard();
   ReleaseReferences();
+  std::string cell = facts_cell;
   ui_.ShowWarning({std::string(messages::kFault), std::string(messages::CodeOf(key)),
-                   std::move(detail)});
+                   std::move(detail), std::move(cell)});
   return -1;
 }
 

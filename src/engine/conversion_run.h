@@ -21,6 +21,18 @@
 // Every warning carries a stable code and a detail in the interface's
 // language (ui_port.h, messages.h).
 // On the fault paths the spreadsheet objects are released without Close or Quit.
+//
+// A check (RunMode::kCheck) takes the same steps and writes nothing: no
+// output file is opened, created or touched on any way out. Its ways out:
+//   title names no template       warning                       Close, Quit  -1
+//   too few rows                  warning                       Close, Quit  -1
+//   header wrong                  a warning per wrong column; the rows are still checked
+//   a writer's check fails        its warning; the run goes on with the next
+//                                 value or row, and ends         Close, Quit  -1
+//   every row checked, no warning advice only (ShowAdvice)       Close, Quit  count
+//   spreadsheet fault, any other  trace + fault message                      -1
+//     exception
+// The count is the documents a conversion would write.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +40,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/invoice_advice.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
 #include "engine/output_file.h"
@@ -42,10 +55,15 @@ struct ElementTags {
   std::string_view after;
 };
 
+enum class RunMode {
+  kConvert,  // write the document
+  kCheck,    // write nothing; report every problem, and advice, instead of stopping at the first
+};
+
 class ConversionRun {
  public:
   ConversionRun(const std::string& excel_path, const std::string& xml_path, UserInterface& ui,
-                const SpreadsheetFactory& spreadsheet);
+                const SpreadsheetFactory& spreadsheet, RunMode mode = RunMode::kConvert);
   ConversionRun(const ConversionRun&) = delete;
   ConversionRun& operator=(const ConversionRun&) = delete;
   ~ConversionRun();
@@ -72,25 +90,29 @@ class ConversionRun {
   // The cell-text path of cell (row, column): read, EscapeXml, convert to GBK,
   // test against the column's limit. True when the value may be written (by
   // WriteElement). False after the over-long warning and AbortConversion: the
-  // writer then returns -1.
+  // writer then returns -1. A check warns, gives the value's advice
+  // (invoice_advice.h) and returns true.
   bool PrepareCellValue(std::int32_t row, int column);
 
-  // Writes one line; a line end follows.
-  void WriteLine(std::string_view text) { out_file_.WriteLine(text); }
+  // Writes one line; a line end follows. A check writes nothing.
+  void WriteLine(std::string_view text) {
+    if (mode_ == RunMode::kConvert) out_file_.WriteLine(text);
+  }
   // Writes the element line of the value prepared last: before, value, after.
   void WriteElement(const ElementTags& tags);
-
-  OutputFile& out_file() { return out_file_; }
+  // Overwrites `bytes` at `offset` of the document (output_file.h).
+  void OverwriteAt(std::uint64_t offset, std::string_view bytes);
 
   // Shows the name warning for data row `row`, whose name cell `name_column`
-  // is empty, then performs AbortConversion. `other_column` is the cell
-  // whose being filled made the row faulty (0: every row needs a name).
-  // Returns -1.
-  std::int32_t AbortNameMissing(std::int32_t row, int name_column, int other_column);
+  // is empty. `other_column` is the cell whose being filled made the row
+  // faulty (0: every row needs a name). A conversion then performs
+  // AbortConversion and this returns false: the writer returns -1. A check
+  // returns true: the writer goes on with the next row.
+  bool NameMissing(std::int32_t row, int name_column, int other_column);
 
   // After the writer's last line: completes and closes the output file, sets
   // the progress position to 10 and takes the common ending (Close, Quit).
-  // Returns the document count.
+  // Returns the document count (a check that warned: -1).
   std::int32_t FinishDocument();
 
  private:
@@ -99,6 +121,8 @@ class ConversionRun {
   std::int32_t AbortConversion();
   // Shows a warning: `text`, and the detail of cause `key` with `facts`.
   void Warn(std::string_view text, std::string_view key, messages::DetailFacts facts);
+  // Gives the advice of the value of cell (row, column) (a check only).
+  void AdviseOn(std::int32_t row, int column);
   // The detail of cause `key`: `facts` with the run's file, sheet and output,
   // and whether an existing output file is kept.
   std::string DetailOf(std::string_view key, messages::DetailFacts facts) const;
@@ -116,6 +140,8 @@ class ConversionRun {
   const std::string& xml_path_;
   UserInterface& ui_;
   const SpreadsheetFactory& spreadsheet_;
+  const RunMode mode_;
+  std::int32_t warnings_ = 0;  // warnings shown
 
   std::unique_ptr<SpreadsheetApplication> application_;
   std::unique_ptr<Workbook> workbook_;
@@ -134,6 +160,8 @@ class ConversionRun {
 
   std::string value_;  // temp: the current cell's text (s1) after EscapeXml, in GBK
   std::string flag_;   // a flag cell (flag1, flag2) as the output takes it: only its emptiness counts
+  std::u16string text_;  // a check: the text of the cell read last
+  std::unique_ptr<InvoiceAdvice> advice_;  // a check: the rules of the advice
   OutputFile out_file_;
 };
 

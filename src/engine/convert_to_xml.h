@@ -19,4 +19,14 @@ namespace tuvo {
 std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_path,
                           UserInterface& ui, const SpreadsheetFactory& spreadsheet);
 
+// Checks the workbook at `excel_path` as ConvertToXml would convert it, and
+// writes nothing: every problem that would stop a conversion is shown as a
+// warning through `ui`, not only the first, and what a conversion lets
+// through but the tax software would likely reject as advice
+// (UserInterface::ShowAdvice). Returns the number of documents a conversion
+// would write, or -1 when it would fail. Refused as ConvertToXml is while
+// another run is in progress.
+std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
+                           const SpreadsheetFactory& spreadsheet);
+
 }  // namespace tuvo

@@ -63,8 +63,8 @@ std::int32_t WriteFreightInvoiceDocument(ConversionRun& run) {
       if (!WriteColumns(run, row, 1)) return -1;
     } else if (no_consignee_id && row > kFirstDataRow) {  // a fee row
       if (!WriteColumns(run, row, kFirstFeeColumn)) return -1;
-    } else {
-      return run.AbortNameMissing(row, 4, 5);
+    } else if (!run.NameMissing(row, 4, 5)) {
+      return -1;
     }
   }
   run.WriteLine(" </body>");

@@ -6,6 +6,12 @@
 namespace tuvo {
 namespace {
 
+constexpr ColumnRole T = ColumnRole::kText;
+constexpr ColumnRole kTax = ColumnRole::kTaxNumber;
+constexpr ColumnRole kCode = ColumnRole::kCode;
+constexpr ColumnRole kMoney = ColumnRole::kMoney;
+constexpr ColumnRole kRate = ColumnRole::kRate;
+
 constexpr TemplateLayout kVatInvoiceLayout{
     .kind = InvoiceKind::kVatInvoice,
     .title = u"增值税发票数据",
@@ -17,6 +23,9 @@ constexpr TemplateLayout kVatInvoiceLayout{
     .limits = {0, 20, 100, 0, 100, 100, 240, 8, 8, 0, 100, 40, 32, 0, 0, 0, 0},
     .minimum_rows = 5,
     .first_data_row = 5,
+    .name_column = 2,
+    .roles = {T, kCode, T, kTax, kCode, kCode, T, T, T, T, T, T, T, ColumnRole::kUnitPrice,
+              ColumnRole::kQuantity, ColumnRole::kAmount, kRate},
 };
 
 constexpr TemplateLayout kFreightInvoiceLayout{
@@ -31,6 +40,9 @@ constexpr TemplateLayout kFreightInvoiceLayout{
     .limits = {0, 30, 10, 8, 80, 20, 80, 20, 80, 20, 0, 0, 0, 0, 16, 16, 0, 20, 0},
     .minimum_rows = 3,
     .first_data_row = 3,
+    .name_column = 4,
+    .roles = {T, kCode, kCode, kCode, T, kTax, T, kTax, T, kTax, kMoney, kRate, kMoney, kMoney, T,
+              T, T, T, kMoney},
 };
 
 constexpr TemplateLayout kVehicleInvoiceLayout{
@@ -47,6 +59,9 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
                60, 23, 0,  40, 40, 80, 80, 0,  0,  0,  8,  12},
     .minimum_rows = 3,
     .first_data_row = 3,
+    .name_column = 4,
+    .roles = {T,     kCode, kCode,  kCode, T,      kCode, kTax,  T, T, T,    kCode, kCode, kCode,
+              kCode, kCode, kMoney, kCode, kCode,  T,     T,     kRate, kMoney, kMoney, T, T},
 };
 
 constexpr const TemplateLayout* kLayouts[] = {&kVatInvoiceLayout, &kFreightInvoiceLayout,

@@ -16,6 +16,19 @@ enum class InvoiceKind : std::int32_t {
   kVehicleInvoice = 3,  // "机动车销售统一发票", unified motor vehicle sales invoice
 };
 
+// What a column holds, for the advice of a check and the cell formats of a
+// blank template. The conversion itself writes every column alike.
+enum class ColumnRole : std::uint8_t {
+  kText,       // free text
+  kTaxNumber,  // a taxpayer identification number: text; 18 characters end in a check character
+  kCode,       // a number, account, code or telephone that must stay text (leading zeros)
+  kUnitPrice,  // a number
+  kQuantity,   // a number
+  kAmount,     // a number: unit price x quantity of the same row
+  kRate,       // a tax rate, a number from 0 to 1
+  kMoney,      // another amount of money: a number
+};
+
 // Index 0: the title text; indexes 1 to 24: the header texts of columns 1 to 24.
 inline constexpr int kMasterplateSize = 25;
 using Masterplate = std::array<std::u16string, kMasterplateSize>;
@@ -33,6 +46,10 @@ struct TemplateLayout {
   std::array<int, kMasterplateSize> limits;
   std::int32_t minimum_rows;    // the least used-range row count with data
   std::int32_t first_data_row;  // the data rows run from here to the last used row
+  // The column every invoice row must fill (the buyer's or consignee's name).
+  int name_column;
+  // Index c (1 to N): what column c holds. Index 0 and indexes above N: kText.
+  std::array<ColumnRole, kMasterplateSize> roles;
 };
 
 // The layout of a kind; raises std::out_of_range for a kind other than 1, 2, 3.

@@ -1,6 +1,7 @@
 #include "engine/messages.h"
 
 #include <string>
+#include <utility>
 
 namespace tuvo::messages {
 namespace {
@@ -160,6 +161,54 @@ constexpr DetailText kDetails[] = {
     {"output-failed", "XML文件“{output}”无法写入。请另选保存位置后重试。",
      "The XML file '{output}' could not be written. Choose another place to save it and try "
      "again."},
+    // Advice of a check: let through by a conversion, likely rejected later.
+    {"credit-code-check",
+     "{cell}单元格（“{header}”）的“{found}”有18位，按统一社会信用代码（GB 32100-2015）计算，最后一位"
+     "校验位应为“{expected}”。请向对方核对号码：开票软件或税务机关很可能拒收错误的号码。",
+     "Cell {cell} ({header}) holds '{found}', 18 characters; as a unified social credit code (GB "
+     "32100-2015) its last character should be '{expected}'. Check the number with the buyer: the "
+     "tax software or the tax office will likely reject a wrong one."},
+    {"credit-code-characters",
+     "{cell}单元格（“{header}”）的“{found}”有18位，但含有统一社会信用代码不使用的字符（只使用数字和"
+     "除I、O、Z、S、V以外的大写字母）。请核对号码。",
+     "Cell {cell} ({header}) holds '{found}', 18 characters, but a unified social credit code "
+     "uses only digits and the capitals other than I, O, Z, S and V. Check the number."},
+    {"stored-as-number",
+     "{cell}单元格（“{header}”）以数字格式保存，转换得到“{found}”：长号码会变成科学计数法或丢失末几位，"
+     "开头的0也会丢失。请把该列设为“文本”格式，再重新输入号码。",
+     "Cell {cell} ({header}) is stored as a number and converts to '{found}': long numbers turn "
+     "into E+ notation or lose their last digits, and leading zeros are lost. Format the column "
+     "as Text and type the number again."},
+    {"amount-differs",
+     "{cell}单元格（“{header}”）的金额是{found}，而同一行的单价×数量为{expected}，相差超过0.01。"
+     "请核对单价、数量和金额。",
+     "Cell {cell} ({header}) holds the amount {found}, while unit price × quantity of the same "
+     "row gives {expected}: they differ by more than 0.01. Check the price, quantity and amount."},
+    {"rate-out-of-range",
+     "{cell}单元格（“{header}”）的税率是“{found}”，不在0到1之间。税率应写成小数，例如13%写作0.13。",
+     "Cell {cell} ({header}) holds the rate '{found}', which is not between 0 and 1. Write a rate "
+     "as a decimal: 13% as 0.13."},
+    {"not-a-number",
+     "{cell}单元格（“{header}”）的内容“{found}”不是数字。该列只应填写数字（不带单位、货币符号、"
+     "千位分隔符或百分号）。",
+     "Cell {cell} ({header}) holds '{found}', which is not a number. The column takes plain "
+     "numbers (no units, currency signs, thousands separators or percent signs)."},
+    {"not-in-gbk",
+     "{cell}单元格（“{header}”）中的“{expected}”无法用GBK编码保存，XML文件中会变成“?”。请删去它，"
+     "或换成常用字。",
+     "Cell {cell} ({header}) holds '{expected}', which GBK (code page 936) cannot hold: the XML "
+     "file carries '?' in its place. Remove it or use a common character."},
+};
+
+// The first line of each piece of advice; {row} and {column} are filled in.
+constexpr std::pair<std::string_view, std::string_view> kAdviceTexts[] = {
+    {"credit-code-check", "表格第{row}行第{column}列的纳税人识别号校验位不正确!"},
+    {"credit-code-characters", "表格第{row}行第{column}列的纳税人识别号含有不应有的字符!"},
+    {"stored-as-number", "表格第{row}行第{column}列的号码以数字格式保存!"},
+    {"amount-differs", "表格第{row}行的金额与单价×数量不符!"},
+    {"rate-out-of-range", "表格第{row}行第{column}列的税率不在0到1之间!"},
+    {"not-a-number", "表格第{row}行第{column}列不是数字!"},
+    {"not-in-gbk", "表格第{row}行第{column}列含有无法保存的字符!"},
 };
 
 void Replace(std::string& text, std::string_view name, std::string_view value) {
@@ -205,6 +254,7 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
         {"{output}", &facts.output},       {"{folder}", &facts.folder},
         {"{list}", &facts.list},           {"{row}", &facts.row},
         {"{bytes}", &facts.bytes},         {"{limit}", &facts.limit},
+        {"{expected}", &facts.expected},
     };
     for (const auto& [name, value] : names) Replace(text, name, *value);
     return text;
@@ -213,6 +263,92 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
 }
 
 std::string_view CodeOf(std::string_view key) { return key.substr(0, key.find('.')); }
+
+std::string AdviceText(std::string_view key, int row, int column) {
+  for (const auto& [name, pattern] : kAdviceTexts) {
+    if (name != key) continue;
+    std::string text(pattern);
+    Replace(text, "{row}", std::to_string(row));
+    Replace(text, "{column}", std::to_string(column));
+    return text;
+  }
+  return {};
+}
+
+std::string BatchLine(Language language, std::string_view workbook, int count,
+                      std::string_view output_path) {
+  std::string line(workbook);
+  if (count < 0) return line + (IsEnglish(language) ? ": not converted" : "：转换失败");
+  if (IsEnglish(language)) {
+    return line + ": " + std::to_string(count) + " document(s) converted into " + std::string(output_path);
+  }
+  return line + "：转换成功，共" + std::to_string(count) + "张单据，保存至" + std::string(output_path);
+}
+
+std::string BatchTotal(Language language, int converted, int failed, int documents) {
+  const std::string all = std::to_string(converted + failed);
+  if (IsEnglish(language)) {
+    return all + " workbook(s): " + std::to_string(converted) + " converted, " + std::to_string(failed) +
+           " failed; " + std::to_string(documents) + " document(s) in all";
+  }
+  return "共" + all + "个表格：" + std::to_string(converted) + "个转换成功，" + std::to_string(failed) +
+         "个失败；共计转换" + std::to_string(documents) + "张单据";
+}
+
+std::string OutputTakenInBatch(Language language, std::string_view output_path,
+                               std::string_view earlier_workbook) {
+  if (IsEnglish(language)) {
+    return "Not converted: its XML file '" + std::string(output_path) + "' was already written from '" +
+           std::string(earlier_workbook) + "' in this run. Convert it on its own with -o.";
+  }
+  return "未转换：它的XML文件“" + std::string(output_path) + "”在本次运行中已由“" +
+         std::string(earlier_workbook) + "”写出。请用 -o 单独转换它。";
+}
+
+std::string ColumnNote(bool required, int limit, ColumnRole role) {
+  std::string note = required ? "必填：每张发票的第一行都要填写。" : "选填。";
+  if (limit > 0) {
+    note += "最多" + std::to_string(limit) + "个字节（一个汉字占两个字节）。";
+  }
+  switch (role) {
+    case ColumnRole::kTaxNumber:
+      note += "按文本填写纳税人识别号（统一社会信用代码为18位），不要输入成数字。";
+      break;
+    case ColumnRole::kCode:
+      note += "按文本填写，开头的0会保留。";
+      break;
+    case ColumnRole::kUnitPrice:
+    case ColumnRole::kQuantity:
+    case ColumnRole::kMoney:
+      note += "只填数字，不带单位、货币符号或千位分隔符。";
+      break;
+    case ColumnRole::kAmount:
+      note += "只填数字，应等于单价×数量（误差不超过0.01）。";
+      break;
+    case ColumnRole::kRate:
+      note += "填写0到1之间的小数，例如13%写作0.13。";
+      break;
+    case ColumnRole::kText:
+      break;
+  }
+  return note;
+}
+
+std::string_view FindingLabel(Language language, bool advice) {
+  if (IsEnglish(language)) return advice ? "advice" : "problem";
+  return advice ? "建议" : "问题";
+}
+
+std::string CheckVerdict(Language language, bool convertible, int problems, int advice) {
+  const std::string p = std::to_string(problems);
+  const std::string a = std::to_string(advice);
+  if (IsEnglish(language)) {
+    return (convertible ? "can be converted" : "cannot be converted: " + p + " problem(s)") +
+           std::string(convertible ? " (" : ", ") + a + " piece(s) of advice" +
+           (convertible ? ")" : "");
+  }
+  return convertible ? "可以转换（" + a + "条建议）" : "不能转换：" + p + "个问题，" + a + "条建议";
+}
 
 std::string HeaderDifferences(Language language, const std::vector<HeaderDifference>& differences) {
   std::string list;

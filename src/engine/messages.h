@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/invoice_kind.h"
 #include "engine/ui_port.h"
 
 namespace tuvo::messages {
@@ -54,6 +55,7 @@ struct DetailFacts {
   std::string row;           // a row number
   std::string bytes;         // a byte length
   std::string limit;         // a byte limit
+  std::string expected;      // what was expected instead
 };
 
 // The detail of cause `key` in `language`. An unknown key gives an empty text.
@@ -77,6 +79,37 @@ std::string Visible(Language language, std::string_view text);
 // opened over an existing file: that file was kept or, written in place,
 // emptied.
 std::string OutputKept(Language language, bool in_place);
+
+// --- A check (tuvo-cli check) ---
+
+// The first line of a piece of advice of cause `key` (invoice_advice.h) about
+// cell (row, column): "表格第%d行第%d列的号码以数字格式保存!". Its detail is
+// Detail(language, key, facts). An unknown key gives an empty text.
+std::string AdviceText(std::string_view key, int row, int column);
+
+// What a finding is, before its line: "问题"/"problem", "建议"/"advice".
+std::string_view FindingLabel(Language language, bool advice);
+
+// The verdict on one workbook after its findings: whether a conversion would
+// succeed, with the count of problems and of advice.
+std::string CheckVerdict(Language language, bool convertible, int problems, int advice);
+
+// --- Many workbooks converted in one run (tuvo-cli convert A B ...) ---
+
+// The line of one workbook: converted with its count and output, or failed.
+std::string BatchLine(Language language, std::string_view workbook, int count,
+                      std::string_view output_path);
+// The last line: how many workbooks were converted and failed, and the documents.
+std::string BatchTotal(Language language, int converted, int failed, int documents);
+// The workbook is not converted: an earlier workbook of the run wrote `output_path`.
+std::string OutputTakenInBatch(Language language, std::string_view output_path,
+                               std::string_view earlier_workbook);
+
+// --- A blank template (tuvo-cli template) ---
+
+// The comment on a header cell: whether the column must be filled, its byte
+// limit, and how to type its values. Chinese only: it is part of the workbook.
+std::string ColumnNote(bool required, int limit, ColumnRole role);
 
 // The window and the About box.
 inline constexpr std::string_view kDialogTitle = "发票文件转换工具";

@@ -86,6 +86,14 @@ class Worksheet {
   // one converts what ReadCellText gives; a reader may make the bytes ahead,
   // on another core, while earlier rows are being written.
   virtual void ReadCellOutputText(std::int32_t row, std::int32_t column, std::string& bytes);
+  // True when cell (row, column) holds a number (a number shown as text by
+  // its format included); false for text, an empty cell, or when the reader
+  // cannot tell. Only a check asks (for its advice on identifiers).
+  virtual bool HoldsNumber(std::int32_t row, std::int32_t column) {
+    (void)row;
+    (void)column;
+    return false;
+  }
 
  private:
   std::u16string output_text_;  // ReadCellOutputText's text, reused

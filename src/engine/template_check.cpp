@@ -10,7 +10,7 @@
 namespace tuvo {
 
 int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserInterface& ui,
-                        const HeaderPlace& place) {
+                        const HeaderPlace& place, bool each_column) {
   if (!IsKnownKind(kind)) return -1;
   const TemplateLayout& layout = LayoutOf(kind);
   std::vector<messages::HeaderDifference> differences;
@@ -27,6 +27,14 @@ int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserIn
   facts.sheet = place.sheet;
   facts.row = std::to_string(layout.header_row);
   facts.title = ToUtf8(layout.title);
+  if (each_column) {
+    for (const messages::HeaderDifference& difference : differences) {
+      facts.list = messages::HeaderDifferences(language, {difference});
+      ui.ShowWarning({std::string(messages::kTemplateMismatch), "header-mismatch",
+                      messages::Detail(language, "header-mismatch", facts), difference.cell});
+    }
+    return -1;
+  }
   facts.list = messages::HeaderDifferences(language, differences);
   ui.ShowWarning({std::string(messages::kTemplateMismatch), "header-mismatch",
                   messages::Detail(language, "header-mismatch", facts)});

@@ -20,10 +20,11 @@ struct HeaderPlace {
 // as whole texts (no trimming, no case folding; an empty cell never matches).
 // Returns 1 when all N match. Otherwise it shows the template warning once
 // through `ui`, its detail naming every column that differs (cell, expected
-// and found text), and returns -1. A kind other than 1, 2 or 3 returns -1
-// without any message.
+// and found text), and returns -1. With `each_column` (a check) it shows the
+// warning once for each column that differs, its detail naming that column.
+// A kind other than 1, 2 or 3 returns -1 without any message.
 int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserInterface& ui,
-                        const HeaderPlace& place = {});
+                        const HeaderPlace& place = {}, bool each_column = false);
 
 // True when `text` (the escaped GBK bytes of one value) takes at most the
 // byte limit of `column` (1 to N) in the kind's limit table; a limit of 0, and

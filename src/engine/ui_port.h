@@ -19,6 +19,8 @@ struct Warning {
   // One or two sentences below the warning, in the interface's language:
   // which file, sheet and cell, what was found, what was expected, what to do.
   std::string detail;
+  // The cell the warning is about ("D12"); empty when it is about no one cell.
+  std::string cell = {};
 };
 
 class UserInterface {
@@ -28,6 +30,10 @@ class UserInterface {
   // only, the text first and the detail below it. All texts are UTF-8. The
   // call returns when the user has dismissed the warning.
   virtual void ShowWarning(const Warning& warning) = 0;
+  // A piece of advice of a check (conversion_run.h): something a conversion
+  // lets through but the tax software or the tax office would likely reject.
+  // Only a check gives advice; a user interface that runs no check ignores it.
+  virtual void ShowAdvice(const Warning& advice) { (void)advice; }
   // The language the details are to be written in.
   virtual Language language() const { return Language::kChinese; }
   // One entry of the diagnostic trace (UTF-8, English), for example the

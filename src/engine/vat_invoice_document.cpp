@@ -78,8 +78,8 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
         run.WriteElement(kElements[column]);
       }
       run.WriteLine("   </Sph>");
-    } else {  // a faulty row
-      return run.AbortNameMissing(row, 2, 3);
+    } else if (!run.NameMissing(row, 2, 3)) {  // a faulty row
+      return -1;
     }
   }
   run.WriteLine("  </Spxx>");
@@ -87,7 +87,7 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
   run.WriteLine(" </Fpsj>");
   run.WriteLine(" </Fpxx>");
   run.WriteLine("</Kp>");
-  run.out_file().OverwriteAt(kVatCountRewriteOffset, VatCountRewrite(run.document_count()));
+  run.OverwriteAt(kVatCountRewriteOffset, VatCountRewrite(run.document_count()));
   return run.FinishDocument();
 }
 

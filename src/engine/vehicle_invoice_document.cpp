@@ -48,7 +48,8 @@ std::int32_t WriteVehicleInvoiceDocument(ConversionRun& run) {
     const auto row = static_cast<std::int32_t>(r);
     run.ApplyProgressRule(row);
     if (run.IsCellEmpty(row, 4)) {  // flag1: column 4
-      return run.AbortNameMissing(row, 4, 0);
+      if (!run.NameMissing(row, 4, 0)) return -1;
+      continue;
     }
     run.CountDocument();
     for (int column = 1; column <= kLastColumn; ++column) {

@@ -6,10 +6,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace tuvo::platform {
+
+// A UTF-8 path as std::filesystem takes it, and back: a path made from a
+// plain std::string is read in the ANSI code page on Windows.
+inline std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 // Why a call failed: the system's own description (English, as strerror gives
 // it on Linux) and, where messages tell them apart, what it comes to.

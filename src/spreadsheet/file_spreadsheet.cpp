@@ -215,6 +215,10 @@ class GuardedWorksheet : public Worksheet {
     CheckRunning(*app_, "ReadCellText");
     sheet_->ReadCellOutputText(row, column, bytes);
   }
+  bool HoldsNumber(std::int32_t row, std::int32_t column) override {
+    CheckRunning(*app_, "HoldsNumber");
+    return sheet_->HoldsNumber(row, column);
+  }
 
  private:
   std::shared_ptr<ApplicationState> app_;

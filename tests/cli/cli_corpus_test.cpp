@@ -37,7 +37,9 @@ TEST(CliCorpus, EveryWorkbookConvertsOrFailsWithAReason) {
     }
     ASSERT_EQ(status, tuvo::cli::kExitConversionFailed) << name << ": " << err.str();
     const std::string shown = err.str();
-    ASSERT_EQ(shown.rfind(std::string(tuvo::messages::kWarningCaption) + " ", 0), 0u) << name << ": " << shown;
+    const std::string prefix = "tuvo-cli: " + entry.path().string() + ": ";
+    ASSERT_EQ(shown.rfind(prefix + std::string(tuvo::messages::kWarningCaption) + " ", 0), 0u)
+        << name << ": " << shown;
     const bool fault = shown.find(tuvo::messages::kFault) != std::string::npos;
     if (fault) {
       // The cause follows the fault message and names the file.

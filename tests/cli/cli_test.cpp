@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -106,7 +107,9 @@ TEST(Cli, WarningAndItsDetailGoToStandardErrorInTheLocalesLanguage) {
     bool file_existed;
     std::string err;
   };
-  const std::string warning = "警告! 请检查表格第3行购方名称是否填写!\n";
+  ScratchDir dir;
+  const std::string prefix = "tuvo-cli: " + dir.File("in.xlsx") + ": ";
+  const std::string warning = prefix + "警告! 请检查表格第3行购方名称是否填写!\n" + prefix;
   const Case cases[] = {
       {"zh_CN.UTF-8", false,
        warning + "D3单元格（“购方单位名称”）为空。每一行是一张发票，都必须填写“购方单位名称”。\n"},
@@ -124,7 +127,7 @@ TEST(Cli, WarningAndItsDetailGoToStandardErrorInTheLocalesLanguage) {
     const Locale locale(c.lc_all);
     FakeSpreadsheet sheet;
     PutVehicleSheet(sheet, u"");
-    ScratchDir dir;
+    std::filesystem::remove(dir.File("out.xml"));
     if (c.file_existed) tuvo::testing::WriteWholeFile(dir.File("out.xml"), "good");
     const Result r =
         RunCli(sheet, {"convert", dir.File("in.xlsx"), "--output=" + dir.File("out.xml")});
@@ -144,9 +147,12 @@ TEST(Cli, FaultMessageIsFollowedByTheTracedCause) {
   const Locale locale("zh_CN.UTF-8");
   const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx")});
   EXPECT_EQ(r.status, 1);
-  // The warning, its detail in Chinese, then the technical cause.
-  const std::string fault = "警告! " + std::string(tuvo::messages::kFault) + "\n文件“" +
-                            dir.File("in.xlsx") + "”不是Excel工作簿";
+  // The warning, its detail in Chinese, then the technical cause, each line
+  // naming the workbook.
+  const std::string prefix = "tuvo-cli: " + dir.File("in.xlsx") + ": ";
+  const std::string fault = prefix + "警告! 文件读写失败!可能为以下原因：\n" + prefix +
+                            "1.未安装Microsoft Office Excel\n" + prefix + "2.无法创建XML文件\n" +
+                            prefix + "文件“" + dir.File("in.xlsx") + "”不是Excel工作簿";
   ASSERT_EQ(r.err.substr(0, fault.size()), fault);
   EXPECT_NE(r.err.find(FakeSpreadsheet::DescriptionOf("open")), std::string::npos) << r.err;
   EXPECT_FALSE(ReadWholeFile(dir.File("in.xml")));
@@ -163,7 +169,9 @@ TEST(Cli, JsonReportsEverythingOnOneLine) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "{\"result\": 1, \"messages\": [], \"code\": null, \"detail\": null, "
                      "\"summary\": " +
-                         tuvo::cli::JsonString(tuvo::messages::Summary(1, xml)) + ", \"trace\": []}\n");
+                         tuvo::cli::JsonString(tuvo::messages::Summary(1, xml)) +
+                         ", \"trace\": [], \"workbook\": " + tuvo::cli::JsonString(dir.File("a.xlsx")) +
+                         "}\n");
   }
   {
     const Locale locale("en_GB.UTF-8");
@@ -175,7 +183,8 @@ TEST(Cli, JsonReportsEverythingOnOneLine) {
     EXPECT_EQ(r.out,
               "{\"result\": -1, \"messages\": [\"请检查表格第3行购方名称是否填写!\"], \"code\": "
               "\"name-missing\", \"detail\": \"Cell D3 (购方单位名称) is empty. Every row is one "
-              "invoice and needs a 购方单位名称.\", \"summary\": null, \"trace\": []}\n");
+              "invoice and needs a 购方单位名称.\", \"summary\": null, \"trace\": [], \"workbook\": " +
+                  tuvo::cli::JsonString(dir.File("b.xlsx")) + "}\n");
   }
 }
 
@@ -189,7 +198,12 @@ TEST(Cli, BadUsageExitsWithTwoAndConvertsNothing) {
       {},
       {"frobnicate"},
       {"convert"},
-      {"convert", "a.xlsx", "b.xlsx"},
+      {"convert", "a.xlsx", "b.xlsx", "-o", "x.xml"},  // -o names one output
+      {"convert", "a.xlsx", "-o", "x.xml", "--output-dir", "."},
+      {"convert", "a.xlsx", "--rows", "1-2"},
+      {"--help", "convert"},
+      {"--version", "x"},
+      {"--bogus"},
       {"convert", "a.xlsx", "-o"},
       {"convert", "a.xlsx", "--bogus"},
       {"convert", "/tmp/no-dot-here/invoices"},  // no output path can be derived
@@ -208,7 +222,8 @@ TEST(Cli, HelpAndVersion) {
   FakeSpreadsheet sheet;
   const Result help = RunCli(sheet, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: tuvo-cli convert WORKBOOK [-o OUTPUT] [--json]"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: tuvo-cli convert WORKBOOK|FOLDER... [-r] [-o OUTPUT | --output-dir DIR]"),
+            std::string::npos);
   const Result version = RunCli(sheet, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tuvo-cli 1.0.0.1\n");
@@ -219,7 +234,7 @@ TEST(Cli, DoubleDashEndsTheOptions) {
   PutVehicleSheet(sheet, u"买方");
   ScratchDir dir;
   const std::string xml = dir.File("-odd.xml");
-  const Result r = RunCli(sheet, {"convert", "-o", xml, "--", dir.File("-odd.xlsx")});
+  const Result r = RunCli(sheet, {"convert", "-o" + xml, "--", dir.File("-odd.xlsx")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(ReadWholeFile(xml));
 }

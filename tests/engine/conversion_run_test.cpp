@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
 #include "support/fake_spreadsheet.h"
@@ -284,6 +285,73 @@ INSTANTIATE_TEST_SUITE_P(EachKind, WaysOutOfARun,
                          [](const auto& param_info) {
                            return std::string(SheetOf(param_info.param).name);
                          });
+
+// A check walks the same rows as a conversion and writes nothing: a wrong
+// header column, over-long values and rows without a name are each shown,
+// and the rows after them are still read.
+TEST_P(WaysOutOfARun, CheckShowsEveryProblemAndWritesNothing) {
+  const SheetTemplate& layout = SheetOf(GetParam());
+  const std::int32_t first = layout.first_data_row;
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  PutTitleAndHeader(sheet, layout);
+  for (std::int32_t row = first; row <= first + 3; ++row) PutMarkedRow(sheet, row, layout.columns());
+  sheet.SetCell(layout.header_row, 1, u"单据");
+  sheet.SetCell(layout.header_row, layout.columns(), u"");
+  sheet.SetCell(first, 1, std::u16string(31, u'a'));
+  sheet.SetCell(first + 1, layout.buyer_column, u"");
+  sheet.SetCell(first + 2, layout.buyer_column, u"");
+  sheet.SetCell(first + 3, 1, std::u16string(31, u'a'));
+  RecordingUi ui;
+
+  EXPECT_EQ(CheckWorkbook(kWorkbookPath, ui, sheet.Factory()), -1);
+
+  std::vector<std::string> found;
+  for (const Warning& warning : ui.shown) found.push_back(warning.code + " " + warning.cell);
+  const std::string last_header = CellName(layout.header_row, layout.columns());
+  const std::string name = CellName(first + 1, layout.buyer_column);
+  const std::string second_name = CellName(first + 2, layout.buyer_column);
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       "header-mismatch " + CellName(layout.header_row, 1),
+                       "header-mismatch " + last_header, "field-too-long " + CellName(first, 1),
+                       "name-missing " + name, "name-missing " + second_name,
+                       "field-too-long " + CellName(first + 3, 1)}));
+  EXPECT_THAT(ui.shown.at(1).detail, HasSubstr(last_header + "应为"));
+  EXPECT_TRUE(ui.traces.empty());
+  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_EQ(sheet.calls(), kClosedAndQuit);
+}
+
+TEST(ConversionRun, CheckOfASoundSheetGivesTheCountAndOnlyAdvice) {
+  ScratchDir dir;
+  const std::string xml_path = dir.File("book.xml");
+  WriteWholeFile(xml_path, kPreviousContent);
+  FakeSpreadsheet sheet;
+  PutTitleAndHeader(sheet, VatSheet());
+  PutMarkedRow(sheet, 5, 16);
+  sheet.SetRow(5, {u"1", u"买方", u"91350100M000100Y44", u"", u"", u"", u"", u"", u"1", u"笔",
+                   u"", u"", u"2.5", u"4", u"10.02", u"0.13"});
+  PutMarkedRow(sheet, 6, 16);
+  sheet.SetRow(6, {u"2", u"乙方😀"});
+  RecordingUi ui;
+
+  EXPECT_EQ(CheckWorkbook(dir.File("book.xlsx"), ui, sheet.Factory()), 2);
+
+  EXPECT_TRUE(ui.shown.empty());
+  std::vector<std::string> advice;
+  for (const Warning& piece : ui.advice) advice.push_back(piece.code + " " + piece.cell);
+  EXPECT_EQ(advice, (std::vector<std::string>{"credit-code-check C5", "amount-differs O5",
+                                              "not-in-gbk B6", "not-a-number M6",
+                                              "not-a-number N6", "not-a-number O6",
+                                              "not-a-number P6"}));
+  EXPECT_EQ(ui.advice.at(0).text, "表格第5行第3列的纳税人识别号校验位不正确!");
+  EXPECT_THAT(ui.advice.at(0).detail, HasSubstr("校验位应为“3”"));
+  EXPECT_THAT(ui.advice.at(1).detail, HasSubstr("单价×数量为10.00"));
+  EXPECT_THAT(ui.advice.at(2).detail, HasSubstr("“😀”无法用GBK编码保存"));
+  EXPECT_EQ(ui.position, 10);
+  EXPECT_EQ(ReadWholeFile(xml_path), kPreviousContent);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"book.xml"});
+}
 
 TEST(ConversionRun, TracesTheFailureCodeAndDescriptionOfASpreadsheetFault) {
   ScratchDir dir;

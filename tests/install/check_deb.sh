@@ -42,7 +42,7 @@ done
 
 root="$work/root"
 dpkg -x "$deb" "$root"
-"$root/usr/bin/tuvo" --version | grep -qx '1\.0\.0\.1' || fail "the unpacked tuvo --version"
+"$root/usr/bin/tuvo" --version | grep -qx 'tuvo 1\.0\.0\.1' || fail "the unpacked tuvo --version"
 for example in vat-invoices freight-invoices vehicle-invoices; do
   packaged="$root/usr/share/doc/tuvo/examples/$example.xlsx"
   "$root/usr/bin/tuvo-cli" convert "$packaged" -o "$work/$example.installed.xml" >/dev/null

@@ -9,6 +9,8 @@ void RecordingUi::ShowWarning(const Warning& warning) {
   if (on_warning) on_warning(warning.text);
 }
 
+void RecordingUi::ShowAdvice(const Warning& piece) { advice.push_back(piece); }
+
 void RecordingUi::Trace(const std::string& text) {
   events.push_back("trace: " + text);
   traces.push_back(text);

@@ -13,6 +13,7 @@ namespace tuvo::testing {
 class RecordingUi : public UserInterface {
  public:
   void ShowWarning(const Warning& warning) override;
+  void ShowAdvice(const Warning& advice) override;
   Language language() const override { return language_used; }
   void Trace(const std::string& text) override;
   void SetProgressStep(int step) override;
@@ -24,6 +25,7 @@ class RecordingUi : public UserInterface {
   std::vector<std::string> events;
   std::vector<std::string> warnings;  // the warnings' texts
   std::vector<Warning> shown;        // the whole warnings
+  std::vector<Warning> advice;       // a check's advice (not in events)
   Language language_used = Language::kChinese;
   std::vector<std::string> traces;
   // The simulated bar: steps add the step size.

@@ -382,6 +382,16 @@ void SheetCells::CollectRow(std::uint32_t row) const {
   next_depth_ = 1;
 }
 
+bool SheetCells::HoldsNumber(std::uint32_t row, std::uint32_t column) const {
+  if (row > 0xFFFF || column > 0xFFFF) return false;
+  const std::size_t offset = Find(row, column);
+  if (offset == SIZE_MAX) return false;
+  const std::uint16_t type = ReadU16(stream_.data() + offset);
+  if (type == record::kNumber || type == record::kRk || type == record::kMulRk) return true;
+  if (type != record::kFormula || ReadU16(stream_.data() + offset + 2) < 14) return false;
+  return ReadU16(stream_.data() + offset + 4 + 12) != 0xFFFF;
+}
+
 void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
                                 const WorkbookGlobals& globals, const CodePage& code_page,
                                 std::u16string& out) const {

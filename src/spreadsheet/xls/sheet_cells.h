@@ -43,6 +43,10 @@ class SheetCells {
   void AppendCellText(std::uint32_t row, std::uint32_t column, const WorkbookGlobals& globals,
                       const CodePage& code_page, std::u16string& out) const;
 
+  // True when cell (row, column), both from 0, holds a number: a NUMBER, RK or
+  // MULRK record, or a formula whose cached result is a number.
+  bool HoldsNumber(std::uint32_t row, std::uint32_t column) const;
+
   // Whether the cell records came in order (and are read through the cursor).
   bool ordered() const { return ordered_; }
 

@@ -64,6 +64,13 @@ class XlsWorksheet final : public Worksheet {
     return cells_.UsedRowCount();
   }
 
+  bool HoldsNumber(std::int32_t row, std::int32_t column) override {
+    ahead_.Stop();  // the cells' cursor is read here again
+    if (book_->closed) FailClosed(*book_, "HoldsNumber");
+    CheckCell(row, column);
+    return cells_.HoldsNumber(static_cast<std::uint32_t>(row - 1), static_cast<std::uint32_t>(column - 1));
+  }
+
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     text.clear();
     ahead_.Stop();  // the cells' cursor is read here again

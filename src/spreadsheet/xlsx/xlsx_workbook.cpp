@@ -206,6 +206,16 @@ class XlsxWorksheet : public Worksheet {
     }
   }
 
+  bool HoldsNumber(std::int32_t row, std::int32_t column) override {
+    CheckOpen("HoldsNumber");
+    CheckCell(row, column);
+    ahead_.Stop();  // the rows are read here again
+    MoveTo(row);
+    if (!row_valid_ || row_.number() != row) return false;
+    const CellRecord* cell = row_.Find(column);
+    return cell != nullptr && cell->kind == CellKind::kNumber;
+  }
+
  private:
   void ReadCellOutputText(std::int32_t row, std::int32_t column, std::string& bytes) override {
     CheckOpen("ReadCellText");

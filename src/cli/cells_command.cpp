@@ -1,0 +1,135 @@
+#include "cli/cells_command.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/json_report.h"
+#include "engine/utf8.h"
+
+namespace tuvo::cli {
+namespace {
+
+struct RowRange {
+  std::int32_t first = 1;
+  std::optional<std::int32_t> last;  // nothing: to the last used row
+};
+
+std::optional<std::int32_t> PositiveNumber(std::string_view text) {
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
+  return value;
+}
+
+// "5-9", "5-" or "5".
+std::optional<RowRange> ParseRows(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  RowRange range;
+  const auto first = PositiveNumber(std::string_view(text).substr(0, dash));
+  if (!first) return std::nullopt;
+  range.first = *first;
+  if (dash == std::string::npos) {
+    range.last = *first;
+  } else if (dash + 1 < text.size()) {
+    range.last = PositiveNumber(std::string_view(text).substr(dash + 1));
+    if (!range.last || *range.last < range.first) return std::nullopt;
+  }
+  return range;
+}
+
+std::string Escaped(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\\') {
+      shown += "\\\\";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+struct CellText {
+  std::string text;  // UTF-8
+  bool error = false;  // text is the error value of a cell that cannot be read
+};
+
+}  // namespace
+
+int RunCells(const Options& options, std::ostream& out, std::ostream& err,
+             const SpreadsheetFactory& spreadsheet) {
+  RowRange range;
+  if (options.rows) {
+    const auto parsed = ParseRows(*options.rows);
+    if (!parsed) {
+      err << "tuvo-cli: --rows takes FIRST-LAST, FIRST- or ROW (rows from 1), not '" << *options.rows
+          << "'\n";
+      return kExitUsage;
+    }
+    range = *parsed;
+  }
+  const std::string& workbook = options.operands[0];
+  try {
+    std::unique_ptr<SpreadsheetApplication> application = spreadsheet();
+    std::unique_ptr<Workbook> book = application->Open(workbook);
+    std::unique_ptr<Worksheet> sheet = book->ActiveSheet();
+    const std::int32_t row_count = sheet->UsedRangeRowCount();
+    // Rows asked for by number are read even past the used range.
+    const std::int32_t last = range.last ? *range.last : row_count;
+    std::string json = "{\"workbook\": " + JsonString(workbook) + ", \"sheet\": " +
+                       JsonString(sheet->Name()) + ", \"row_count\": " + std::to_string(row_count) +
+                       ", \"rows\": [";
+    std::u16string text;
+    std::vector<CellText> cells;
+    for (std::int32_t row = range.first; row <= last; ++row) {
+      cells.clear();
+      for (int column = 1; column <= kCellsColumns; ++column) {
+        try {
+          sheet->ReadCellText(row, column, text);
+          cells.push_back({ToUtf8(text), false});
+        } catch (const SpreadsheetError& error) {
+          if (error.code() != SpreadsheetFailure::kCellValue) throw;
+          cells.push_back({error.found().empty() ? "?" : error.found(), true});
+        }
+      }
+      while (!cells.empty() && cells.back().text.empty() && !cells.back().error) cells.pop_back();
+      if (options.json) {
+        if (row > range.first) json += ", ";
+        json += "{\"row\": " + std::to_string(row) + ", \"cells\": [";
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+          if (i > 0) json += ", ";
+          json += cells[i].error ? "{\"error\": " + JsonString(cells[i].text) + "}" : JsonString(cells[i].text);
+        }
+        json += "]}";
+        continue;
+      }
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) out << '\t';
+        if (cells[i].error) out << "\\E";
+        out << Escaped(cells[i].text);
+      }
+      out << '\n';
+    }
+    if (options.json) out << json << "]}\n";
+    sheet.reset();
+    book->Close();
+    book.reset();
+    application->Quit();
+  } catch (const SpreadsheetError& error) {
+    out.flush();
+    err << "tuvo-cli: " << workbook << ": " << error.description() << '\n';
+    return kExitConversionFailed;
+  }
+  out.flush();
+  return kExitSuccess;
+}
+
+}  // namespace tuvo::cli

@@ -1,0 +1,25 @@
+// tuvo-cli cells: the active sheet's cells as a conversion reads them, so
+// that a clerk or support can see what the program sees in a file.
+#pragma once
+
+#include <ostream>
+
+#include "cli/options.h"
+#include "engine/spreadsheet_port.h"
+
+namespace tuvo::cli {
+
+// Prints rows 1 to R of the active sheet (or --rows FIRST-LAST, read even
+// past R; FIRST- runs to R), one line a
+// row: the text of columns 1 to the last non-empty one of the row (at most
+// kCellsColumns), tab-separated, with "\t", "\n" and "\\" for tab, line feed
+// and backslash; a cell whose value cannot be read shows as "\E" followed by
+// its error value. --json: {"workbook", "sheet", "row_count", "rows": [{"row",
+// "cells": [text or {"error": value}]}]} on one line.
+int RunCells(const Options& options, std::ostream& out, std::ostream& err,
+             const SpreadsheetFactory& spreadsheet);
+
+// The columns read in each row: all a template uses, and more.
+inline constexpr int kCellsColumns = 64;
+
+}  // namespace tuvo::cli

@@ -1,0 +1,178 @@
+#include "cli/convert_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/console_ui.h"
+#include "cli/json_report.h"
+#include "cli/workbook_list.h"
+#include "engine/convert_to_xml.h"
+#include "engine/messages.h"
+#include "engine/output_path.h"
+#include "platform/files.h"
+
+namespace tuvo::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file in a temporary folder of its own, for a document bound for standard
+// output; the folder is removed with this object.
+class TemporaryOutput {
+ public:
+  TemporaryOutput() {
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) return;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
+      const fs::path folder = base / ("tuvo-cli-" + std::to_string(random()));
+      if (fs::create_directory(folder, error)) {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+        folder_ = platform::Utf8Of(folder);
+        path_ = folder_ + "/document.xml";
+      }
+    }
+  }
+  ~TemporaryOutput() {
+    std::error_code error;
+    if (!folder_.empty()) fs::remove_all(platform::PathOf(folder_), error);
+  }
+  TemporaryOutput(const TemporaryOutput&) = delete;
+  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+// The key under which an output path is remembered: the same file under two spellings is one.
+std::string OutputKey(const std::string& path) {
+  std::error_code error;
+  const fs::path canonical = fs::weakly_canonical(platform::PathOf(path), error);
+  return error ? path : platform::Utf8Of(canonical);
+}
+
+int UsageProblem(std::ostream& err, const std::string& problem) {
+  err << "tuvo-cli: " << problem << '\n';
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
+               const SpreadsheetFactory& spreadsheet, bool interactive) {
+  if (options.operands.empty()) return UsageProblem(err, "no workbook given");
+  if (options.output && options.output->empty()) return UsageProblem(err, "the output file name is empty");
+  if (options.output && options.output_dir) return UsageProblem(err, "give -o or --output-dir, not both");
+  if (options.output_dir) {
+    std::error_code error;
+    if (!fs::is_directory(*options.output_dir, error)) {
+      return UsageProblem(err, "the output folder '" + *options.output_dir + "' does not exist");
+    }
+  }
+  const std::vector<std::string> workbooks = ExpandWorkbooks(options.operands, options.recursive);
+  if (workbooks.empty()) return UsageProblem(err, "no workbook (.xlsx, .xlsm, .xls, .ods) found in the folders given");
+  const bool batch = workbooks.size() > 1;
+  if (options.output && batch) {
+    return UsageProblem(err, "-o names one output file, and " + std::to_string(workbooks.size()) +
+                                 " workbooks were given; use --output-dir DIR for several");
+  }
+  const bool to_stdout = options.output && *options.output == "-";
+  if (!batch && !options.output) {
+    if (!DeriveOutputPath(workbooks[0])) {
+      return UsageProblem(err, "cannot name the output file after '" + workbooks[0] +
+                                   "' (its path has no \".\"); give one with -o");
+    }
+  }
+
+  const Language language = LanguageOfLocale();
+  // Lines for the clerk go to standard output, unless the document does.
+  std::ostream& report = to_stdout ? err : out;
+  std::map<std::string, std::string> written;  // output key -> the workbook that wrote it
+  int converted = 0;
+  int failed = 0;
+  int documents = 0;
+  for (const std::string& workbook : workbooks) {
+    const std::string prefix = "tuvo-cli: " + workbook + ": ";
+    std::optional<std::string> output;
+    if (options.output) {
+      output = options.output;
+    } else if (options.output_dir) {
+      if (const auto name = DeriveOutputPath(platform::Utf8Of(platform::PathOf(workbook).filename()))) {
+        output = platform::Utf8Of(platform::PathOf(*options.output_dir) / platform::PathOf(*name));
+      }
+    } else {
+      output = DeriveOutputPath(workbook);
+    }
+    if (!output) {
+      err << prefix << "cannot name the output file (the name has no \".\"); convert it on its own with -o\n";
+      ++failed;
+      if (batch && !options.quiet && !options.json) report << messages::BatchLine(language, workbook, -1, "") << '\n';
+      continue;
+    }
+    if (!to_stdout) {
+      const std::string key = OutputKey(*output);
+      const auto earlier = written.find(key);
+      if (earlier != written.end()) {
+        err << prefix << messages::OutputTakenInBatch(language, *output, earlier->second) << '\n';
+        ++failed;
+        if (batch && !options.quiet && !options.json) report << messages::BatchLine(language, workbook, -1, "") << '\n';
+        continue;
+      }
+      written.emplace(key, workbook);
+    }
+
+    std::optional<TemporaryOutput> temporary;
+    if (to_stdout) temporary.emplace();
+    const std::string& target = to_stdout ? temporary->path() : *output;
+    ConsoleUserInterface ui(err, options.json, interactive && !options.quiet, language, prefix);
+    const std::int32_t result =
+        target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet);
+    ui.FinishProgress();
+    if (to_stdout && result >= 0) {
+      std::ifstream document(platform::PathOf(target), std::ios::binary);
+      out << document.rdbuf();
+      out.flush();
+    }
+    const std::string shown_output = to_stdout ? std::string("-") : *output;
+    if (result >= 0) {
+      ++converted;
+      documents += result;
+    } else {
+      ++failed;
+    }
+    if (options.json) {
+      std::string line =
+          JsonReport(result, ui.warnings(),
+                     result >= 0 ? std::optional<std::string>(messages::Summary(result, shown_output))
+                                 : std::nullopt,
+                     ui.trace());
+      line.insert(line.size() - 1, ", \"workbook\": " + JsonString(workbook));
+      report << line << '\n';
+    } else if (!options.quiet) {
+      if (batch) {
+        report << messages::BatchLine(language, workbook, result, shown_output) << '\n';
+      } else if (result >= 0 && to_stdout) {
+        ui.WriteLines(messages::Summary(result, shown_output));  // on standard error
+      } else if (result >= 0) {
+        report << messages::Summary(result, shown_output) << '\n';
+      }
+    }
+  }
+  if (batch && !options.quiet && !options.json) {
+    report << messages::BatchTotal(language, converted, failed, documents) << '\n';
+  }
+  report.flush();
+  return failed == 0 ? kExitSuccess : kExitConversionFailed;
+}
+
+}  // namespace tuvo::cli

@@ -1,0 +1,69 @@
+#include "cli/workbook_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace tuvo::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+// Appends the workbooks of `folder` in name order; false when it cannot be read.
+bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>& out) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return false;
+  std::vector<fs::path> files;
+  std::vector<fs::path> folders;
+  for (const fs::directory_entry& entry : it) {
+    std::error_code kind_error;
+    if (entry.is_directory(kind_error)) {
+      if (recursive && !entry.is_symlink(kind_error)) folders.push_back(entry.path());
+    } else if (IsWorkbookName(platform::Utf8Of(entry.path().filename()))) {
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (const fs::path& file : files) out.push_back(platform::Utf8Of(file));
+  for (const fs::path& sub : folders) AddFolder(sub, recursive, out);
+  return true;
+}
+
+}  // namespace
+
+bool IsWorkbookName(const std::string& name) {
+  if (name.rfind("~$", 0) == 0) return false;
+  return EndsWithNoCase(name, ".xlsx") || EndsWithNoCase(name, ".xlsm") || EndsWithNoCase(name, ".xls") ||
+         EndsWithNoCase(name, ".ods");
+}
+
+std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive) {
+  std::vector<std::string> workbooks;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (fs::is_directory(platform::PathOf(path), error)) {
+      std::vector<std::string> inside;
+      if (AddFolder(platform::PathOf(path), recursive, inside) && !inside.empty()) {
+        workbooks.insert(workbooks.end(), inside.begin(), inside.end());
+        continue;
+      }
+    }
+    workbooks.push_back(path);
+  }
+  return workbooks;
+}
+
+}  // namespace tuvo::cli

@@ -1,0 +1,23 @@
+// The workbooks a command was given: files as they are, folders as the
+// workbooks inside them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tuvo::cli {
+
+// True for a name ending in .xlsx, .xlsm, .xls or .ods (any case) that is not the
+// owner file a spreadsheet program keeps beside an open workbook ("~$...").
+bool IsWorkbookName(const std::string& name);
+
+// Each of `paths` that names a folder is replaced by the workbooks in it
+// (IsWorkbookName), in name order, and with `recursive` those of its
+// sub-folders too; any other path is kept as given, so that a missing file is
+// reported by the run. A folder that cannot be read or holds no workbook is
+// kept as given too: the run then says that it is a folder, not a workbook.
+// XML Spreadsheet 2003 files are not taken from folders: .xml is the name of
+// the documents written.
+std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive);
+
+}  // namespace tuvo::cli

@@ -1,0 +1,124 @@
+// The rules of a check's advice, value by value, with the roles of the
+// engine's own layouts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/invoice_advice.h"
+#include "support/test_sheets.h"
+
+namespace tuvo {
+namespace {
+
+struct AdviceCase {
+  const char* name;
+  InvoiceKind kind;
+  int column;
+  std::u16string text;
+  bool stored_as_number;
+  std::vector<std::string> keys;  // the advice given, in order
+  std::string expected;           // facts.expected of the first
+};
+
+TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
+  const InvoiceKind vat = InvoiceKind::kVatInvoice;
+  const InvoiceKind freight = InvoiceKind::kFreightInvoice;
+  const InvoiceKind vehicle = InvoiceKind::kVehicleInvoice;
+  const AdviceCase cases[] = {
+      {"sound credit code", vat, 3, u"91350100M000100Y43", false, {}, ""},
+      {"wrong check character", vat, 3, u"91350100M000100Y44", false, {"credit-code-check"}, "3"},
+      {"a letter as check character", freight, 5, u"91440300708461136T", false, {}, ""},
+      {"letter no code uses", freight, 7, u"9135010OM000100Y43", false, {"credit-code-characters"}, ""},
+      {"resident identity number", vehicle, 6, u"11010519491231002X", false, {}, ""},
+      {"15 characters are not checked", vat, 3, u"440300123456789", false, {}, ""},
+      {"tax number in E+ notation", vat, 3, u"9.14403001234568E+17", false, {"stored-as-number"}, ""},
+      {"account stored as a number", vat, 4, u"12345", true, {"stored-as-number"}, ""},
+      {"name stored as a number is fine", vat, 2, u"12345", true, {}, ""},
+      {"rate above 1", vat, 16, u"13", false, {"rate-out-of-range"}, ""},
+      {"rate as a percentage", freight, 11, u"13%", false, {"not-a-number"}, ""},
+      {"rate 0", vehicle, 20, u"0", false, {}, ""},
+      {"price with a unit", vat, 13, u"12元", false, {"not-a-number"}, ""},
+      {"quantity with a separator", vat, 14, u"1,000", false, {"not-a-number"}, ""},
+      {"negative amount", freight, 18, u"-12.5", false, {}, ""},
+      {"emoji", vat, 10, u"茶\U0001F375", false, {"not-in-gbk"}, "\xF0\x9F\x8D\xB5"},
+      {"emoji in an amount", vat, 15, u"\U0001F375", false, {"not-in-gbk", "not-a-number"}, "\xF0\x9F\x8D\xB5"},
+      {"rare character outside code page 936", vat, 2, u"\u4DB6", false, {"not-in-gbk"}, "\xE4\xB6\xB6"},
+  };
+  for (const AdviceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InvoiceAdvice advice(c.kind);
+    std::vector<Advice> given;
+    advice.Examine(7, c.column, c.text, c.stored_as_number, given);
+    std::vector<std::string> keys;
+    for (const Advice& piece : given) {
+      keys.push_back(std::string(piece.key));
+      EXPECT_EQ(piece.column, c.column);
+    }
+    EXPECT_EQ(keys, c.keys);
+    if (!given.empty()) {
+      EXPECT_EQ(given[0].facts.expected, c.expected);
+    }
+  }
+}
+
+TEST(InvoiceAdvice, ComparesTheAmountWithPriceTimesQuantityOfTheSameRow) {
+  struct Row {
+    std::u16string price, quantity, amount;
+    bool differs;
+  };
+  const Row rows[] = {
+      {u"2.5", u"4", u"10", false},        {u"2.5", u"4", u"10.01", false},
+      {u"2.5", u"4", u"10.02", true},      {u"0.333333", u"3", u"1", false},
+      {u"", u"", u"100", false},           {u"19.99", u"3", u"59.97", false},
+      {u"1234567.89", u"1000", u"1234567890", false},
+  };
+  InvoiceAdvice advice(InvoiceKind::kVatInvoice);
+  std::int32_t row = 5;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(row);
+    std::vector<Advice> given;
+    advice.Examine(row, 13, r.price, false, given);
+    advice.Examine(row, 14, r.quantity, false, given);
+    advice.Examine(row, 15, r.amount, false, given);
+    ASSERT_EQ(given.size(), r.differs ? 1u : 0u);
+    if (r.differs) {
+      EXPECT_EQ(given[0].key, "amount-differs");
+      EXPECT_EQ(given[0].column, 15);
+      EXPECT_EQ(given[0].facts.expected, "10.00");
+    }
+    ++row;
+  }
+  // A price and quantity of an earlier row are not used for a later amount.
+  std::vector<Advice> given;
+  advice.Examine(20, 13, u"1", false, given);
+  advice.Examine(20, 14, u"1", false, given);
+  advice.Examine(21, 15, u"5", false, given);
+  EXPECT_TRUE(given.empty());
+}
+
+// The name column a blank template marks as required is the one the writers
+// test (typed independently in the test sheets).
+TEST(InvoiceAdvice, LayoutsNameTheColumnTheWritersRequire) {
+  for (const InvoiceKind kind :
+       {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice, InvoiceKind::kVehicleInvoice}) {
+    EXPECT_EQ(LayoutOf(kind).name_column, testing::SheetOf(kind).buyer_column);
+  }
+}
+
+TEST(InvoiceAdvice, PlainNumbersAndExponentNotation) {
+  EXPECT_EQ(PlainNumber(u"-0.5"), -0.5);
+  EXPECT_EQ(PlainNumber(u".5"), 0.5);
+  EXPECT_EQ(PlainNumber(u"+3"), 3.0);
+  for (const std::u16string text : {u"", u"-", u".", u"1.2.3", u"1E+5", u"1 000", u"¥5", u"5-"}) {
+    EXPECT_FALSE(PlainNumber(text).has_value()) << std::string(text.begin(), text.end());
+  }
+  EXPECT_TRUE(IsExponentNotation(u"9.14403001234568E+17"));
+  EXPECT_TRUE(IsExponentNotation(u"1E+16"));
+  EXPECT_FALSE(IsExponentNotation(u"E+16"));
+  EXPECT_FALSE(IsExponentNotation(u"1E+"));
+  EXPECT_FALSE(IsExponentNotation(u"ABCE+12"));
+}
+
+}  // namespace
+}  // namespace tuvo
