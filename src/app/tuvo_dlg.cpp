@@ -11,24 +11,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
-#include <cstdint>
-#include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
-#include "app/dialog_ui.h"
 #include "app/dialog_units.h"
 #include "app/file_chooser.h"
 #include "app/message_boxes.h"
-#include "engine/convert_to_xml.h"
 #include "engine/messages.h"
-#include "engine/output_path.h"
-
-QString g_excelPath;
-QString g_xmlPath;
 
 namespace tuvo::app {
 namespace {
@@ -66,9 +59,9 @@ CTuvoDlg::CTuvoDlg(SpreadsheetFactory spreadsheet, FileChooser& chooser, Message
                    QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      spreadsheet_(std::move(spreadsheet)),
       chooser_(chooser),
-      boxes_(boxes) {
+      boxes_(boxes),
+      controller_(*this, std::move(spreadsheet)) {
   setFont(DialogFont());
   setWindowTitle(Text(messages::kDialogTitle));
   setWindowIcon(AppIcon());
@@ -121,65 +114,43 @@ CTuvoDlg::CTuvoDlg(SpreadsheetFactory spreadsheet, FileChooser& chooser, Message
   ok_button_->setFocus();
 }
 
-void CTuvoDlg::OnChooseExcel() {
+QString CTuvoDlg::excel_path() const {
+  return QFile::decodeName(QByteArray::fromStdString(controller_.excel_path()));
+}
+
+QString CTuvoDlg::xml_path() const {
+  return QFile::decodeName(QByteArray::fromStdString(controller_.xml_path()));
+}
+
+void CTuvoDlg::OnChooseExcel() { controller_.OnChooseExcel(); }
+
+void CTuvoDlg::OnChooseXml() { controller_.OnChooseXml(); }
+
+void CTuvoDlg::OnConvert() { controller_.OnConvert(); }
+
+std::optional<std::string> CTuvoDlg::ChooseFile() {
   const std::optional<QString> path = chooser_.ChooseFile(this);
-  if (path) {
-    ChooseWorkbook(*path);
-  }
+  if (!path) return std::nullopt;
+  return QFile::encodeName(*path).toStdString();
 }
 
-void CTuvoDlg::ChooseWorkbook(const QString& path) {
-  g_excelPath = path;
-  excel_edit_->setText(g_excelPath);
-  if (const std::optional<std::string> xml = DeriveOutputPath(path.toStdString())) {
-    g_xmlPath = QString::fromStdString(*xml);
-    xml_edit_->setText(g_xmlPath);
-  }
+void CTuvoDlg::ShowWorkbookPath(const std::string& path) {
+  excel_edit_->setText(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
-void CTuvoDlg::OnChooseXml() {
-  const std::optional<QString> path = chooser_.ChooseFile(this);
-  if (path) {
-    g_xmlPath = *path;
-    xml_edit_->setText(g_xmlPath);
-  }
+void CTuvoDlg::ShowOutputPath(const std::string& path) {
+  xml_edit_->setText(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
-void CTuvoDlg::OnConvert() {
-  // A run shows its warnings and the summary in boxes with event loops of their
-  // own; a command given meanwhile does not start a second run.
-  if (converting_) {
-    return;
-  }
-  converting_ = true;
-  progress_bar_->setRange(0, 10);
-  // Nothing is said when a path is missing.
-  if (!g_excelPath.isEmpty() && !g_xmlPath.isEmpty()) {
-    Convert(g_excelPath, g_xmlPath);
-  }
-  progress_bar_->setValue(0);
-  converting_ = false;
+void CTuvoDlg::SetProgressPosition(int position) { progress_bar_->setValue(position); }
+
+void CTuvoDlg::ShowWarning(const std::string& text, const std::string& detail, const std::string& trace) {
+  boxes_.ShowWarning(QString::fromStdString(text), QString::fromStdString(detail), QString::fromStdString(trace));
 }
 
-void CTuvoDlg::Convert(QString excel_path, QString xml_path) {
-  const QString& dst_conv = xml_path;  // the summary shows the path as chosen
-  DialogUserInterface ui(*progress_bar_, boxes_);
-  std::int32_t result = -1;
-  try {
-    result = ConvertToXml(QFile::encodeName(excel_path).toStdString(),
-                          QFile::encodeName(xml_path).toStdString(), ui, spreadsheet_);
-  } catch (const std::exception& error) {
-    // Anything the engine lets through ends the run like a fault.
-    ui.Trace(error.what());
-    ui.ShowWarning({std::string(messages::kFault), "internal-error",
-                    messages::Detail(ui.language(), "internal-error", {})});
-    result = -1;
-  }
-  if (result >= 0) {
-    boxes_.ShowSummary(this,
-                       QString::fromStdString(messages::Summary(result, dst_conv.toStdString())));
-  }
-}
+void CTuvoDlg::ShowSummary(const std::string& text) { boxes_.ShowSummary(this, QString::fromStdString(text)); }
+
+void CTuvoDlg::Trace(const std::string& text) { std::cerr << text << '\n' << std::flush; }
 
 void CTuvoDlg::OnAbout() {
   CAboutDlg about(this);
@@ -215,7 +186,7 @@ void CTuvoDlg::dropEvent(QDropEvent* event) {
     return;
   }
   event->acceptProposedAction();
-  ChooseWorkbook(*path);
+  controller_.ChooseWorkbook(QFile::encodeName(*path).toStdString());
 }
 
 }  // namespace tuvo::app

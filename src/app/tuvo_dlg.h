@@ -1,10 +1,14 @@
-// The main window: choose a workbook and an output file, convert, see the
-// progress and the summary. Closing it ends the program.
+// The main window on Linux: a Qt view of the dialog controller, which holds
+// the choices, the conversion, the summary and the refusal of a second run.
+// Closing it ends the program.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <optional>
+#include <string>
 
+#include "dialog/dialog_controller.h"
 #include "engine/spreadsheet_port.h"
 
 class QAction;
@@ -12,17 +16,12 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-// The workbook path and the output path, written only by the two choosers (and
-// a workbook dropped on the window) and read by the OK command. In memory only.
-extern QString g_excelPath;
-extern QString g_xmlPath;
-
 namespace tuvo::app {
 
 class FileChooser;
 class MessageBoxes;
 
-class CTuvoDlg : public QDialog {
+class CTuvoDlg : public QDialog, private dialog::DialogView {
   Q_OBJECT
 
  public:
@@ -40,6 +39,9 @@ class CTuvoDlg : public QDialog {
   QPushButton* choose_xml_button() const { return choose_xml_button_; }
   // "关于 Tuvo(&A)...": in the window's context menu and on F1.
   QAction* about_action() const { return about_action_; }
+  // The workbook path and the output path as last chosen.
+  QString excel_path() const;
+  QString xml_path() const;
 
  public slots:
   void OnChooseExcel();
@@ -54,17 +56,18 @@ class CTuvoDlg : public QDialog {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // Takes `path` as the workbook and suggests the output path from it.
-  void ChooseWorkbook(const QString& path);
-  // One conversion run, its warnings and, when it succeeds, its summary. The
-  // run works on its own copies of the paths: a chooser used meanwhile (while
-  // a warning is open) changes the paths of later runs only.
-  void Convert(QString excel_path, QString xml_path);
+  // dialog::DialogView
+  std::optional<std::string> ChooseFile() override;
+  void ShowWorkbookPath(const std::string& path) override;
+  void ShowOutputPath(const std::string& path) override;
+  void SetProgressPosition(int position) override;
+  void ShowWarning(const std::string& text, const std::string& detail, const std::string& trace) override;
+  void ShowSummary(const std::string& text) override;
+  void Trace(const std::string& text) override;
 
-  SpreadsheetFactory spreadsheet_;
   FileChooser& chooser_;
   MessageBoxes& boxes_;
-  bool converting_ = false;
+  dialog::DialogController controller_;
 
   QPushButton* ok_button_;
   QPushButton* exit_button_;

@@ -1,11 +1,10 @@
 #include "cli/convert_command.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
 #include "engine/output_path.h"
+#include "platform/files.h"
 
 namespace tuvo::cli {
 namespace {
@@ -28,15 +28,22 @@ namespace fs = std::filesystem;
 class TemporaryOutput {
  public:
   TemporaryOutput() {
-    std::string pattern = (fs::temp_directory_path() / "tuvo-cli-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      folder_ = pattern;
-      path_ = folder_ + "/document.xml";
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) return;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
+      const fs::path folder = base / ("tuvo-cli-" + std::to_string(random()));
+      if (fs::create_directory(folder, error)) {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+        folder_ = platform::Utf8Of(folder);
+        path_ = folder_ + "/document.xml";
+      }
     }
   }
   ~TemporaryOutput() {
     std::error_code error;
-    if (!folder_.empty()) fs::remove_all(folder_, error);
+    if (!folder_.empty()) fs::remove_all(platform::PathOf(folder_), error);
   }
   TemporaryOutput(const TemporaryOutput&) = delete;
   TemporaryOutput& operator=(const TemporaryOutput&) = delete;
@@ -50,8 +57,8 @@ class TemporaryOutput {
 // The key under which an output path is remembered: the same file under two spellings is one.
 std::string OutputKey(const std::string& path) {
   std::error_code error;
-  const fs::path canonical = fs::weakly_canonical(path, error);
-  return error ? path : canonical.string();
+  const fs::path canonical = fs::weakly_canonical(platform::PathOf(path), error);
+  return error ? path : platform::Utf8Of(canonical);
 }
 
 int UsageProblem(std::ostream& err, const std::string& problem) {
@@ -100,8 +107,8 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     if (options.output) {
       output = options.output;
     } else if (options.output_dir) {
-      if (const auto name = DeriveOutputPath(fs::path(workbook).filename().string())) {
-        output = (fs::path(*options.output_dir) / *name).string();
+      if (const auto name = DeriveOutputPath(platform::Utf8Of(platform::PathOf(workbook).filename()))) {
+        output = platform::Utf8Of(platform::PathOf(*options.output_dir) / platform::PathOf(*name));
       }
     } else {
       output = DeriveOutputPath(workbook);
@@ -132,7 +139,7 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
         target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet);
     ui.FinishProgress();
     if (to_stdout && result >= 0) {
-      std::ifstream document(target, std::ios::binary);
+      std::ifstream document(platform::PathOf(target), std::ios::binary);
       out << document.rdbuf();
       out.flush();
     }

@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "engine/invoice_kind.h"
 #include "engine/utf8.h"
+#include "platform/files.h"
 
 namespace tuvo::cli {
 
@@ -25,7 +26,8 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err) {
   const std::optional<InvoiceKind> kind = KindNamed(options.operands[0]);
   const std::string& path = *options.output;
   std::error_code error;
-  if (std::filesystem::exists(path, error) || std::filesystem::is_symlink(path, error)) {
+  if (std::filesystem::exists(platform::PathOf(path), error) ||
+      std::filesystem::is_symlink(platform::PathOf(path), error)) {
     err << "tuvo-cli: " << path
         << ": the file exists already; choose another name (a template never overwrites a file)\n";
     return kExitConversionFailed;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace tuvo::cli {
 namespace {
 
@@ -29,13 +31,13 @@ bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>&
     std::error_code kind_error;
     if (entry.is_directory(kind_error)) {
       if (recursive && !entry.is_symlink(kind_error)) folders.push_back(entry.path());
-    } else if (IsWorkbookName(entry.path().filename().string())) {
+    } else if (IsWorkbookName(platform::Utf8Of(entry.path().filename()))) {
       files.push_back(entry.path());
     }
   }
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const fs::path& file : files) out.push_back(file.string());
+  for (const fs::path& file : files) out.push_back(platform::Utf8Of(file));
   for (const fs::path& sub : folders) AddFolder(sub, recursive, out);
   return true;
 }
@@ -52,9 +54,9 @@ std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, 
   std::vector<std::string> workbooks;
   for (const std::string& path : paths) {
     std::error_code error;
-    if (fs::is_directory(path, error)) {
+    if (fs::is_directory(platform::PathOf(path), error)) {
       std::vector<std::string> inside;
-      if (AddFolder(path, recursive, inside) && !inside.empty()) {
+      if (AddFolder(platform::PathOf(path), recursive, inside) && !inside.empty()) {
         workbooks.insert(workbooks.end(), inside.begin(), inside.end());
         continue;
       }

@@ -86,7 +86,10 @@ class ReplacementFile {
   bool has_mode_ = false;   // an existing target's permissions to carry over
   std::uint32_t mode_ = 0;
 #ifdef _WIN32
+  // Opens the target itself for writing, emptied.
+  void OpenInPlace(const std::string& target);
   void* handle_ = nullptr;  // HANDLE
+  std::uint64_t end_ = 0;   // where Write appends (writes go by offset)
 #else
   int fd_ = -1;
 #endif

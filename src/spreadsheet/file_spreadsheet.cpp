@@ -1,14 +1,12 @@
 #include "spreadsheet/file_spreadsheet.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "spreadsheet/ods/ods_workbook.h"
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
@@ -99,23 +97,20 @@ std::string_view LookName(FileFinding look) {
   }
 }
 
-FileFinding OpenFinding(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
+FileFinding OpenFinding(const platform::SystemError& error) {
+  switch (error.kind) {
+    case platform::SystemError::Kind::kMissing:
       return FileFinding::kMissing;
-    case EACCES:
-    case EPERM:
+    case platform::SystemError::Kind::kNoPermission:
       return FileFinding::kNoPermission;
     default:
       return FileFinding::kNone;
   }
 }
 
-[[noreturn]] void FailOpen(const std::string& path, int error) {
+[[noreturn]] void FailOpen(const std::string& path, const platform::SystemError& error) {
   throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
-                         path + ": cannot open the file: " + std::strerror(error),
-                         OpenFinding(error));
+                         path + ": cannot open the file: " + error.text, OpenFinding(error));
 }
 
 // A zip package: an OpenDocument spreadsheet, or an Office Open XML
@@ -142,27 +137,30 @@ std::unique_ptr<Workbook> OpenCompoundFile(const std::string& path) {
 }
 
 std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) FailOpen(path, errno);
-  if (S_ISDIR(info.st_mode)) {
+  platform::SystemError error;
+  const std::optional<platform::FileStatus> status = platform::StatusOf(path, &error);
+  if (!status) FailOpen(path, error);
+  if (status->folder) {
     Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot open the file: it is a folder",
          FileFinding::kFolder);
   }
   // A pipe, device or socket could keep the open, or the reading, waiting forever.
-  if (!S_ISREG(info.st_mode)) {
+  if (!status->regular) {
     Fail(SpreadsheetFailure::kCannotOpen,
          path + ": cannot open the file: it is not a regular file (a pipe, device or socket)",
          FileFinding::kNotAFile);
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) FailOpen(path, errno);
+  platform::InputFile file;
+  if (!file.Open(path)) FailOpen(path, file.error());
   unsigned char head[2048];
-  const std::size_t n = std::fread(head, 1, sizeof head, file);
-  const bool read_error = std::ferror(file) != 0;
-  std::fclose(file);
-  if (read_error) {
-    Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot read the file");
+  std::size_t n = 0;
+  while (n < sizeof head) {
+    const std::int64_t got = file.Read(head + n, sizeof head - n);
+    if (got < 0) Fail(SpreadsheetFailure::kCannotOpen, path + ": cannot read the file");
+    if (got == 0) break;
+    n += static_cast<std::size_t>(got);
   }
+  file.Close();
   if (n == 0) {
     Fail(SpreadsheetFailure::kNotAWorkbook, path + ": the file is empty (0 bytes), not a workbook",
          FileFinding::kEmpty);

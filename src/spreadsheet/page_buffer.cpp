@@ -1,17 +1,16 @@
 #include "spreadsheet/page_buffer.h"
 
-#include <sys/mman.h>
-
 #include <new>
 #include <utility>
+
+#include "platform/pages.h"
 
 namespace tuvo {
 
 PageBuffer::PageBuffer(std::size_t size) : size_(size) {
   if (size == 0) return;
-  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                   -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
+  void* p = platform::AllocatePages(size);
+  if (p == nullptr) throw std::bad_alloc();
   data_ = static_cast<std::uint8_t*>(p);
   mapped_ = size;
 }
@@ -34,7 +33,7 @@ PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
 }
 
 void PageBuffer::Release() noexcept {
-  if (mapped_ != 0) ::munmap(data_, mapped_);
+  if (mapped_ != 0) platform::FreePages(data_, mapped_);
   data_ = nullptr;
   size_ = 0;
   mapped_ = 0;

@@ -124,8 +124,6 @@ class TuvoDlgTest : public QObject {
 
  private slots:
   void init() {
-    g_excelPath.clear();
-    g_xmlPath.clear();
     fake_ = std::make_unique<FakeSpreadsheet>();
     chooser_ = std::make_unique<ScriptedChooser>();
     boxes_ = std::make_unique<ObservedBoxes>();
@@ -229,9 +227,9 @@ class TuvoDlgTest : public QObject {
     }
     chooser_->answers.push_back(workbook);
     QTest::mouseClick(dlg.choose_excel_button(), Qt::LeftButton);
-    QCOMPARE(g_excelPath, workbook);
+    QCOMPARE(dlg.excel_path(), workbook);
     QCOMPARE(dlg.excel_edit()->text(), workbook);
-    QCOMPARE(g_xmlPath, expected_xml);
+    QCOMPARE(dlg.xml_path(), expected_xml);
     QCOMPARE(dlg.xml_edit()->text(), expected_xml);
     QCOMPARE(chooser_->owners.back(), &dlg);
   }
@@ -241,16 +239,16 @@ class TuvoDlgTest : public QObject {
     chooser_->answers = {QStringLiteral("/tmp/in.xlsx"), QStringLiteral("/tmp/out/result")};
     dlg.OnChooseExcel();
     QTest::mouseClick(dlg.choose_xml_button(), Qt::LeftButton);
-    QCOMPARE(g_xmlPath, QStringLiteral("/tmp/out/result"));  // no suffix added
-    QCOMPARE(dlg.xml_edit()->text(), g_xmlPath);
+    QCOMPARE(dlg.xml_path(), QStringLiteral("/tmp/out/result"));  // no suffix added
+    QCOMPARE(dlg.xml_edit()->text(), dlg.xml_path());
 
     chooser_->answers = {std::nullopt, std::nullopt};
     dlg.OnChooseExcel();
     dlg.OnChooseXml();
-    QCOMPARE(g_excelPath, QStringLiteral("/tmp/in.xlsx"));
-    QCOMPARE(g_xmlPath, QStringLiteral("/tmp/out/result"));
-    QCOMPARE(dlg.excel_edit()->text(), g_excelPath);
-    QCOMPARE(dlg.xml_edit()->text(), g_xmlPath);
+    QCOMPARE(dlg.excel_path(), QStringLiteral("/tmp/in.xlsx"));
+    QCOMPARE(dlg.xml_path(), QStringLiteral("/tmp/out/result"));
+    QCOMPARE(dlg.excel_edit()->text(), dlg.excel_path());
+    QCOMPARE(dlg.xml_edit()->text(), dlg.xml_path());
   }
 
   void convertingWithAPathMissingDoesNothing_data() {
@@ -286,7 +284,7 @@ class TuvoDlgTest : public QObject {
     const QString output = QString::fromStdString(dir.File("发票 2015.xml"));
     chooser_->answers.push_back(workbook);
     dlg.OnChooseExcel();
-    QCOMPARE(g_xmlPath, output);
+    QCOMPARE(dlg.xml_path(), output);
 
     for (int run = 0; run < 2; ++run) {  // a second run with the same choices
       QTest::mouseClick(dlg.ok_button(), Qt::LeftButton);
@@ -547,13 +545,13 @@ class TuvoDlgTest : public QObject {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&dlg, &drop);
     if (accepted) {
-      QCOMPARE(g_excelPath, QStringLiteral("/srv/发票/inv.2015.xlsx"));
-      QCOMPARE(dlg.excel_edit()->text(), g_excelPath);
-      QCOMPARE(g_xmlPath, QStringLiteral("/srv/发票/inv.2015.xml"));
-      QCOMPARE(dlg.xml_edit()->text(), g_xmlPath);
+      QCOMPARE(dlg.excel_path(), QStringLiteral("/srv/发票/inv.2015.xlsx"));
+      QCOMPARE(dlg.excel_edit()->text(), dlg.excel_path());
+      QCOMPARE(dlg.xml_path(), QStringLiteral("/srv/发票/inv.2015.xml"));
+      QCOMPARE(dlg.xml_edit()->text(), dlg.xml_path());
     } else {
-      QVERIFY(g_excelPath.isEmpty());
-      QVERIFY(g_xmlPath.isEmpty());
+      QVERIFY(dlg.excel_path().isEmpty());
+      QVERIFY(dlg.xml_path().isEmpty());
     }
     // The path boxes leave drops to the window.
     QVERIFY(!dlg.excel_edit()->acceptDrops());

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <limits>
 #include <string>
 
@@ -95,19 +95,18 @@ TEST(DateText, OutsideTheDateRangeIsNoDate) {
   EXPECT_EQ(text, u"kept");
 }
 
-// Every day of the range agrees with the C library's proleptic Gregorian
-// calendar (sampled).
+// Every day of the range agrees with the standard library's proleptic
+// Gregorian calendar (sampled).
 TEST(DateText, DaysAgreeWithTheCalendar) {
   for (std::int64_t day = -657434; day <= 2958465; day += (day > 0 && day < 70000) ? 1 : 97) {
-    const std::time_t seconds = static_cast<std::time_t>(day - 25569) * 86400;
-    std::tm civil{};
-    ASSERT_NE(gmtime_r(&seconds, &civil), nullptr);
+    const std::chrono::year_month_day civil{std::chrono::sys_days{std::chrono::days{day - 25569}}};
     char expected[32];
     if (day == 0) {
       std::snprintf(expected, sizeof expected, "0:00:00");
     } else {
       std::snprintf(expected, sizeof expected, "%lld/%d/%d",
-                    static_cast<long long>(civil.tm_year) + 1900, civil.tm_mon + 1, civil.tm_mday);
+                    static_cast<long long>(static_cast<int>(civil.year())), static_cast<int>(static_cast<unsigned>(civil.month())),
+                    static_cast<int>(static_cast<unsigned>(civil.day())));
     }
     ASSERT_EQ(DateText(static_cast<double>(day)), expected) << day;
   }

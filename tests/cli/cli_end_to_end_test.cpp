@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/messages.h"
 #include "support/scratch_dir.h"
+#include "support/test_paths.h"
 #include "support/test_sheets.h"
 #include "workbooks/sheet_reading.h"
 #include "workbooks/workbook_writer.h"
@@ -24,10 +26,26 @@ struct Outcome {
   std::string err;
 };
 
+// `text` as one word of the shell's command line.
+std::string Quote(const std::string& text) {
+#ifdef _WIN32
+  return "\"" + text + "\"";
+#else
+  return "'" + text + "'";
+#endif
+}
+
 Outcome RunCli(const ScratchDir& dir, const std::string& args) {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const int raw = std::system((std::string(TUVO_CLI_PATH) + " " + args + " >'" + out + "' 2>'" + err + "'").c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out).value_or(""), ReadWholeFile(err).value_or("")};
+  const std::string command = Quote(TUVO_CLI_PATH) + " " + args + " >" + Quote(out) + " 2>" + Quote(err);
+#ifdef _WIN32
+  // cmd.exe: the whole line quoted once more; the status is the program's exit code.
+  const int status = _wsystem(tuvo::testing::FsPath("\"" + command + "\"").c_str());
+#else
+  const int raw = std::system(command.c_str());
+  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+  return {status, ReadWholeFile(out).value_or(""), ReadWholeFile(err).value_or("")};
 }
 
 // The template's title and header, and one data row of cells that name themselves.
@@ -50,7 +68,7 @@ TEST(CliEndToEnd, EachTemplateGivesItsDocument) {
     ScratchDir dir;
     const std::string workbook = dir.File(std::string(layout->name) + ".xlsx");
     WriteMarkedWorkbook(workbook, *layout);
-    const Outcome run = RunCli(dir, "convert '" + workbook + "'");
+    const Outcome run = RunCli(dir, "convert " + Quote(workbook));
     EXPECT_EQ(run.status, 0) << layout->name << ": " << run.err;
     const std::string xml = dir.File(std::string(layout->name) + ".xml");
     EXPECT_EQ(run.out, tuvo::messages::Summary(1, xml) + "\n");
@@ -58,11 +76,28 @@ TEST(CliEndToEnd, EachTemplateGivesItsDocument) {
   }
 }
 
+// Paths reach the program whole whatever the system's code page (on Windows
+// main's arguments would lose the characters that the ANSI code page lacks).
+TEST(CliEndToEnd, AWorkbookInAChineseFolderAndFileName) {
+  ScratchDir dir;
+  const std::string folder = dir.File("\xE5\x8F\x91\xE7\xA5\xA8 \xE6\x95\xB0\xE6\x8D\xAE");  // "发票 数据"
+  std::filesystem::create_directory(tuvo::testing::FsPath(folder));
+  const std::string made = dir.File("made.xlsx");
+  WriteMarkedWorkbook(made, tuvo::testing::VatSheet());
+  const std::string workbook = folder + "/\xE5\xA2\x9E\xE5\x80\xBC\xE7\xA8\x8E.xlsx";  // "增值税.xlsx"
+  std::filesystem::rename(tuvo::testing::FsPath(made), tuvo::testing::FsPath(workbook));
+  const Outcome run = RunCli(dir, "convert " + Quote(workbook));
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string xml = folder + "/\xE5\xA2\x9E\xE5\x80\xBC\xE7\xA8\x8E.xml";
+  EXPECT_EQ(run.out, tuvo::messages::Summary(1, xml) + "\n");
+  EXPECT_EQ(ReadWholeFile(xml), tuvo::testing::OneMarkedDocument(tuvo::InvoiceKind::kVatInvoice));
+}
+
 TEST(CliEndToEnd, NotAWorkbookEndsWithTheFaultAndItsCause) {
   ScratchDir dir;
   const std::string path = dir.File("notes.xlsx");
   tuvo::testing::WriteWholeFile(path, "these are not invoices\n");
-  const Outcome run = RunCli(dir, "convert --json '" + path + "'");
+  const Outcome run = RunCli(dir, "convert --json " + Quote(path));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("{\"result\": -1, \"messages\": [\"文件读写失败!", 0), 0u) << run.out;

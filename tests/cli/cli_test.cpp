@@ -34,6 +34,12 @@ void PutVehicleSheet(FakeSpreadsheet& sheet, const std::u16string& buyer) {
   sheet.SetUsedRows(3);
 }
 
+#ifdef _WIN32
+// The C library of Windows sets and removes variables with _putenv_s.
+int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
+
 // Sets the locale variables the command line reads for the length of a test.
 class Locale {
  public:

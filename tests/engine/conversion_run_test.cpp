@@ -3,9 +3,11 @@
 // nested runs and failing writes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "support/fake_spreadsheet.h"
 #include "support/recording_ui.h"
 #include "support/scratch_dir.h"
+#include "support/test_paths.h"
 #include "support/test_sheets.h"
 
 namespace tuvo::testing {
@@ -202,11 +205,13 @@ const WayOut kWaysOut[] = {
 
 class WaysOutOfARun : public ::testing::TestWithParam<InvoiceKind> {};
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
   return info.st_mode & 07777;
 }
+#endif
 
 std::vector<std::string> Names(const ScratchDir& dir) {
   std::vector<std::string> names;
@@ -226,7 +231,9 @@ TEST_P(WaysOutOfARun, LeaveTheOutputFileAsTheTableOfWaysOutSays) {
       const std::string xml_path = dir.File("out.xml");
       if (file_existed) {
         WriteWholeFile(xml_path, kPreviousContent);
+#ifndef _WIN32
         ASSERT_EQ(::chmod(xml_path.c_str(), 0604), 0);
+#endif
       }
       FakeSpreadsheet sheet;
       PutTitleAndHeader(sheet, layout);
@@ -256,9 +263,11 @@ TEST_P(WaysOutOfARun, LeaveTheOutputFileAsTheTableOfWaysOutSays) {
       } else {
         EXPECT_FALSE(ReadWholeFile(xml_path).has_value());
       }
+#ifndef _WIN32
       if (file_existed) {
         EXPECT_EQ(ModeOf(xml_path), 0604u);
       }
+#endif
       // No stray file beside it.
       EXPECT_EQ(Names(dir), file_existed || way.file == FileAfter::kComplete
                                 ? std::vector<std::string>{"out.xml"}
@@ -383,7 +392,13 @@ TEST(ConversionRun, OutputPathNamingTheWorkbookItselfLeavesTheWorkbookAsItWas) {
   const std::string workbook = dir.File("invoices.xlsx");
   const std::string workbook_bytes = "PK\x03\x04 workbook bytes";
   WriteWholeFile(workbook, workbook_bytes);
+#ifdef _WIN32
+  // Another name of the same file: the identity (volume serial number and
+  // file index) tells, where the C library's inode number is 0 for every file.
+  std::filesystem::create_hard_link(FsPath(workbook), dir.path() / "link.xml");
+#else
   std::filesystem::create_symlink(workbook, dir.path() / "link.xml");
+#endif
   for (const std::string& xml_path : {workbook, dir.File("link.xml")}) {
     SCOPED_TRACE(xml_path);
     FakeSpreadsheet sheet;
@@ -410,6 +425,8 @@ TEST(ConversionRun, PathsAreUsedAsTheyAreGiven) {
   EXPECT_EQ(ReadWholeFile(xml_path), OneMarkedDocument(InvoiceKind::kVehicleInvoice));
 }
 
+// A full device and a file-size limit: Linux only.
+#ifndef _WIN32
 // A write that fails (a full disk) goes through the fault path with the cause
 // in the trace.
 TEST(ConversionRun, FailingWriteOnAFullDeviceTakesTheFaultPath) {
@@ -477,6 +494,8 @@ TEST(ConversionRun, FailingWriteInTheMiddleOfALongDocumentLeavesTheFileAsItWas) 
   // The run stopped at the failing write: later rows were never read.
   EXPECT_FALSE(sheet.WasRead(600, 4));
 }
+
+#endif
 
 TEST(ConversionRun, RefusesARunStartedWhileAnotherIsInProgress) {
   ScratchDir dir;

@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -69,11 +71,13 @@ std::vector<std::string> Names(const ScratchDir& dir) {
   return names;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
   return info.st_mode & 07777;
 }
+#endif
 
 TEST(OutputFile, ReplacesTheTargetOnlyWhenTheDocumentIsComplete) {
   const std::string long_line(1000, 'x');
@@ -84,7 +88,9 @@ TEST(OutputFile, ReplacesTheTargetOnlyWhenTheDocumentIsComplete) {
       ScratchDir dir;
       const std::string path = dir.File("out.xml");
       WriteWholeFile(path, "the good file of yesterday");
+#ifndef _WIN32
       ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+#endif
       std::string expected;
       {
         OutputFile out;
@@ -101,7 +107,9 @@ TEST(OutputFile, ReplacesTheTargetOnlyWhenTheDocumentIsComplete) {
         // Without Complete, leaving the scope discards the document.
       }
       EXPECT_EQ(ReadWholeFile(path), complete ? expected : "the good file of yesterday");
+#ifndef _WIN32
       EXPECT_EQ(ModeOf(path), 0640u);
+#endif
       EXPECT_EQ(Names(dir), std::vector<std::string>{"out.xml"});
     }
   }
@@ -112,7 +120,13 @@ TEST(OutputFile, CreatesNoFileUnlessComplete) {
   OutputFile out;
   out.Open(dir.File("new.xml"), dir.File("workbook.xlsx"));
   out.WriteLine("<a>");
+#ifdef _WIN32
+  // Windows has no unnamed files: until then the document is a hidden file beside the target.
+  EXPECT_EQ(Names(dir).size(), 1u);
+  EXPECT_EQ(Names(dir).at(0).rfind(".new.xml.", 0), 0u);
+#else
   EXPECT_TRUE(Names(dir).empty());
+#endif
   out.Discard();
   EXPECT_TRUE(Names(dir).empty());
   out.Open(dir.File("new.xml"), dir.File("workbook.xlsx"));
@@ -121,6 +135,8 @@ TEST(OutputFile, CreatesNoFileUnlessComplete) {
   EXPECT_EQ(ReadWholeFile(dir.File("new.xml")), "<a>\r\n");
 }
 
+// Symbolic links, a full device and a file-size limit: Linux only.
+#ifndef _WIN32
 TEST(OutputFile, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "real");
@@ -185,12 +201,16 @@ TEST(OutputFile, AFileSizeLimitIsAWriteFailureAndTheTargetStaysAsItWas) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"out.xml"});
 }
 
+#endif
+
 TEST(OutputFile, RefusesPathsItCannotWriteAndLeavesTheWorkbookAsItWas) {
   ScratchDir dir;
   const std::string workbook = dir.File("book.xlsx");
   WriteWholeFile(workbook, "workbook bytes");
+#ifndef _WIN32
   const std::string pipe = dir.File("pipe");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+#endif
   struct Case {
     std::string path;
     platform::FileProblem problem;
@@ -200,8 +220,10 @@ TEST(OutputFile, RefusesPathsItCannotWriteAndLeavesTheWorkbookAsItWas) {
       {dir.File("missing/out.xml"), platform::FileProblem::kFolderMissing, "does not exist"},
       {dir.path().string(), platform::FileProblem::kIsFolder, "is a folder"},
       {workbook, platform::FileProblem::kIsWorkbook, "is the workbook being converted"},
+#ifndef _WIN32
       // A pipe nobody reads is refused at once instead of blocking.
       {pipe, platform::FileProblem::kNoReader, "nobody reads"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -217,9 +239,14 @@ TEST(OutputFile, RefusesPathsItCannotWriteAndLeavesTheWorkbookAsItWas) {
     EXPECT_FALSE(out.is_open());
   }
   EXPECT_EQ(ReadWholeFile(workbook), "workbook bytes");
+#ifdef _WIN32
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"book.xlsx"}));
+#else
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"book.xlsx", "pipe"}));
+#endif
 }
 
+#ifndef _WIN32
 TEST(OutputFile, WritesInPlaceWhereTheFolderTakesNoNewFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   ScratchDir dir;
@@ -235,6 +262,7 @@ TEST(OutputFile, WritesInPlaceWhereTheFolderTakesNoNewFile) {
   EXPECT_EQ(ReadWholeFile(path), "new\r\n");
   ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0755), 0);
 }
+#endif
 
 }  // namespace
 }  // namespace tuvo::testing

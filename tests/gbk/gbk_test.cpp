@@ -1,9 +1,14 @@
 // The narrow conversion must give exactly the bytes Windows code page 936
 // writes with WideCharToMultiByte and flags 0.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -65,24 +70,54 @@ TEST(Gbk, EscapedInOnePassAsInTwo) {
   }
 }
 
-// Every character of the CJK Unified Ideographs block that GBK holds must
-// agree with the C library's independent CP936 table.
-TEST(Gbk, AgreesWithTheSystemTableOnUnifiedIdeographs) {
-  iconv_t cd = iconv_open("CP936", "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP936 converter in this C library";
-  int compared = 0;
-  for (char16_t unit = 0x4E00; unit <= 0x9FA5; ++unit) {
+// The system's own code page 936 table: WideCharToMultiByte on Windows, the C
+// library's iconv on Linux. Empty when the system has none, or for a
+// character it cannot convert.
+class SystemCp936 {
+ public:
+#ifdef _WIN32
+  bool available() const { return IsValidCodePage(936) != 0; }
+  std::optional<std::string> Convert(char16_t unit) const {
+    const wchar_t in = static_cast<wchar_t>(unit);
+    char buf[8];
+    BOOL defaulted = FALSE;
+    const int n = WideCharToMultiByte(936, 0, &in, 1, buf, sizeof buf, nullptr, &defaulted);
+    if (n <= 0 || defaulted) return std::nullopt;
+    return std::string(buf, static_cast<std::size_t>(n));
+  }
+#else
+  SystemCp936() : cd_(iconv_open("CP936", "UTF-16LE")) {}
+  ~SystemCp936() {
+    if (available()) iconv_close(cd_);
+  }
+  bool available() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  std::optional<std::string> Convert(char16_t unit) const {
     char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
     char buf[8];
     char* inp = in;
     char* outp = buf;
     std::size_t inleft = 2, outleft = sizeof buf;
-    if (iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1)) continue;
-    ++compared;
-    ASSERT_EQ(tuvo::ToGbk(std::u16string(1, unit)), std::string(buf, static_cast<std::size_t>(outp - buf)))
-        << "U+" << std::hex << static_cast<unsigned>(unit);
+    if (iconv(cd_, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    return std::string(buf, static_cast<std::size_t>(outp - buf));
   }
-  iconv_close(cd);
+
+ private:
+  iconv_t cd_;
+#endif
+};
+
+// Every character of the CJK Unified Ideographs block that GBK holds must
+// agree with the system's independent CP936 table.
+TEST(Gbk, AgreesWithTheSystemTableOnUnifiedIdeographs) {
+  const SystemCp936 system;
+  if (!system.available()) GTEST_SKIP() << "no CP936 table on this system";
+  int compared = 0;
+  for (char16_t unit = 0x4E00; unit <= 0x9FA5; ++unit) {
+    const std::optional<std::string> expected = system.Convert(unit);
+    if (!expected) continue;
+    ++compared;
+    ASSERT_EQ(tuvo::ToGbk(std::u16string(1, unit)), *expected) << "U+" << std::hex << static_cast<unsigned>(unit);
+  }
   EXPECT_EQ(compared, 0x9FA5 - 0x4E00 + 1);
 }
 

@@ -16,14 +16,14 @@ class ScratchDir {
   ~ScratchDir();
 
   const std::filesystem::path& path() const { return path_; }
-  // The path of `name` inside the folder, as a narrow string.
+  // The path of `name` (UTF-8) inside the folder, as UTF-8 text.
   std::string File(const std::string& name) const;
 
  private:
   std::filesystem::path path_;
 };
 
-// The whole content of `path`, or nothing when it cannot be read (missing).
+// The whole content of `path` (UTF-8), or nothing when it cannot be read (missing).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // Creates or replaces `path` with `bytes`.
 void WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -7,22 +7,63 @@
 #include <new>
 #include <stdexcept>
 
+#include "workbooks/temp_dir.h"
+
 namespace tuvo::test {
 namespace {
 
-zip_t* OpenForChange(const std::string& path) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), 0, &error);
-  if (archive == nullptr) throw std::runtime_error("libzip cannot open " + path);
-  return archive;
+// An archive changed in memory and written back whole (on Windows libzip
+// cannot put its new file in the place of the one it holds open).
+struct Change {
+  zip_t* archive;
+  zip_source_t* source;  // the archive's bytes, kept past zip_close
+};
+
+Change OpenForChange(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
+  if (copy == nullptr) throw std::bad_alloc();
+  std::memcpy(copy, bytes.data(), bytes.size());
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(copy, bytes.size(), 1, &error);
+  if (source == nullptr) {
+    std::free(copy);
+    throw std::runtime_error("libzip cannot take the bytes of " + path);
+  }
+  zip_source_keep(source);
+  zip_t* archive = zip_open_from_source(source, 0, &error);
+  zip_error_fini(&error);
+  if (archive == nullptr) {
+    zip_source_free(source);
+    zip_source_free(source);
+    throw std::runtime_error("libzip cannot open " + path);
+  }
+  return {archive, source};
 }
 
-void Commit(zip_t* archive, const std::string& path) {
-  if (zip_close(archive) != 0) {
-    std::string message = zip_strerror(archive);
-    zip_discard(archive);
+void Abandon(Change& change) {
+  zip_discard(change.archive);
+  zip_source_free(change.source);
+}
+
+void Commit(Change& change, const std::string& path) {
+  if (zip_close(change.archive) != 0) {
+    std::string message = zip_strerror(change.archive);
+    Abandon(change);
     throw std::runtime_error("libzip cannot write " + path + ": " + message);
   }
+  std::string bytes;
+  if (zip_source_open(change.source) == 0) {
+    char buffer[65536];
+    zip_int64_t n;
+    while ((n = zip_source_read(change.source, buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    zip_source_close(change.source);
+  }
+  zip_source_free(change.source);
+  WriteFile(path, bytes);
 }
 
 }  // namespace
@@ -49,28 +90,29 @@ std::string ReadZipPart(const std::string& path, const std::string& part) {
 
 void WriteZipPart(const std::string& path, const std::string& part, std::string_view content,
                   bool compress) {
-  zip_t* archive = OpenForChange(path);
+  Change change = OpenForChange(path);
+  zip_t* archive = change.archive;
   void* copy = std::malloc(content.size() == 0 ? 1 : content.size());
   if (copy == nullptr) throw std::bad_alloc();
   std::memcpy(copy, content.data(), content.size());
   zip_source_t* source = zip_source_buffer(archive, copy, content.size(), 1);
   if (source == nullptr) {
     std::free(copy);
-    zip_discard(archive);
+    Abandon(change);
     throw std::runtime_error("libzip cannot take the new content of " + part);
   }
   const zip_int64_t index = zip_file_add(archive, part.c_str(), source, ZIP_FL_OVERWRITE);
   if (index < 0) {
     zip_source_free(source);
-    zip_discard(archive);
+    Abandon(change);
     throw std::runtime_error("libzip cannot replace " + part + " in " + path);
   }
   if (!compress &&
       zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
-    zip_discard(archive);
+    Abandon(change);
     throw std::runtime_error("libzip cannot store " + part + " uncompressed");
   }
-  Commit(archive, path);
+  Commit(change, path);
 }
 
 void RewriteZipPart(const std::string& path, const std::string& part,
@@ -91,24 +133,26 @@ void ReplaceInZipPart(const std::string& path, const std::string& part, std::str
 }
 
 void RemoveZipPart(const std::string& path, const std::string& part) {
-  zip_t* archive = OpenForChange(path);
+  Change change = OpenForChange(path);
+  zip_t* archive = change.archive;
   const zip_int64_t index = zip_name_locate(archive, part.c_str(), 0);
   if (index < 0 || zip_delete(archive, static_cast<zip_uint64_t>(index)) != 0) {
-    zip_discard(archive);
+    Abandon(change);
     throw std::runtime_error(path + " has no part " + part + " to remove");
   }
-  Commit(archive, path);
+  Commit(change, path);
 }
 
 void RenameZipPart(const std::string& path, const std::string& part, const std::string& new_name) {
-  zip_t* archive = OpenForChange(path);
+  Change change = OpenForChange(path);
+  zip_t* archive = change.archive;
   const zip_int64_t index = zip_name_locate(archive, part.c_str(), 0);
   if (index < 0 ||
       zip_file_rename(archive, static_cast<zip_uint64_t>(index), new_name.c_str(), 0) != 0) {
-    zip_discard(archive);
+    Abandon(change);
     throw std::runtime_error(path + ": cannot rename " + part + " to " + new_name);
   }
-  Commit(archive, path);
+  Commit(change, path);
 }
 
 }  // namespace tuvo::test

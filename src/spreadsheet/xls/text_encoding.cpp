@@ -1,44 +1,10 @@
 #include "spreadsheet/xls/text_encoding.h"
 
-#include <iconv.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <vector>
 
 #include "engine/utf8.h"
 
 namespace tuvo::xls {
-namespace {
-
-// The iconv name of a Windows or Macintosh code page number as CODEPAGE stores it.
-std::string IconvName(std::uint16_t id) {
-  switch (id) {
-    case 367:
-      return "ASCII";
-    case 0x8000:  // Macintosh Roman, as BIFF2-5 files from Mac Excel write it
-    case 10000:
-      return "MACINTOSH";
-    case 0x8001:
-      return "CP1252";
-    case 10006:
-      return "MAC-GREEK";
-    case 10007:
-      return "MAC-CYRILLIC";
-    case 10029:
-      return "MAC-CENTRALEUROPE";
-    case 10079:
-      return "MAC-IS";
-    case 10081:
-      return "MAC-TURKISH";
-    default:
-      return "CP" + std::to_string(id);
-  }
-}
-
-}  // namespace
-
 std::string Utf8(std::u16string_view text) { return ToUtf8(text); }
 
 void AppendCompressed(std::span<const std::uint8_t> bytes, std::u16string& out) {
@@ -68,13 +34,11 @@ CodePage::CodePage(std::uint16_t id) : id_(id) {
     identity_ = true;
     return;
   }
-  const iconv_t cd = iconv_open("UTF-16LE", IconvName(id).c_str());
-  if (cd != reinterpret_cast<iconv_t>(-1)) converter_ = cd;
+  decoder_ = std::make_unique<platform::CodePageDecoder>(id);
+  if (!decoder_->supported()) decoder_.reset();
 }
 
-CodePage::~CodePage() {
-  if (converter_ != nullptr) iconv_close(static_cast<iconv_t>(converter_));
-}
+CodePage::~CodePage() = default;
 
 std::size_t CodePage::ByteCount(std::span<const std::uint8_t> bytes, std::size_t chars) const {
   if (lead_low_ == 0) return chars <= bytes.size() ? chars : SIZE_MAX;
@@ -90,32 +54,11 @@ std::size_t CodePage::ByteCount(std::span<const std::uint8_t> bytes, std::size_t
 }
 
 void CodePage::Append(std::span<const std::uint8_t> bytes, std::u16string& out) const {
-  if (converter_ == nullptr) {
+  if (decoder_ == nullptr) {
     AppendCompressed(bytes, out);
     return;
   }
-  const iconv_t cd = static_cast<iconv_t>(converter_);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  std::vector<char> buffer(bytes.size() * 4 + 16);
-  char* in = reinterpret_cast<char*>(const_cast<std::uint8_t*>(bytes.data()));
-  std::size_t in_left = bytes.size();
-  while (true) {
-    char* dst = buffer.data();
-    std::size_t dst_left = buffer.size();
-    const std::size_t result = iconv(cd, in_left > 0 ? &in : nullptr, &in_left, &dst, &dst_left);
-    const std::size_t produced = buffer.size() - dst_left;
-    for (std::size_t i = 0; i + 1 < produced; i += 2) {
-      out.push_back(static_cast<char16_t>(static_cast<std::uint8_t>(buffer[i]) |
-                                          (static_cast<std::uint8_t>(buffer[i + 1]) << 8)));
-    }
-    if (result != static_cast<std::size_t>(-1) || in_left == 0) break;
-    if (errno == E2BIG) continue;
-    // An invalid or incomplete sequence: one replacement character, skip a byte.
-    out.push_back(u'\uFFFD');
-    ++in;
-    --in_left;
-    if (in_left == 0) break;
-  }
+  decoder_->Append(bytes, out);
 }
 
 }  // namespace tuvo::xls

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/code_page.h"
 
 namespace tuvo::xls {
 
@@ -23,7 +26,7 @@ void AppendCompressed(std::span<const std::uint8_t> bytes, std::u16string& out);
 void AppendUtf16Le(std::span<const std::uint8_t> bytes, std::u16string& out);
 
 // The code page of a workbook's 8-bit strings (CODEPAGE record; 1252 when the
-// record is absent). Converts through the C library's iconv.
+// record is absent), decoded by the system (platform/code_page.h).
 class CodePage {
  public:
   explicit CodePage(std::uint16_t id = 1252);
@@ -32,8 +35,8 @@ class CodePage {
   CodePage& operator=(const CodePage&) = delete;
 
   std::uint16_t id() const { return id_; }
-  // False when the C library has no converter for this code page.
-  bool Supported() const { return identity_ || converter_ != nullptr; }
+  // False when the system cannot decode this code page.
+  bool Supported() const { return identity_ || decoder_ != nullptr; }
   // Appends the decoded characters of `bytes`; a byte sequence that is not
   // valid in the code page becomes U+FFFD.
   void Append(std::span<const std::uint8_t> bytes, std::u16string& out) const;
@@ -57,7 +60,7 @@ class CodePage {
   // Lead bytes of double-byte characters: one or two ranges (0 when none).
   std::uint8_t lead_low_ = 0, lead_high_ = 0;
   std::uint8_t lead_low2_ = 0, lead_high2_ = 0;
-  void* converter_ = nullptr;
+  std::unique_ptr<platform::CodePageDecoder> decoder_;
 };
 
 }  // namespace tuvo::xls

@@ -1,13 +1,10 @@
 #include "spreadsheet/xls/xls_workbook.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/files.h"
 #include "spreadsheet/output_rows_ahead.h"
 #include "spreadsheet/page_buffer.h"
 #include "spreadsheet/xls/compound_file.h"
@@ -254,20 +251,18 @@ std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t>
 namespace tuvo {
 
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  platform::InputFile file;
+  if (!file.Open(path)) {
     throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
-                           path + ": cannot open the file: " + std::strerror(errno));
+                           path + ": cannot open the file: " + file.error().text);
   }
-  const auto fail_read = [&](int error) {
-    ::close(fd);
+  const auto fail_read = [&] {
     throw SpreadsheetError(SpreadsheetFailure::kCannotOpen,
-                           path + ": cannot read the file: " + std::strerror(error));
+                           path + ": cannot read the file: " + file.error().text);
   };
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) fail_read(errno);
-  if (static_cast<std::uint64_t>(status.st_size) > xls::kMaxFileSize) {
-    ::close(fd);
+  const std::optional<platform::FileStatus> status = file.Status();
+  if (!status) fail_read();
+  if (status->size > xls::kMaxFileSize) {
     throw SpreadsheetError(SpreadsheetFailure::kTooLarge,
                            path + ": the file is larger than " +
                                std::to_string(xls::kMaxFileSize >> 20) +
@@ -275,16 +270,15 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   }
   // The whole file in one buffer; a file that changes size while it is read
   // is read as far as it goes, up to the size it had.
-  PageBuffer bytes(static_cast<std::size_t>(status.st_size));
+  PageBuffer bytes(static_cast<std::size_t>(status->size));
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail_read(errno);
+    const std::int64_t n = file.Read(bytes.data() + got, bytes.size() - got);
+    if (n < 0) fail_read();
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
+  file.Close();
   bytes.Shrink(got);
   return xls::OpenOwnedBytes(std::move(bytes), path, xls::kOutputAheadFrom);
 }

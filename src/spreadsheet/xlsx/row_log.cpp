@@ -1,11 +1,6 @@
 #include "spreadsheet/xlsx/row_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -25,9 +20,8 @@ inline char* PutNumber(char* p, std::uint64_t value) {
   return p;
 }
 
-[[noreturn]] void FailLog(const char* what) {
-  throw std::runtime_error(std::string("the rows kept for the conversion: ") + what + ": " +
-                           std::strerror(errno));
+[[noreturn]] void FailLog(const char* what, const std::string& cause) {
+  throw std::runtime_error(std::string("the rows kept for the conversion: ") + what + ": " + cause);
 }
 
 // Reads what PutNumber wrote.
@@ -87,9 +81,7 @@ std::uint32_t ReadLength(const char* p) {
 
 }  // namespace
 
-RowLog::~RowLog() {
-  if (fd_ >= 0) ::close(fd_);
-}
+RowLog::~RowLog() = default;
 
 void RowLog::Append(const SheetRow& row) {
   // The length (set last), the row number and its cells, then the stored
@@ -121,7 +113,7 @@ void RowLog::Append(const SheetRow& row) {
   std::memcpy(out.data(), &length, sizeof length);
   // In memory until the first row that does not fit; every row after it goes
   // to the file too, so that rows come back in order.
-  if (fd_ < 0 && pending_.empty() && memory_.size() + out.size() <= memory_bytes_) {
+  if (!file_.is_open() && pending_.empty() && memory_.size() + out.size() <= memory_bytes_) {
     // Reserved whole at once: pages are only taken as they are written, and
     // nothing is copied as the rows grow.
     if (memory_.capacity() < memory_bytes_) memory_.reserve(memory_bytes_);
@@ -133,29 +125,11 @@ void RowLog::Append(const SheetRow& row) {
 }
 
 void RowLog::Spill() {
-  if (fd_ < 0) {
-    const char* dir = std::getenv("TMPDIR");
-    const std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      std::string path = folder + "/tuvo-rows-XXXXXX";
-      fd_ = ::mkostemp(path.data(), O_CLOEXEC);
-      if (fd_ < 0) FailLog("cannot create a temporary file");
-      ::unlink(path.c_str());
-    }
+  if (!file_.is_open() && !file_.Create()) FailLog("cannot create a temporary file", file_.error().text);
+  if (!file_.Append(pending_.data(), pending_.size())) {
+    FailLog("cannot write the temporary file", file_.error().text);
   }
-  const char* data = pending_.data();
-  std::size_t size = pending_.size();
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      FailLog("cannot write the temporary file");
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-    file_size_ += static_cast<std::uint64_t>(written);
-  }
+  file_size_ = file_.size();
   pending_.clear();
 }
 
@@ -183,15 +157,8 @@ bool RowLog::FillReadBuffer(std::size_t needed) {
         std::max(needed - read_buffer_.size(), kFileBlock), file_size_ - file_offset_));
     const std::size_t old_size = read_buffer_.size();
     read_buffer_.resize(old_size + want);
-    const ssize_t n =
-        ::pread(fd_, read_buffer_.data() + old_size, want, static_cast<off_t>(file_offset_));
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) {
-        read_buffer_.resize(old_size);
-        continue;
-      }
-      FailLog("cannot read the temporary file");
-    }
+    const std::int64_t n = file_.ReadAt(file_offset_, read_buffer_.data() + old_size, want);
+    if (n <= 0) FailLog("cannot read the temporary file", n < 0 ? file_.error().text : "it ends early");
     read_buffer_.resize(old_size + static_cast<std::size_t>(n));
     file_offset_ += static_cast<std::uint64_t>(n);
   }
@@ -205,7 +172,7 @@ bool RowLog::Next(SheetRow& row) {
     memory_offset_ += 4 + length;
     return true;
   }
-  if (fd_ < 0 || !FillReadBuffer(4)) return false;
+  if (!file_.is_open() || !FillReadBuffer(4)) return false;
   const std::uint32_t length = ReadLength(read_buffer_.data() + read_offset_);
   if (!FillReadBuffer(4 + static_cast<std::size_t>(length))) {
     throw std::runtime_error("the rows kept for the conversion end early");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files.h"
 #include "spreadsheet/xlsx/sheet_row.h"
 
 namespace tuvo::xlsx {
@@ -45,7 +46,7 @@ class RowLog {
 
   std::size_t memory_bytes_;
   std::string memory_;           // the first rows, up to memory_bytes_
-  int fd_ = -1;                  // the temporary file holding the rest, once opened
+  platform::ScratchFile file_;   // holds the rest, once created
   std::string pending_;          // bytes not yet written to the file
   std::uint64_t file_size_ = 0;  // bytes written to the file
 

@@ -2,9 +2,7 @@
 
 #include <expat.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -13,6 +11,7 @@
 
 #include "engine/cell_name.h"
 #include "engine/utf8.h"
+#include "platform/files.h"
 #include "spreadsheet/cell_text.h"
 #include "spreadsheet/text_grid.h"
 #include "spreadsheet/xlsx/iso_date.h"
@@ -101,9 +100,9 @@ class Parser {
 
   // Parses the whole file; a handler stops it by raising through Stop().
   void Run() {
-    std::FILE* file = std::fopen(path_.c_str(), "rb");
-    if (file == nullptr) {
-      Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot open the file: " + std::strerror(errno));
+    platform::InputFile file;
+    if (!file.Open(path_)) {
+      Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot open the file: " + file.error().text);
     }
     std::vector<char> chunk(64 * 1024);
     // Held to the markup limits before expat sees the bytes.
@@ -111,10 +110,12 @@ class Parser {
     xlsx::MarkupGuard guard(xlsx::kLargePartMarkup, where);
     bool done = false;
     while (!done) {
-      const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
-      if (std::ferror(file)) {
-        std::fclose(file);
-        Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot read the file");
+      std::size_t n = 0;
+      while (n < chunk.size()) {
+        const std::int64_t got = file.Read(chunk.data() + n, chunk.size() - n);
+        if (got < 0) Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot read the file");
+        if (got == 0) break;
+        n += static_cast<std::size_t>(got);
       }
       try {
         guard.Follow(chunk.data(), n);
@@ -124,7 +125,6 @@ class Parser {
       }
       done = n < chunk.size();
       if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), done ? 1 : 0) != XML_STATUS_OK) {
-        std::fclose(file);
         if (failure_) std::rethrow_exception(failure_);
         Fail(SpreadsheetFailure::kCorrupt,
              path_ + ": the XML is not well formed at line " +
@@ -132,7 +132,6 @@ class Parser {
                  XML_ErrorString(XML_GetErrorCode(parser_)));
       }
     }
-    std::fclose(file);
   }
 
   // Stops the parse with the exception being handled.

@@ -1,0 +1,33 @@
+// What one conversion run shows through the dialog's view: its progress on
+// the bar (range 0 to 10), its warnings in boxes that also carry the trace
+// entries written since the last box (a run traces the technical description
+// of a fault before the warning it explains), its trace also to the view's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dialog/dialog_controller.h"
+#include "engine/ui_port.h"
+
+namespace tuvo::dialog {
+
+// Lives for one run; the bar starts at 0.
+class RunInterface : public UserInterface {
+ public:
+  explicit RunInterface(DialogView& view) : view_(view) {}
+
+  void ShowWarning(const Warning& warning) override;
+  void Trace(const std::string& text) override;
+  void SetProgressStep(int step) override { step_ = step; }
+  void StepProgress() override { SetProgressPosition(position_ + step_); }
+  void SetProgressPosition(int position) override;
+
+ private:
+  DialogView& view_;
+  int step_ = 10;
+  int position_ = 0;
+  std::vector<std::string> trace_;  // entries not yet shown in a box
+};
+
+}  // namespace tuvo::dialog

@@ -1,0 +1,174 @@
+#include "win/tuvo_dlg.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dialog/dialog_controller.h"
+#include "engine/messages.h"
+#include "platform/windows_text.h"
+#include "win/resource.h"
+
+namespace tuvo::win {
+namespace {
+
+using platform::Narrow;
+using platform::Widen;
+
+class CTuvoDlg : public dialog::DialogView {
+ public:
+  CTuvoDlg(HINSTANCE instance, const SpreadsheetFactory& spreadsheet)
+      : instance_(instance),
+        controller_(*this, spreadsheet),
+        icon_(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0,
+                                            LR_DEFAULTSIZE | LR_SHARED))),
+        small_icon_(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                  LR_SHARED))) {}
+
+  static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(window, DWLP_USER, lparam);
+    auto* self = reinterpret_cast<CTuvoDlg*>(GetWindowLongPtrW(window, DWLP_USER));
+    return self == nullptr ? FALSE : self->Handle(window, message, wparam, lparam);
+  }
+
+  // dialog::DialogView
+  std::optional<std::string> ChooseFile() override {
+    // One filter that matches every file, no default extension, and a name
+    // that does not exist yet is accepted.
+    static constexpr wchar_t kFilter[] = L"All Files(*.*)\0*.*\0";
+    std::wstring file(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = window_;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING;
+    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+    file.resize(wcslen(file.c_str()));
+    if (file.empty()) return std::nullopt;
+    return Narrow(file);
+  }
+  void ShowWorkbookPath(const std::string& path) override {
+    SetDlgItemTextW(window_, IDC_EXCEL_PATH, Widen(path).c_str());
+  }
+  void ShowOutputPath(const std::string& path) override {
+    SetDlgItemTextW(window_, IDC_XML_PATH, Widen(path).c_str());
+  }
+  void SetProgressPosition(int position) override {
+    const HWND bar = GetDlgItem(window_, IDC_PROGRESS);
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    // The run holds the thread: the bar is drawn now, not when it is over.
+    UpdateWindow(bar);
+  }
+  void ShowWarning(const std::string& text, const std::string& detail, const std::string& trace) override {
+    // No owner window, no icon, an OK button only; what went wrong below the
+    // text (the technical description only when nothing else says it).
+    const std::string& below = detail.empty() ? trace : detail;
+    const std::string shown = below.empty() ? text : text + "\n\n" + below;
+    MessageBoxW(nullptr, Widen(shown).c_str(), Widen(messages::kWarningCaption).c_str(), MB_OK | MB_SETFOREGROUND);
+  }
+  void ShowSummary(const std::string& text) override {
+    MessageBoxW(window_, Widen(text).c_str(), Widen(messages::kSummaryCaption).c_str(), MB_OK);
+  }
+  void Trace(const std::string& text) override { std::cerr << text << '\n' << std::flush; }
+
+ private:
+  INT_PTR Handle(HWND window, UINT message, WPARAM wparam, LPARAM) {
+    switch (message) {
+      case WM_INITDIALOG:
+        window_ = window;
+        OnInitDialog();
+        return TRUE;
+      case WM_SYSCOMMAND:
+        if ((wparam & 0xFFF0) == IDM_ABOUTBOX) {
+          DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_ABOUTBOX), window, AboutProcedure, 0);
+          return TRUE;
+        }
+        return FALSE;
+      case WM_PAINT:
+        if (IsIconic(window)) {
+          PaintIcon(window);
+          return TRUE;
+        }
+        return FALSE;
+      case WM_QUERYDRAGICON:
+        return reinterpret_cast<INT_PTR>(icon_);
+      case WM_COMMAND:
+        if (HIWORD(wparam) != BN_CLICKED) return FALSE;
+        switch (LOWORD(wparam)) {
+          case IDOK:
+            controller_.OnConvert();
+            return TRUE;
+          case IDCANCEL:
+            EndDialog(window, IDCANCEL);
+            return TRUE;
+          case IDC_CHOOSE_EXCEL:
+            controller_.OnChooseExcel();
+            return TRUE;
+          case IDC_CHOOSE_XML:
+            controller_.OnChooseXml();
+            return TRUE;
+          default:
+            return FALSE;
+        }
+      default:
+        return FALSE;
+    }
+  }
+
+  void OnInitDialog() {
+    if (const HMENU menu = GetSystemMenu(window_, FALSE)) {
+      wchar_t text[256] = L"";
+      if (LoadStringW(instance_, IDS_ABOUTBOX, text, static_cast<int>(std::size(text))) > 0) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
+      }
+    }
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+    SendDlgItemMessageW(window_, IDC_PROGRESS, PBM_SETRANGE32, 0, 10);
+  }
+
+  void PaintIcon(HWND window) {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    SendMessageW(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client;
+    GetClientRect(window, &client);
+    const int width = GetSystemMetrics(SM_CXICON), height = GetSystemMetrics(SM_CYICON);
+    DrawIcon(dc, (client.right - client.left - width + 1) / 2, (client.bottom - client.top - height + 1) / 2, icon_);
+    EndPaint(window, &paint);
+  }
+
+  static INT_PTR CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wparam, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
+      EndDialog(window, LOWORD(wparam));
+      return TRUE;
+    }
+    return FALSE;
+  }
+
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  dialog::DialogController controller_;
+  HICON icon_;
+  HICON small_icon_;
+};
+
+}  // namespace
+
+void RunMainDialog(HINSTANCE instance, const SpreadsheetFactory& spreadsheet) {
+  CTuvoDlg dialog(instance, spreadsheet);
+  DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_TUVO_DIALOG), nullptr, CTuvoDlg::Procedure,
+                  reinterpret_cast<LPARAM>(&dialog));
+}
+
+}  // namespace tuvo::win

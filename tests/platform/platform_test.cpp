@@ -1,0 +1,154 @@
+// Files by UTF-8 path, read as bytes, told apart by identity; scratch files
+// that leave nothing behind; code page text decoded alike on both systems.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/files.h"
+#include "platform/pages.h"
+#include "support/scratch_dir.h"
+#include "support/test_paths.h"
+
+namespace {
+
+using tuvo::platform::FileStatus;
+using tuvo::platform::InputFile;
+using tuvo::platform::StatusOf;
+using tuvo::testing::FsPath;
+using tuvo::testing::ScratchDir;
+
+std::string ReadAll(InputFile& file) {
+  std::string bytes;
+  char buffer[3];  // several reads, each short
+  while (true) {
+    const std::int64_t n = file.Read(buffer, sizeof buffer);
+    if (n <= 0) {
+      EXPECT_EQ(n, 0) << file.error().text;
+      return bytes;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// A Chinese folder and file name, whatever the ANSI code page; the bytes as
+// they are (a text-mode read would turn CR LF into LF and stop at 0x1A).
+TEST(Files, ReadAFileByAChinesePathAsBytes) {
+  ScratchDir dir;
+  std::filesystem::create_directory(FsPath(dir.File("\xE5\x8F\x91\xE7\xA5\xA8 \xE6\x95\xB0\xE6\x8D\xAE")));
+  const std::string path = dir.File("\xE5\x8F\x91\xE7\xA5\xA8 \xE6\x95\xB0\xE6\x8D\xAE/\xE5\xA2\x9E\xE5\x80\xBC.xls");
+  const std::string bytes("a\r\nb\x1A" "c\n\0d", 9);
+  tuvo::testing::WriteWholeFile(path, bytes);
+  InputFile file;
+  ASSERT_TRUE(file.Open(path)) << file.error().text;
+  const std::optional<FileStatus> status = file.Status();
+  ASSERT_TRUE(status) << file.error().text;
+  EXPECT_TRUE(status->regular);
+  EXPECT_EQ(status->size, bytes.size());
+  EXPECT_EQ(ReadAll(file), bytes);
+}
+
+TEST(Files, AMissingFileSaysWhy) {
+  ScratchDir dir;
+  InputFile file;
+  EXPECT_FALSE(file.Open(dir.File("missing.xlsx")));
+  EXPECT_EQ(file.error().text, "No such file or directory");
+  EXPECT_EQ(file.error().kind, tuvo::platform::SystemError::Kind::kMissing);
+  tuvo::platform::SystemError error;
+  EXPECT_FALSE(StatusOf(dir.File("missing/book.xlsx"), &error));
+  EXPECT_EQ(error.text, "No such file or directory");
+  EXPECT_EQ(error.kind, tuvo::platform::SystemError::Kind::kMissing);
+}
+
+// Two paths of one file have one identity; two files never share one (on
+// Windows the C library's inode number is 0 for every file).
+TEST(Files, IdentityTellsFilesApart) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "sub");
+  tuvo::testing::WriteWholeFile(dir.File("a.xlsx"), "a");
+  tuvo::testing::WriteWholeFile(dir.File("b.xlsx"), "a");
+  const std::optional<FileStatus> a = StatusOf(dir.File("a.xlsx"));
+  const std::optional<FileStatus> a_again = StatusOf(dir.File("sub/../a.xlsx"));
+  const std::optional<FileStatus> b = StatusOf(dir.File("b.xlsx"));
+  const std::optional<FileStatus> folder = StatusOf(dir.File("sub"));
+  ASSERT_TRUE(a && a_again && b && folder);
+  EXPECT_EQ(a->id, a_again->id);
+  EXPECT_NE(a->id, b->id);
+  EXPECT_TRUE(folder->folder);
+  EXPECT_FALSE(folder->regular);
+}
+
+// Rows kept beyond memory: appended in pieces, read back from any offset, and
+// nothing left in the folder for temporary files once closed.
+TEST(Files, AScratchFileKeepsItsBytesAndLeavesNothing) {
+  ScratchDir temp;
+  const std::filesystem::path folder = temp.path();
+#ifdef _WIN32
+  const std::wstring variable = L"TMP=" + folder.wstring();
+  _wputenv(variable.c_str());
+#else
+  setenv("TMPDIR", folder.c_str(), 1);
+#endif
+  {
+    tuvo::platform::ScratchFile file;
+    ASSERT_TRUE(file.Create()) << file.error().text;
+    std::string expected;
+    for (int i = 0; i < 1000; ++i) {
+      const std::string piece = "row " + std::to_string(i) + "\r\n\x1A";
+      ASSERT_TRUE(file.Append(piece.data(), piece.size())) << file.error().text;
+      expected += piece;
+    }
+    EXPECT_EQ(file.size(), expected.size());
+    std::string middle(100, '\0');
+    ASSERT_EQ(file.ReadAt(5000, middle.data(), middle.size()), 100) << file.error().text;
+    EXPECT_EQ(middle, expected.substr(5000, 100));
+    char past_end[4];
+    EXPECT_EQ(file.ReadAt(expected.size(), past_end, sizeof past_end), 0);
+    const char more[] = "after reading";
+    ASSERT_TRUE(file.Append(more, sizeof more - 1));
+    std::string tail(sizeof more - 1, '\0');
+    ASSERT_EQ(file.ReadAt(expected.size(), tail.data(), tail.size()), static_cast<std::int64_t>(tail.size()));
+    EXPECT_EQ(tail, "after reading");
+  }
+#ifdef _WIN32
+  _wputenv(L"TMP=");
+#else
+  unsetenv("TMPDIR");
+#endif
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST(Pages, AreWritableAndGivenBack) {
+  const std::size_t size = 3 * 65536 + 17;
+  auto* pages = static_cast<unsigned char*>(tuvo::platform::AllocatePages(size));
+  ASSERT_NE(pages, nullptr);
+  pages[0] = 1;
+  pages[size - 1] = 2;
+  EXPECT_EQ(pages[0] + pages[size - 1], 3);
+  tuvo::platform::FreePages(pages, size);
+}
+
+std::u16string Decode(std::uint16_t code_page, const std::string& bytes) {
+  tuvo::platform::CodePageDecoder decoder(code_page);
+  EXPECT_TRUE(decoder.supported()) << code_page;
+  std::u16string out;
+  decoder.Append({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, out);
+  return out;
+}
+
+// The same characters from the C library's tables and from Windows' own; a
+// byte that starts no valid character is one U+FFFD and decoding goes on.
+TEST(CodePage, DecodesAlikeOnBothSystems) {
+  EXPECT_EQ(Decode(936, "\xB7\xA2\xC6\xB1 A"), u"\u53D1\u7968 A");
+  EXPECT_EQ(Decode(936, "\x81\x20" "b"), u"\uFFFD b");
+  EXPECT_EQ(Decode(1252, "caf\xE9 \x80"), u"caf\u00E9 \u20AC");
+  EXPECT_EQ(Decode(0x8000, "\x8E"), u"\u00E9");  // Macintosh Roman
+  EXPECT_EQ(Decode(950, "\xA4\xA4\xA4\xE5"), u"\u4E2D\u6587");  // Big5
+}
+
+}  // namespace
