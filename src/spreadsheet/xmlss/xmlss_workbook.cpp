@@ -117,12 +117,7 @@ class Parser {
         if (got == 0) break;
         n += static_cast<std::size_t>(got);
       }
-      try {
-        guard.Follow(chunk.data(), n);
-      } catch (...) {
-        std::fclose(file);
-        throw;
-      }
+      guard.Follow(chunk.data(), n);
       done = n < chunk.size();
       if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), done ? 1 : 0) != XML_STATUS_OK) {
         if (failure_) std::rethrow_exception(failure_);
