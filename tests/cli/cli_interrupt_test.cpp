@@ -70,14 +70,6 @@ int Wait(pid_t pid) {
   return status;
 }
 
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class Interrupted : public ::testing::Test {
  protected:
@@ -137,9 +129,9 @@ TEST_F(Interrupted, AKilledRunLeavesTheOutputAsItWasOrComplete) {
           EXPECT_TRUE(complete || !after.has_value()) << after.value_or("").size() << " bytes";
         }
         if (after.has_value()) {
-          EXPECT_EQ(Names(out_dir.path()), std::vector<std::string>{"out.xml"});
+          EXPECT_EQ(tuvo::testing::NamesIn(out_dir.path()), std::vector<std::string>{"out.xml"});
         } else {
-          EXPECT_TRUE(Names(out_dir.path()).empty());
+          EXPECT_TRUE(tuvo::testing::NamesIn(out_dir.path()).empty());
         }
       }
     }
@@ -173,7 +165,7 @@ TEST_F(Interrupted, TwoRunsOnOneOutputEachWriteAWholeDocument) {
   EXPECT_EQ(Wait(large_run), 0);
   // The large run finished last: its whole document is there.
   EXPECT_EQ(ReadWholeFile(output), complete_);
-  EXPECT_EQ(Names(out_dir.path()), (std::vector<std::string>{"out.xml", "small.xlsx"}));
+  EXPECT_EQ(tuvo::testing::NamesIn(out_dir.path()), (std::vector<std::string>{"out.xml", "small.xlsx"}));
 }
 
 }  // namespace

@@ -213,14 +213,6 @@ mode_t ModeOf(const std::string& path) {
 }
 #endif
 
-std::vector<std::string> Names(const ScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST_P(WaysOutOfARun, LeaveTheOutputFileAsTheTableOfWaysOutSays) {
   const SheetTemplate& layout = SheetOf(GetParam());
@@ -269,7 +261,7 @@ TEST_P(WaysOutOfARun, LeaveTheOutputFileAsTheTableOfWaysOutSays) {
       }
 #endif
       // No stray file beside it.
-      EXPECT_EQ(Names(dir), file_existed || way.file == FileAfter::kComplete
+      EXPECT_EQ(NamesIn(dir.path()), file_existed || way.file == FileAfter::kComplete
                                 ? std::vector<std::string>{"out.xml"}
                                 : std::vector<std::string>{});
       EXPECT_EQ(sheet.calls(), way.calls);
@@ -318,7 +310,7 @@ TEST_P(WaysOutOfARun, CheckShowsEveryProblemAndWritesNothing) {
                        "field-too-long " + CellName(first + 3, 1)}));
   EXPECT_THAT(ui.shown.at(1).detail, HasSubstr(last_header + "应为"));
   EXPECT_TRUE(ui.traces.empty());
-  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_TRUE(NamesIn(dir.path()).empty());
   EXPECT_EQ(sheet.calls(), kClosedAndQuit);
 }
 
@@ -350,7 +342,7 @@ TEST(ConversionRun, CheckOfASoundSheetGivesTheCountAndOnlyAdvice) {
   EXPECT_THAT(ui.advice.at(2).detail, HasSubstr("“😀”无法用GBK编码保存"));
   EXPECT_EQ(ui.position, 10);
   EXPECT_EQ(ReadWholeFile(xml_path), kPreviousContent);
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"book.xml"});
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"book.xml"});
 }
 
 TEST(ConversionRun, TracesTheFailureCodeAndDescriptionOfASpreadsheetFault) {
@@ -490,7 +482,7 @@ TEST(ConversionRun, FailingWriteInTheMiddleOfALongDocumentLeavesTheFileAsItWas) 
   EXPECT_EQ(ui.shown.at(0).code, "output-disk-full");
   EXPECT_THAT(ui.shown.at(0).detail, HasSubstr("原有的同名文件保持不变"));
   EXPECT_EQ(ReadWholeFile(xml_path), kPreviousContent);
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"out.xml"});
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.xml"});
   // The run stopped at the failing write: later rows were never read.
   EXPECT_FALSE(sheet.WasRead(600, 4));
 }

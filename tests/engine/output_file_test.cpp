@@ -61,15 +61,6 @@ TEST(OutputFile, OverwritesInPlaceWhetherTheBytesAreStillBufferedOrAlreadyWritte
   }
 }
 
-// The names in `dir`, sorted.
-std::vector<std::string> Names(const ScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 #ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
@@ -110,7 +101,7 @@ TEST(OutputFile, ReplacesTheTargetOnlyWhenTheDocumentIsComplete) {
 #ifndef _WIN32
       EXPECT_EQ(ModeOf(path), 0640u);
 #endif
-      EXPECT_EQ(Names(dir), std::vector<std::string>{"out.xml"});
+      EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.xml"});
     }
   }
 }
@@ -122,13 +113,13 @@ TEST(OutputFile, CreatesNoFileUnlessComplete) {
   out.WriteLine("<a>");
 #ifdef _WIN32
   // Windows has no unnamed files: until then the document is a hidden file beside the target.
-  EXPECT_EQ(Names(dir).size(), 1u);
-  EXPECT_EQ(Names(dir).at(0).rfind(".new.xml.", 0), 0u);
+  EXPECT_EQ(NamesIn(dir.path()).size(), 1u);
+  EXPECT_EQ(NamesIn(dir.path()).at(0).rfind(".new.xml.", 0), 0u);
 #else
-  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_TRUE(NamesIn(dir.path()).empty());
 #endif
   out.Discard();
-  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_TRUE(NamesIn(dir.path()).empty());
   out.Open(dir.File("new.xml"), dir.File("workbook.xlsx"));
   out.WriteLine("<a>");
   out.Complete();
@@ -150,7 +141,7 @@ TEST(OutputFile, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
   out.Complete();
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadWholeFile(real), "new\r\n");
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"link.xml", "real"}));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"link.xml", "real"}));
 }
 
 TEST(OutputFile, ReportsAFailingWriteWithTheFileAndTheCause) {
@@ -198,7 +189,7 @@ TEST(OutputFile, AFileSizeLimitIsAWriteFailureAndTheTargetStaysAsItWas) {
   }
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_EQ(ReadWholeFile(path), "old");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"out.xml"});
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.xml"});
 }
 
 #endif
@@ -240,9 +231,9 @@ TEST(OutputFile, RefusesPathsItCannotWriteAndLeavesTheWorkbookAsItWas) {
   }
   EXPECT_EQ(ReadWholeFile(workbook), "workbook bytes");
 #ifdef _WIN32
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"book.xlsx"}));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"book.xlsx"}));
 #else
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"book.xlsx", "pipe"}));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"book.xlsx", "pipe"}));
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tuvo::testing {
 
@@ -22,6 +23,9 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names of the files and folders in `folder`, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
 // The whole content of `path` (UTF-8), or nothing when it cannot be read (missing).
 std::optional<std::string> ReadWholeFile(const std::string& path);
