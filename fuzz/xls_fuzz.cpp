@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "engine/cell_bytes_ahead.h"
 #include "engine/spreadsheet_port.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
@@ -20,23 +21,29 @@ namespace {
 constexpr std::int32_t kMaxRows = 2000;
 constexpr std::int32_t kMaxColumns = 32;
 
-// Reads the cells as text, then (with their bytes made ahead on a thread
-// however small the workbook) as the output takes them.
+// Reads the cells as text, then (with their bytes made ahead on a thread as
+// a conversion makes them, however small the workbook) as the output takes
+// them.
 void ReadThroughPort(std::span<const std::uint8_t> bytes) {
-  auto book = tuvo::xls::OpenXlsWorkbookFromBytes(bytes, "fuzz.xls", 0);
+  auto book = tuvo::xls::OpenXlsWorkbookFromBytes(bytes, "fuzz.xls");
   auto sheet = book->ActiveSheet();
   const std::int32_t rows = std::min(sheet->UsedRangeRowCount(), kMaxRows);
   std::u16string text;
   std::string output;
-  for (const bool as_output : {false, true}) {
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    for (std::int32_t column = 1; column <= kMaxColumns; ++column) {
+      try {
+        sheet->ReadCellText(row, column, text);
+      } catch (const tuvo::SpreadsheetError&) {
+      }
+    }
+  }
+  {
+    tuvo::CellBytesAhead made(*sheet, 1, rows, kMaxColumns);
     for (std::int32_t row = 1; row <= rows; ++row) {
       for (std::int32_t column = 1; column <= kMaxColumns; ++column) {
         try {
-          if (as_output) {
-            sheet->ReadCellOutputText(row, column, output);
-          } else {
-            sheet->ReadCellText(row, column, text);
-          }
+          made.Read(row, column, output);
         } catch (const tuvo::SpreadsheetError&) {
         }
       }

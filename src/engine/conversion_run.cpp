@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cell_bytes_ahead.h"
 #include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
 #include "engine/escaped_gbk.h"
@@ -14,6 +15,7 @@
 #include "engine/utf8.h"
 #include "engine/vat_invoice_document.h"
 #include "engine/vehicle_invoice_document.h"
+#include "threads/thread_policy.h"
 
 namespace tuvo {
 namespace {
@@ -248,16 +250,34 @@ void ConversionRun::ReadCellText(std::int32_t row, std::int32_t column, std::u16
 bool ConversionRun::IsCellEmpty(std::int32_t row, std::int32_t column) {
   reading_row_ = row;
   reading_column_ = column;
-  // Escaped GBK is empty exactly when the text is; reading it so lets a reader
-  // that makes the bytes ahead serve every read of a data row. A check reads
-  // texts only (its advice needs them), so that a reader never switches
-  // between the two ways.
+  // Escaped GBK is empty exactly when the text is; reading it so lets the
+  // bytes made ahead serve every read of a data row. A check reads texts only
+  // (its advice needs them).
   if (mode_ == RunMode::kCheck) {
     worksheet_->ReadCellText(row, column, text_);
     return text_.empty();
   }
-  worksheet_->ReadCellOutputText(row, column, flag_);
+  ReadOutputBytes(row, column, flag_);
   return flag_.empty();
+}
+
+void ConversionRun::ReadOutputBytes(std::int32_t row, std::int32_t column, std::string& bytes) {
+  if (ahead_ == nullptr && !ahead_started_) {
+    // A long sheet has the rows from the first data row asked for on made
+    // ahead; the rest of the sheet is read here.
+    ahead_started_ = true;
+    if (row_count_ >= CurrentThreadPolicy().output_ahead_from_rows) {
+      ahead_ = std::make_unique<CellBytesAhead>(*worksheet_, row, row_count_,
+                                                LayoutOf(kind_).columns);
+    }
+  }
+  if (ahead_ != nullptr) {
+    ahead_->Read(row, column, bytes);
+    return;
+  }
+  worksheet_->ReadCellText(row, column, text_);
+  bytes.clear();
+  AppendEscapedGbk(text_, bytes);
 }
 
 bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
@@ -268,7 +288,7 @@ bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
     value_.clear();
     AppendEscapedGbk(text_, value_);
   } else {
-    worksheet_->ReadCellOutputText(row, column, value_);
+    ReadOutputBytes(row, column, value_);
   }
   if (!CheckFieldLength(kind_, value_, column)) {
     const int limit = FieldLimit(kind_, column);
@@ -365,6 +385,7 @@ std::int32_t ConversionRun::FinishDocument() {
 }
 
 void ConversionRun::CloseAndQuit() {
+  ahead_.reset();  // its thread reads the sheet
   worksheet_.reset();
   workbook_->Close();
   workbook_.reset();
@@ -373,6 +394,7 @@ void ConversionRun::CloseAndQuit() {
 }
 
 void ConversionRun::ReleaseReferences() noexcept {
+  ahead_.reset();
   worksheet_.reset();
   workbook_.reset();
   application_.reset();

@@ -49,6 +49,8 @@
 
 namespace tuvo {
 
+class CellBytesAhead;
+
 // The texts written before and after the value of one element line.
 struct ElementTags {
   std::string_view before;
@@ -131,6 +133,10 @@ class ConversionRun {
   // Closes the workbook without saving, quits the application, releases both.
   void CloseAndQuit();
   void ReleaseReferences() noexcept;
+  // The bytes of cell (row, column) as the output takes them (a conversion):
+  // made ahead on a thread for a long sheet (cell_bytes_ahead.h), else read
+  // and escaped here.
+  void ReadOutputBytes(std::int32_t row, std::int32_t column, std::string& bytes);
   // Traces `cause`, shows the fault message with the detail of `key`.
   std::int32_t FaultPath(std::string_view key, messages::DetailFacts facts, const std::string& cause);
   std::int32_t SpreadsheetFault(const SpreadsheetError& error);
@@ -146,6 +152,10 @@ class ConversionRun {
   std::unique_ptr<SpreadsheetApplication> application_;
   std::unique_ptr<Workbook> workbook_;
   std::unique_ptr<Worksheet> worksheet_;
+  // A conversion of a long sheet: the data rows' output bytes made ahead on a
+  // thread that reads worksheet_ (dropped before it).
+  std::unique_ptr<CellBytesAhead> ahead_;
+  bool ahead_started_ = false;
 
   InvoiceKind kind_ = InvoiceKind::kVatInvoice;
   bool recognised_ = false;  // kind_ was taken from the title

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "threads/thread_policy.h"
+
 namespace tuvo {
 
 OutputFile::~OutputFile() { Discard(); }
@@ -76,17 +78,18 @@ void OutputFile::Discard() noexcept {
 void OutputFile::Flush() {
   if (buffer_.empty()) return;
   const std::size_t size = buffer_.size();
-  if (writer_ == nullptr && flushed_ + size < kWriterThreshold) {
+  const ThreadPolicy& policy = CurrentThreadPolicy();
+  if (writer_ == nullptr && flushed_ + size < policy.write_behind_from_bytes) {
     file_.Write(buffer_.data(), size);
     buffer_.clear();
   } else {
     if (writer_ == nullptr) {
       writer_ = std::make_unique<BlockWriter>(file_);
-      flush_at_ = kBlockSize;
+      flush_at_ = policy.write_block_bytes;
     }
     // buffer_ comes back empty: a buffer already written, or a new one.
     writer_->Write(buffer_);
-    buffer_.reserve(kBlockSize + 1024);
+    buffer_.reserve(flush_at_ + 1024);
   }
   flushed_ += size;
 }

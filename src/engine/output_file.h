@@ -74,10 +74,9 @@ class OutputFile {
   void AppendText(std::string_view text);
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
-  // Output past this many bytes is handed to a writer thread in blocks of
-  // kBlockSize; smaller outputs never start one.
-  static constexpr std::size_t kWriterThreshold = 1024 * 1024;
-  static constexpr std::size_t kBlockSize = 1024 * 1024;
+  // Output past the thread policy's write_behind_from_bytes is handed to a
+  // writer thread in blocks of its write_block_bytes; smaller outputs never
+  // start one (threads/thread_policy.h).
 
   platform::ReplacementFile file_;
   std::string buffer_;         // bytes not yet written to the file

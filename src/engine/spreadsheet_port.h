@@ -80,12 +80,6 @@ class Worksheet {
   // The text of cell (row, column), both from 1, as UTF-16 code units, written
   // into `text` (replacing its content). An empty cell gives empty text.
   virtual void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) = 0;
-  // The same text as the output file takes it: the bytes AppendEscapedGbk
-  // (escaped_gbk.h) gives for it, written into `bytes` (replacing its
-  // content); empty exactly when the text is. Raises as ReadCellText. This
-  // one converts what ReadCellText gives; a reader may make the bytes ahead,
-  // on another core, while earlier rows are being written.
-  virtual void ReadCellOutputText(std::int32_t row, std::int32_t column, std::string& bytes);
   // True when cell (row, column) holds a number (a number shown as text by
   // its format included); false for text, an empty cell, or when the reader
   // cannot tell. Only a check asks (for its advice on identifiers).
@@ -94,9 +88,6 @@ class Worksheet {
     (void)column;
     return false;
   }
-
- private:
-  std::u16string output_text_;  // ReadCellOutputText's text, reused
 };
 
 class Workbook {

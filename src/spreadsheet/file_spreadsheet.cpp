@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "spreadsheet/ods/ods_workbook.h"
 #include "spreadsheet/xls/xls_workbook.h"
+#include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 #include "spreadsheet/xlsx/zip_package.h"
 #include "spreadsheet/xmlss/xmlss_workbook.h"
@@ -113,15 +114,24 @@ FileFinding OpenFinding(const platform::SystemError& error) {
                          path + ": cannot open the file: " + error.text, OpenFinding(error));
 }
 
+// A workbook as a reader opened it, with what the guards below check for it.
+struct OpenedWorkbook {
+  std::unique_ptr<Workbook> book;
+  // The sheet's size, which calls for a cell outside it fail against; 0 for
+  // the readers that check cells themselves (those keeping a text_grid.h).
+  std::int32_t max_rows = 0;
+  std::int32_t max_columns = 0;
+};
+
 // A zip package: an OpenDocument spreadsheet, or an Office Open XML
 // workbook; one that holds neither is said to be a zip without a workbook.
-std::unique_ptr<Workbook> OpenZipPackage(const std::string& path) {
+OpenedWorkbook OpenZipPackage(const std::string& path) {
   {
     std::shared_ptr<xlsx::ZipPackage> package = xlsx::ZipPackage::OpenFile(path, path);
-    if (ods::IsOpenDocumentSpreadsheet(*package)) return ods::OpenOdsWorkbook(std::move(package));
+    if (ods::IsOpenDocumentSpreadsheet(*package)) return {ods::OpenOdsWorkbook(std::move(package))};
   }
   try {
-    return xlsx::OpenXlsxWorkbook(path);
+    return {xlsx::OpenXlsxWorkbook(path), xlsx::kMaxRows, xlsx::kMaxColumns};
   } catch (const SpreadsheetError& error) {
     if (error.code() != SpreadsheetFailure::kNotAWorkbook || error.finding() != FileFinding::kNone) {
       throw;
@@ -132,11 +142,11 @@ std::unique_ptr<Workbook> OpenZipPackage(const std::string& path) {
 
 // Excel 97-2003 and 5.0/95 workbooks and encrypted Office documents are
 // compound files; the .xls reader tells them apart.
-std::unique_ptr<Workbook> OpenCompoundFile(const std::string& path) {
-  return OpenXlsWorkbook(path);
+OpenedWorkbook OpenCompoundFile(const std::string& path) {
+  return {OpenXlsWorkbook(path), xls::kMaxRows, xls::kMaxColumns};
 }
 
-std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
+OpenedWorkbook OpenWorkbookFile(const std::string& path) {
   platform::SystemError error;
   const std::optional<platform::FileStatus> status = platform::StatusOf(path, &error);
   if (!status) FailOpen(path, error);
@@ -167,7 +177,7 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::string& path) {
   }
   if (IsZip(head, n)) return OpenZipPackage(path);
   if (xmlss::LooksLikeXmlSpreadsheet(std::string_view(reinterpret_cast<const char*>(head), n))) {
-    return xmlss::OpenXmlSpreadsheet(path);
+    return {xmlss::OpenXmlSpreadsheet(path)};
   }
   if (IsCompoundFile(head, n)) return OpenCompoundFile(path);
   if (const char* version = OldExcelVersion(head, n)) {
@@ -198,48 +208,90 @@ void CheckRunning(const ApplicationState& app, const char* call) {
   }
 }
 
+// What a workbook and the sheet taken from it share for their guards.
+struct WorkbookState {
+  std::string file;
+  std::int32_t max_rows = 0;  // 0: the reader checks cells itself
+  std::int32_t max_columns = 0;
+  bool closed = false;  // Close was called (guarded where max_rows is set)
+};
+
+// Every call after Close fails, as calls into a spreadsheet program's closed
+// workbook do.
+void CheckOpen(const WorkbookState& book, const char* call) {
+  if (book.max_rows != 0 && book.closed) {
+    Fail(SpreadsheetFailure::kCallFailed,
+         book.file + ": " + call + " was called after the workbook was closed");
+  }
+}
+
 class GuardedWorksheet : public Worksheet {
  public:
-  GuardedWorksheet(std::shared_ptr<ApplicationState> app, std::unique_ptr<Worksheet> sheet)
-      : app_(std::move(app)), sheet_(std::move(sheet)) {}
+  GuardedWorksheet(std::shared_ptr<ApplicationState> app, std::shared_ptr<WorkbookState> book,
+                   std::unique_ptr<Worksheet> sheet)
+      : app_(std::move(app)), book_(std::move(book)), sheet_(std::move(sheet)) {}
   std::string Name() const override { return sheet_->Name(); }
   std::int32_t UsedRangeRowCount() override {
     CheckRunning(*app_, "UsedRangeRowCount");
+    CheckOpen(*book_, "UsedRangeRowCount");
     return sheet_->UsedRangeRowCount();
   }
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     CheckRunning(*app_, "ReadCellText");
+    CheckOpen(*book_, "ReadCellText");
+    text.clear();
+    CheckCell(row, column);
     sheet_->ReadCellText(row, column, text);
-  }
-  void ReadCellOutputText(std::int32_t row, std::int32_t column, std::string& bytes) override {
-    CheckRunning(*app_, "ReadCellText");
-    sheet_->ReadCellOutputText(row, column, bytes);
   }
   bool HoldsNumber(std::int32_t row, std::int32_t column) override {
     CheckRunning(*app_, "HoldsNumber");
+    CheckOpen(*book_, "HoldsNumber");
+    CheckCell(row, column);
     return sheet_->HoldsNumber(row, column);
   }
 
  private:
+  void CheckCell(std::int32_t row, std::int32_t column) const {
+    const WorkbookState& book = *book_;
+    if (book.max_rows == 0) return;
+    if (row < 1 || column < 1 || row > book.max_rows || column > book.max_columns) {
+      Fail(SpreadsheetFailure::kCallFailed,
+           book.file + ": sheet \"" + sheet_->Name() + "\": row " + std::to_string(row) +
+               ", column " + std::to_string(column) + " lies outside a sheet (rows 1 to " +
+               std::to_string(book.max_rows) + ", columns 1 to " +
+               std::to_string(book.max_columns) + ")");
+    }
+  }
+
   std::shared_ptr<ApplicationState> app_;
+  std::shared_ptr<WorkbookState> book_;
   std::unique_ptr<Worksheet> sheet_;
 };
 
 class GuardedWorkbook : public Workbook {
  public:
-  GuardedWorkbook(std::shared_ptr<ApplicationState> app, std::unique_ptr<Workbook> book)
-      : app_(std::move(app)), book_(std::move(book)) {}
+  GuardedWorkbook(std::shared_ptr<ApplicationState> app, const std::string& path,
+                  OpenedWorkbook opened)
+      : app_(std::move(app)), book_(std::move(opened.book)) {
+    state_->file = path;
+    state_->max_rows = opened.max_rows;
+    state_->max_columns = opened.max_columns;
+  }
   std::unique_ptr<Worksheet> ActiveSheet() override {
     CheckRunning(*app_, "ActiveSheet");
-    return std::make_unique<GuardedWorksheet>(app_, book_->ActiveSheet());
+    CheckOpen(*state_, "ActiveSheet");
+    return std::make_unique<GuardedWorksheet>(app_, state_, book_->ActiveSheet());
   }
   void Close() override {
     CheckRunning(*app_, "Close");
+    CheckOpen(*state_, "Close");
     book_->Close();
+    state_->closed = true;
   }
 
  private:
   std::shared_ptr<ApplicationState> app_;
+  std::shared_ptr<WorkbookState> state_ = std::make_shared<WorkbookState>();
   std::unique_ptr<Workbook> book_;
 };
 
@@ -247,7 +299,7 @@ class FileSpreadsheet : public SpreadsheetApplication {
  public:
   std::unique_ptr<Workbook> Open(const std::string& path) override {
     CheckRunning(*app_, "Open");
-    return std::make_unique<GuardedWorkbook>(app_, OpenWorkbookFile(path));
+    return std::make_unique<GuardedWorkbook>(app_, path, OpenWorkbookFile(path));
   }
   void Quit() override {
     CheckRunning(*app_, "Quit");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cell_bytes_ahead.h"
 #include "engine/escaped_gbk.h"
 #include "spreadsheet/xls/biff_records.h"
 #include "spreadsheet/xls/compound_file.h"
@@ -169,9 +170,10 @@ TEST(SheetCells, RecordsOutOfOrderOrRepeatedReadAsTheIndexSays) {
   EXPECT_NE(cursor, before);
 }
 
-// The cells' output bytes made ahead on a thread are the escaped GBK of the
-// text read directly, and fail alike, forwards, backwards and mixed with text
-// reads, on every fixture and corpus workbook.
+// The cells' output bytes the conversion makes ahead on a thread
+// (engine/cell_bytes_ahead.h), reading this reader, are the escaped GBK of
+// the text read directly, and fail alike, forwards, backwards and mixed with
+// text reads, on every fixture and corpus workbook.
 TEST(SheetCells, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
   const std::vector<std::filesystem::path> files = XlsFiles();
   int read = 0;
@@ -183,8 +185,8 @@ TEST(SheetCells, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
     std::unique_ptr<Workbook> direct_book;
     std::unique_ptr<Workbook> ahead_book;
     try {
-      direct_book = OpenXlsWorkbookFromBytes(bytes, "test.xls", SIZE_MAX);
-      ahead_book = OpenXlsWorkbookFromBytes(bytes, "test.xls", 0);
+      direct_book = OpenXlsWorkbookFromBytes(bytes, "test.xls");
+      ahead_book = OpenXlsWorkbookFromBytes(bytes, "test.xls");
       direct = direct_book->ActiveSheet();
       ahead = ahead_book->ActiveSheet();
     } catch (const SpreadsheetError&) {
@@ -201,16 +203,17 @@ TEST(SheetCells, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
       AppendEscapedGbk(text, out);
       return out;
     };
+    const std::int32_t rows = std::min(direct->UsedRangeRowCount(), 3000);
+    CellBytesAhead made(*ahead, 1, rows + 2, 24);
     const auto got = [&](std::int32_t row, std::int32_t column) {
       std::string out = "left over";
       try {
-        ahead->ReadCellOutputText(row, column, out);
+        made.Read(row, column, out);
       } catch (const SpreadsheetError& error) {
         return error.description();
       }
       return out;
     };
-    const std::int32_t rows = std::min(direct->UsedRangeRowCount(), 3000);
     for (std::int32_t row = 1; row <= rows + 2; ++row) {
       for (std::int32_t column = 1; column <= 24; ++column) {
         ASSERT_EQ(got(row, column), expected(row, column)) << row << "," << column;
@@ -219,6 +222,7 @@ TEST(SheetCells, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
     std::u16string text;
     for (const std::int32_t row : {rows, 3, 1, 2}) {
       EXPECT_EQ(got(row, 1), expected(row, 1)) << row;
+      made.Stop();  // the sheet is read here meanwhile
       try {
         ahead->ReadCellText(row + 1, 3, text);
       } catch (const SpreadsheetError&) {

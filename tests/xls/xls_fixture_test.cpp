@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixture_strings.h"
+#include "spreadsheet/file_spreadsheet.h"
 #include "spreadsheet/xls/biff_records.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/xls_workbook.h"
@@ -132,8 +133,10 @@ TEST(XlsFixture, SharedStringsAcrossContinueRecords) {
   }
 }
 
+// The guards every reader shares (file_spreadsheet.cpp) on an .xls sheet.
 TEST(XlsFixture, CallsOutsideTheSheetOrAfterCloseFail) {
-  auto book = OpenXlsWorkbook(FixturePath("cells.xls"));
+  auto app = CreateFileSpreadsheet();
+  auto book = app->Open(FixturePath("cells.xls"));
   auto sheet = book->ActiveSheet();
   std::u16string text;
   ExpectFailure([&] { sheet->ReadCellText(0, 1, text); }, SpreadsheetFailure::kCallFailed,

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/cell_bytes_ahead.h"
 #include "engine/escaped_gbk.h"
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
+#include "threads/thread_policy.h"
 #include "workbooks/sheet_reading.h"
 #include "workbooks/temp_dir.h"
 #include "workbooks/workbook_writer.h"
@@ -151,6 +153,31 @@ TEST(XlsxFastPath, ReadsWorkbooksAsLibxlsxwriterWritesThemByItself) {
     WriteVaried(path, made.inline_strings, made.filler_rows);
     EXPECT_EQ(ExpectSameReading(path), 0u);
   }
+}
+
+// With the thread policy turned down, small workbooks start every reading
+// thread (bytes inflated ahead, rows parsed ahead, the sheet counted while
+// the strings are read) and hand over at every block and row: the readings
+// stay the reference path's, on sound and damaged parts alike.
+TEST(XlsxFastPath, EveryReadingThreadOnSmallWorkbooksReadsAsTheReferencePath) {
+  TempDir dir;
+  ThreadPolicy policy = ScopedThreadPolicy::Smallest();
+  policy.inflate_block_bytes = 7;
+  const ScopedThreadPolicy turned_down(policy);
+  for (const bool inline_strings : {false, true}) {
+    SCOPED_TRACE(inline_strings ? "inline strings" : "shared strings");
+    const std::string path = dir.File(inline_strings ? "inline.xlsx" : "shared.xlsx");
+    WriteVaried(path, inline_strings, /*filler_rows=*/30, /*unique_strings=*/true);
+    EXPECT_EQ(ExpectSameReading(path), 0u);
+  }
+  const std::string damaged_strings = dir.File("damaged_strings.xlsx");
+  std::filesystem::copy_file(dir.File("shared.xlsx"), damaged_strings);
+  test::ReplaceInZipPart(damaged_strings, kStringsPart, "spaced", "&nbsp;");
+  EXPECT_GT(ExpectSameReading(damaged_strings), 0u);
+  const std::string damaged_sheet = dir.File("damaged_sheet.xlsx");
+  std::filesystem::copy_file(dir.File("shared.xlsx"), damaged_sheet);
+  test::ReplaceInZipPart(damaged_sheet, kSheetPart, "</sheetData>", "</sheetDat>");
+  EXPECT_GT(ExpectSameReading(damaged_sheet), 0u);
 }
 
 struct Change {
@@ -297,7 +324,7 @@ TEST(XlsxFastPath, LargeStringsAndSheetReadAtOnceAsOneAfterTheOther) {
 }
 
 // The cells of a large sheet as the output file takes them, made ahead on a
-// thread of their own, are the escaped GBK of the text the reference path
+// thread of their own by the conversion (engine/cell_bytes_ahead.h), are the escaped GBK of the text the reference path
 // reads, and fail alike, whatever the order of the reads and however they mix
 // with reads of the text.
 TEST(XlsxFastPath, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
@@ -325,17 +352,18 @@ TEST(XlsxFastPath, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
     auto sheet = book->ActiveSheet();
     const std::int32_t rows = sheet->UsedRangeRowCount();
     ASSERT_GT(rows, 30000);
+    std::u16string text;
+    sheet->ReadCellText(1, 1, text);  // the title first, as a run reads it
+    CellBytesAhead made(*sheet, 1, rows + 2, 17);
     const auto read = [&](std::int32_t row, std::int32_t column) {
       std::string bytes = "left over";
       try {
-        sheet->ReadCellOutputText(row, column, bytes);
+        made.Read(row, column, bytes);
       } catch (const SpreadsheetError& error) {
         return Describe(error);
       }
       return bytes;
     };
-    std::u16string text;
-    sheet->ReadCellText(1, 1, text);  // the title first, as a run reads it
     for (std::int32_t row = 1; row <= rows + 2; ++row) {
       for (std::int32_t column = 1; column <= 17; ++column) {
         ASSERT_EQ(read(row, column), expected(row, column)) << row << "," << column;
@@ -344,6 +372,7 @@ TEST(XlsxFastPath, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
     // Back to earlier rows, text and bytes in turn.
     for (const std::int32_t row : {20000, 3, 2, 25000, 7}) {
       EXPECT_EQ(read(row, 2), expected(row, 2)) << row;
+      made.Stop();  // the sheet is read here meanwhile
       sheet->ReadCellText(row + 1, 2, text);
       EXPECT_EQ(read(row + 1, 3), expected(row + 1, 3)) << row + 1;
     }

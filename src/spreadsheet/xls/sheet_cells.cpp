@@ -297,39 +297,6 @@ std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) const {
   return (*cells)[index].offset;
 }
 
-void SheetCells::Rewind() const {
-  row_ = -1;
-  row_cells_.clear();
-  row_cursor_ = 0;
-  next_record_ = first_record_;
-  next_depth_ = 1;
-}
-
-bool SheetCells::NextFilledRow(std::uint32_t& row, std::vector<std::uint32_t>& columns) const {
-  RecordReader reader(stream_, next_record_, where_);
-  Record r;
-  int depth = next_depth_;
-  std::int64_t found = -1;
-  while (found < 0 && reader.Next(r)) {
-    if (r.type == record::kBof) {
-      ++depth;
-      continue;
-    }
-    if (r.type == record::kEof) {
-      if (--depth == 0) break;
-      continue;
-    }
-    if (depth != 1 || !HoldsValues(r.type)) continue;
-    if (static_cast<std::int64_t>(ReadU16(r.data.data())) > row_) found = ReadU16(r.data.data());
-  }
-  if (found < 0) return false;
-  row = static_cast<std::uint32_t>(found);
-  CollectRow(row);
-  columns.clear();
-  for (const Cell& cell : row_cells_) columns.push_back(cell.key);
-  return true;
-}
-
 void SheetCells::CollectRow(std::uint32_t row) const {
   if (row_ > static_cast<std::int64_t>(row)) {
     next_record_ = first_record_;  // an earlier row: from the top again

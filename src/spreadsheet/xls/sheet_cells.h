@@ -50,13 +50,6 @@ class SheetCells {
   // Whether the cell records came in order (and are read through the cursor).
   bool ordered() const { return ordered_; }
 
-  // With records in order: the next row after the cursor holding a cell
-  // with a value, its number (from 0) and its columns in order; false after
-  // the last. Its cells are then read as any others.
-  bool NextFilledRow(std::uint32_t& row, std::vector<std::uint32_t>& columns) const;
-  // Moves the cursor back to the top of the sheet.
-  void Rewind() const;
-
  private:
   struct Cell {
     std::uint32_t key;     // row << 16 | column

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "spreadsheet/output_rows_ahead.h"
 #include "spreadsheet/page_buffer.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
@@ -23,18 +22,7 @@ struct Book {
   std::span<const std::uint8_t> stream;   // the Workbook stream
   WorkbookGlobals globals;
   std::unique_ptr<CodePage> code_page;
-  std::size_t output_ahead_from = kOutputAheadFrom;
-  bool closed = false;
 };
-
-// The size of a sheet in Excel 97-2003 workbooks.
-constexpr std::int32_t kMaxRows = 65536;
-constexpr std::int32_t kMaxColumns = 256;
-
-[[noreturn]] void FailClosed(const Book& book, const char* call) {
-  throw SpreadsheetError(SpreadsheetFailure::kCallFailed,
-                         book.file + ": " + call + " was called after the workbook was closed");
-}
 
 const char* SheetKindName(std::uint8_t kind) {
   switch (static_cast<SheetKind>(kind)) {
@@ -51,94 +39,31 @@ const char* SheetKindName(std::uint8_t kind) {
 
 class XlsWorksheet final : public Worksheet {
  public:
-  XlsWorksheet(std::shared_ptr<Book> book, SheetCells cells, std::string name, std::string where)
-      : book_(std::move(book)),
-        cells_(std::move(cells)),
-        name_(std::move(name)),
-        where_(std::move(where)) {}
+  XlsWorksheet(std::shared_ptr<Book> book, SheetCells cells, std::string name)
+      : book_(std::move(book)), cells_(std::move(cells)), name_(std::move(name)) {}
 
   std::string Name() const override { return name_; }
 
-  std::int32_t UsedRangeRowCount() override {
-    if (book_->closed) FailClosed(*book_, "UsedRangeRowCount");
-    return cells_.UsedRowCount();
-  }
+  std::int32_t UsedRangeRowCount() override { return cells_.UsedRowCount(); }
+
+  // Rows and columns are within the sheet, and the workbook open: the guards
+  // of file_spreadsheet.cpp see to both.
 
   bool HoldsNumber(std::int32_t row, std::int32_t column) override {
-    ahead_.Stop();  // the cells' cursor is read here again
-    if (book_->closed) FailClosed(*book_, "HoldsNumber");
-    CheckCell(row, column);
     return cells_.HoldsNumber(static_cast<std::uint32_t>(row - 1), static_cast<std::uint32_t>(column - 1));
   }
 
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     text.clear();
-    ahead_.Stop();  // the cells' cursor is read here again
-    if (book_->closed) FailClosed(*book_, "ReadCellText");
-    CheckCell(row, column);
     cells_.AppendCellText(static_cast<std::uint32_t>(row - 1),
                           static_cast<std::uint32_t>(column - 1), book_->globals, *book_->code_page,
                           text);
   }
 
  private:
-  void ReadCellOutputText(std::int32_t row, std::int32_t column, std::string& bytes) override {
-    // Made ahead for a large sheet whose records come in order; else
-    // converted from the text.
-    if (book_->closed) {
-      ahead_.Stop();
-      FailClosed(*book_, "ReadCellText");
-    }
-    if (!cells_.ordered() || book_->stream.size() < book_->output_ahead_from) {
-      Worksheet::ReadCellOutputText(row, column, bytes);
-      return;
-    }
-    bytes.clear();
-    CheckCell(row, column);
-    ahead_.CellBytes(row, column, bytes);
-  }
-
- private:
-  void CheckCell(std::int32_t row, std::int32_t column) const {
-    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) {
-      throw SpreadsheetError(SpreadsheetFailure::kCallFailed,
-                             where_ + ": row " + std::to_string(row) + ", column " +
-                                 std::to_string(column) +
-                                 " lies outside a sheet (rows 1 to 65536, columns 1 to 256)");
-    }
-  }
-
-  // Makes the cells' output bytes from the top, on a thread that walks the
-  // cells' cursor.
-  std::unique_ptr<OutputRowsAhead> StartAhead() {
-    cells_.Rewind();
-    std::vector<std::uint32_t> columns;
-    std::u16string text;
-    return std::make_unique<OutputRowsAhead>(
-        [this, columns, text](OutputRowsAhead::RowWriter& writer) mutable {
-          std::uint32_t next = 0;
-          if (!cells_.NextFilledRow(next, columns)) return false;
-          writer.StartRow(static_cast<std::int32_t>(next) + 1);
-          for (const std::uint32_t column : columns) {
-            text.clear();
-            try {
-              cells_.AppendCellText(next, column, book_->globals, *book_->code_page, text);
-            } catch (...) {
-              writer.Failure(static_cast<std::int32_t>(column) + 1, std::current_exception());
-              continue;
-            }
-            writer.Text(static_cast<std::int32_t>(column) + 1, text);
-          }
-          return true;
-        });
-  }
-
   std::shared_ptr<Book> book_;
   SheetCells cells_;
   std::string name_;
-  std::string where_;  // "file: sheet \"name\""
-  // The cells' output bytes made ahead; their thread reads cells_ meanwhile.
-  OutputRowsCursor ahead_{[this] { return StartAhead(); }};
 };
 
 class XlsWorkbook final : public Workbook {
@@ -146,7 +71,6 @@ class XlsWorkbook final : public Workbook {
   explicit XlsWorkbook(std::shared_ptr<Book> book) : book_(std::move(book)) {}
 
   std::unique_ptr<Worksheet> ActiveSheet() override {
-    if (book_->closed) FailClosed(*book_, "ActiveSheet");
     const auto& sheets = book_->globals.sheets;
     if (sheets.empty()) {
       throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
@@ -168,15 +92,11 @@ class XlsWorkbook final : public Workbook {
           where + ", the active sheet, is " + SheetKindName(sheet.kind) + ", not a worksheet");
     }
     SheetCells cells(book_->stream, sheet.bof_offset, book_->globals.version, where);
-    return std::make_unique<XlsWorksheet>(book_, std::move(cells), Utf8(sheet.name), where);
+    return std::make_unique<XlsWorksheet>(book_, std::move(cells), Utf8(sheet.name));
   }
 
-  void Close() override {
-    if (book_->closed) FailClosed(*book_, "Close");
-    // The memory goes with the last of the workbook and its sheets: a
-    // sheet's thread may still be reading it.
-    book_->closed = true;
-  }
+  // The memory goes with the last of the workbook and its sheets.
+  void Close() override {}
 
  private:
   std::shared_ptr<Book> book_;
@@ -190,8 +110,7 @@ bool IsOldExcelFile(std::span<const std::uint8_t> head) {
 }
 
 // Opens the workbook in `file_bytes`, which the workbook keeps.
-std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::string& name,
-                                         std::size_t output_ahead_from) {
+std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::string& name) {
   const std::span<const std::uint8_t> bytes = file_bytes.bytes();
   if (!CompoundFile::HasSignature(bytes)) {
     if (IsOldExcelFile(bytes)) {
@@ -208,7 +127,6 @@ std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::strin
   }
   auto book = std::make_shared<Book>();
   book->file = name;
-  book->output_ahead_from = output_ahead_from;
   book->bytes = std::move(file_bytes);  // the pages, and so `bytes`, stay where they are
   {
     const CompoundFile container(bytes, name);
@@ -239,11 +157,10 @@ std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::strin
 }  // namespace
 
 std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t> bytes,
-                                                   const std::string& name,
-                                                   std::size_t output_ahead_from) {
+                                                   const std::string& name) {
   PageBuffer copy(bytes.size());
   if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
-  return OpenOwnedBytes(std::move(copy), name, output_ahead_from);
+  return OpenOwnedBytes(std::move(copy), name);
 }
 
 }  // namespace tuvo::xls
@@ -280,7 +197,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   }
   file.Close();
   bytes.Shrink(got);
-  return xls::OpenOwnedBytes(std::move(bytes), path, xls::kOutputAheadFrom);
+  return xls::OpenOwnedBytes(std::move(bytes), path);
 }
 
 }  // namespace tuvo

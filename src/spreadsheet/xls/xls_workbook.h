@@ -20,19 +20,16 @@
 
 namespace tuvo::xls {
 
+// The size of a sheet in Excel 97-2003 workbooks.
+inline constexpr std::int32_t kMaxRows = 65536;
+inline constexpr std::int32_t kMaxColumns = 256;
+
 // Largest file read (a limit protecting memory; kTooLarge above it).
 inline constexpr std::uint64_t kMaxFileSize = 512ull << 20;
 
-// Workbook streams from this size on have their sheets' output bytes made
-// ahead on a thread of their own (ReadCellOutputText).
-inline constexpr std::size_t kOutputAheadFrom = 1u << 20;
-
 // Opens the workbook in `bytes`; `name` names it in descriptions.
-// `output_ahead_from` replaces kOutputAheadFrom (tests make small workbooks'
-// bytes ahead with 0).
-std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(
-    std::span<const std::uint8_t> bytes, const std::string& name,
-    std::size_t output_ahead_from = kOutputAheadFrom);
+std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t> bytes,
+                                                   const std::string& name);
 
 }  // namespace tuvo::xls
 

@@ -3,63 +3,48 @@
 #include <algorithm>
 #include <cstring>
 
+#include "threads/thread_policy.h"
+
 namespace tuvo::xlsx {
 
-namespace {
-
-template <typename Block>
-std::vector<Block> MakeBlocks(std::size_t count, std::size_t block_size) {
-  std::vector<Block> blocks(std::max<std::size_t>(count, 2));
-  for (Block& block : blocks) block.data.reset(new char[block_size]);
-  return blocks;
-}
-
-}  // namespace
-
-ReadAhead::ReadAhead(std::unique_ptr<ByteSource> source, std::size_t block_size, std::size_t blocks)
+ReadAhead::ReadAhead(std::unique_ptr<ByteSource> source)
     : source_(std::move(source)),
-      block_size_(block_size),
-      ring_(MakeBlocks<Block>(blocks, block_size), [this](Block& block) { return Fill(block); }) {}
+      ring_(Ring<Block>::Role::kThreadFills,
+            Ring<Block>::Batches(CurrentThreadPolicy().batches_per_ring,
+                                 [](Block& block) {
+                                   block.data.resize(std::max<std::size_t>(
+                                       CurrentThreadPolicy().inflate_block_bytes, 1));
+                                 }),
+            [this](Block& block, const std::stop_token&) { return Fill(block); }) {}
 
 bool ReadAhead::Fill(Block& block) {
+  // Bytes read before a failure stay in the block for the caller.
   block.size = 0;
-  block.end = false;
-  block.error = nullptr;
-  try {
-    while (block.size < block_size_) {
-      const std::size_t n = source_->Read(block.data.get() + block.size, block_size_ - block.size);
-      if (n == 0) {
-        block.end = true;
-        break;
-      }
-      block.size += n;
-    }
-  } catch (...) {
-    block.error = std::current_exception();
-    block.end = true;
+  while (block.size < block.data.size()) {
+    const std::size_t n = source_->Read(block.data.data() + block.size, block.data.size() - block.size);
+    if (n == 0) return false;
+    block.size += n;
   }
-  return !block.end;
+  return true;
 }
 
 std::size_t ReadAhead::Read(char* buffer, std::size_t capacity) {
   std::size_t total = 0;
   while (total < capacity) {
     if (current_ == nullptr) {
-      current_ = &ring_.Take();
+      // The next block, or the end, or the failure after every byte before it.
+      if (total > 0) return total;
+      current_ = ring_.Take();
+      if (current_ == nullptr) return 0;
       offset_ = 0;
     }
     const std::size_t n = std::min(capacity - total, current_->size - offset_);
-    std::memcpy(buffer + total, current_->data.get() + offset_, n);
+    std::memcpy(buffer + total, current_->data.data() + offset_, n);
     offset_ += n;
     total += n;
     if (offset_ == current_->size) {
-      if (current_->end) {
-        // The end, or the failure, once every byte before it was read.
-        if (total == 0 && current_->error) std::rethrow_exception(current_->error);
-        return total;
-      }
       current_ = nullptr;
-      ring_.Release();
+      ring_.Give();
     }
   }
   return total;

@@ -141,6 +141,11 @@ void RowLog::Finish() {
   Rewind();
 }
 
+void RowLog::FinishWithFailure(std::exception_ptr failure) {
+  Finish();
+  failure_ = std::move(failure);
+}
+
 void RowLog::Rewind() {
   memory_offset_ = 0;
   file_offset_ = 0;
@@ -172,7 +177,10 @@ bool RowLog::Next(SheetRow& row) {
     memory_offset_ += 4 + length;
     return true;
   }
-  if (!file_.is_open() || !FillReadBuffer(4)) return false;
+  if (!file_.is_open() || !FillReadBuffer(4)) {
+    if (failure_) std::rethrow_exception(failure_);
+    return false;
+  }
   const std::uint32_t length = ReadLength(read_buffer_.data() + read_offset_);
   if (!FillReadBuffer(4 + static_cast<std::size_t>(length))) {
     throw std::runtime_error("the rows kept for the conversion end early");

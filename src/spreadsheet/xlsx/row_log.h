@@ -5,11 +5,12 @@
 // The first rows are kept in memory (16 MB unless the package limits say
 // otherwise); the rest go to an unnamed temporary file (in TMPDIR, else
 // /tmp), so memory does not grow with the sheet. A failure to write or read the file raises
-// std::runtime_error; the reader then reads the sheet part again instead.
+// std::runtime_error.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,12 @@ class RowLog {
   void Append(const SheetRow& row);
   // Ends appending; rows are read from the first on.
   void Finish();
+  // Ends appending with `failure`, which reading raises after the last row
+  // (a failure keeping the rows met where the rows break off).
+  void FinishWithFailure(std::exception_ptr failure);
 
-  // The next row into `row`; false after the last. Rewind starts again.
+  // The next row into `row`; false after the last (or the failure the rows
+  // were finished with). Rewind starts again.
   bool Next(SheetRow& row);
   void Rewind();
 
@@ -56,6 +61,7 @@ class RowLog {
   std::string read_buffer_;        // file bytes not yet parsed, from read_offset_
   std::size_t read_offset_ = 0;
   std::string encoded_;  // one row being encoded
+  std::exception_ptr failure_;  // raised after the last row
 };
 
 }  // namespace tuvo::xlsx

@@ -1,60 +1,45 @@
 #include "spreadsheet/xlsx/row_read_ahead.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "threads/thread_policy.h"
+
 namespace tuvo::xlsx {
-namespace {
-
-constexpr std::size_t kBatches = 4;
-constexpr std::size_t kRowsPerBatch = 256;
-
-}  // namespace
-
-std::vector<RowReadAhead::Batch> RowReadAhead::MakeBatches() {
-  std::vector<Batch> batches(kBatches);
-  for (Batch& batch : batches) batch.rows.resize(kRowsPerBatch);
-  return batches;
-}
 
 RowReadAhead::RowReadAhead(std::unique_ptr<SheetStream> stream)
     : stream_(std::move(stream)),
-      ring_(MakeBatches(), [this](Batch& batch) { return Fill(batch); }) {}
+      ring_(Ring<Batch>::Role::kThreadFills,
+            Ring<Batch>::Batches(CurrentThreadPolicy().batches_per_ring,
+                                 [](Batch& batch) {
+                                   batch.rows.resize(std::max<std::size_t>(
+                                       CurrentThreadPolicy().rows_per_batch, 1));
+                                 }),
+            [this](Batch& batch, const std::stop_token&) { return Fill(batch); }) {}
 
 bool RowReadAhead::Fill(Batch& batch) {
+  // Rows read before a failure stay counted in the batch for the caller.
   batch.count = 0;
-  batch.end = false;
-  batch.error = nullptr;
-  try {
-    while (batch.count < batch.rows.size()) {
-      if (!stream_->NextRow(batch.rows[batch.count])) {
-        batch.end = true;
-        break;
-      }
-      ++batch.count;
-    }
-  } catch (...) {
-    batch.error = std::current_exception();
-    batch.end = true;
+  while (batch.count < batch.rows.size()) {
+    if (!stream_->NextRow(batch.rows[batch.count])) return false;
+    ++batch.count;
   }
-  return !batch.end;
+  return true;
 }
 
 bool RowReadAhead::NextRow(SheetRow& row) {
   for (;;) {
     if (current_ == nullptr) {
-      current_ = &ring_.Take();
+      current_ = ring_.Take();
+      if (current_ == nullptr) return false;
       next_row_ = 0;
     }
     if (next_row_ < current_->count) {
       std::swap(row, current_->rows[next_row_++]);
       return true;
     }
-    if (current_->end) {
-      if (current_->error) std::rethrow_exception(current_->error);
-      return false;
-    }
     current_ = nullptr;
-    ring_.Release();
+    ring_.Give();
   }
 }
 

@@ -1,26 +1,23 @@
 // The rows of a large worksheet read ahead on a thread of their own: while
-// the caller converts one batch of rows, the next batches are being parsed
-// on the other core (and inflated on a third thread, read_ahead.h). Rows
-// reach the caller in order, and a failure of the stream reaches it only
-// after every row before the failure.
+// the caller keeps one batch of rows, the next batches are being parsed on
+// the other core (and inflated on a third thread, read_ahead.h). Rows reach
+// the caller in order, and a failure of the stream reaches it only after
+// every row before the failure (threads/ring.h).
 #pragma once
 
 #include <cstddef>
-#include <exception>
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/batch_ring.h"
 #include "spreadsheet/xlsx/sheet_row.h"
 #include "spreadsheet/xlsx/sheet_stream.h"
+#include "threads/ring.h"
 
 namespace tuvo::xlsx {
 
 class RowReadAhead {
  public:
   explicit RowReadAhead(std::unique_ptr<SheetStream> stream);
-  // Stops the thread once the batch it is parsing is done.
-  ~RowReadAhead() = default;
   RowReadAhead(const RowReadAhead&) = delete;
   RowReadAhead& operator=(const RowReadAhead&) = delete;
 
@@ -35,17 +32,14 @@ class RowReadAhead {
   struct Batch {
     std::vector<SheetRow> rows;
     std::size_t count = 0;  // rows filled
-    bool end = false;       // the stream ended (or failed: error) after them
-    std::exception_ptr error;
   };
-  static std::vector<Batch> MakeBatches();
   // Fills `batch` with rows; false after the last.
   bool Fill(Batch& batch);
 
   std::unique_ptr<SheetStream> stream_;
   Batch* current_ = nullptr;  // the batch being read
   std::size_t next_row_ = 0;
-  BatchRing<Batch> ring_;  // last: its thread starts once everything else is set up
+  Ring<Batch> ring_;  // last: its thread starts once everything else is set up
 };
 
 }  // namespace tuvo::xlsx

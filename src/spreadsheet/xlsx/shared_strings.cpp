@@ -9,6 +9,7 @@
 #include "spreadsheet/xlsx/xlsx_errors.h"
 #include "spreadsheet/xlsx/xml_scanner.h"
 #include "spreadsheet/xlsx/xml_stream.h"
+#include "threads/thread_policy.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -89,52 +90,56 @@ void SharedStrings::EndItem() {
   open_base_ = open_ends_[kBlock - 1];
 }
 
-SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part,
-                                const PackageLimits& limits, ReadPath path) {
-  const InflateLimits inflate_limits = limits.For(limits.max_shared_strings_bytes);
-  if (path == ReadPath::kFast) {
-    try {
-      std::unique_ptr<ByteSource> bytes;
-      std::size_t window = XmlScanner::kWindow;
-      std::uint64_t part_size = 0;  // as the archive's directory says
-      if (auto inflater = PartInflater::Open(package, part, inflate_limits)) {
-        part_size = inflater->size();
-        window = XmlScanner::WindowFor(inflater->size());
-        if (inflater->size() >= kReadAheadFrom) {
-          bytes = std::make_unique<ReadAhead>(std::move(inflater));
-        } else {
-          bytes = std::move(inflater);
-        }
-      } else {
-        bytes = package.OpenPart(part, inflate_limits);
-      }
-      SharedStringsHandler handler(package.file_name(), std::string(part));
-      handler.set_fast_path();
-      // The text never holds more code units than the part has bytes; room
-      // for that much at once spares copying it as it grows. The size is only
-      // what the archive's directory claims, so no more than kReservedUnits
-      // is taken on its word (a system that commits what it reserves would
-      // otherwise pay for a claim the part never makes good).
-      constexpr std::uint64_t kReservedUnits = 32u << 20;
-      handler.result.text().reserve(static_cast<std::size_t>(
-          std::min({part_size, inflate_limits.max_bytes, kReservedUnits})));
-      XmlScanner scanner(*bytes, handler, window);
-      while (scanner.Run()) {
-      }
-      return std::move(handler.result);
-    } catch (const SpreadsheetError&) {
-      // The part itself is at fault (an item too long, a wrong root): the
-      // reference path would say the same at the same place.
-      throw;
-    } catch (...) {
-      // Whatever else went wrong, the reference path says what it is, or reads on.
-      CountReferenceReread();
+namespace {
+
+SharedStrings ReadSharedStringsFast(const ZipPackage& package, std::string_view part,
+                                    const InflateLimits& inflate_limits) {
+  std::unique_ptr<ByteSource> bytes;
+  std::size_t window = XmlScanner::kWindow;
+  std::uint64_t part_size = 0;  // as the archive's directory says
+  if (auto inflater = PartInflater::Open(package, part, inflate_limits)) {
+    part_size = inflater->size();
+    window = XmlScanner::WindowFor(inflater->size());
+    if (inflater->size() >= CurrentThreadPolicy().inflate_ahead_from_bytes) {
+      bytes = std::make_unique<ReadAhead>(std::move(inflater));
+    } else {
+      bytes = std::move(inflater);
     }
+  } else {
+    bytes = package.OpenPart(part, inflate_limits);
   }
+  SharedStringsHandler handler(package.file_name(), std::string(part));
+  handler.set_fast_path();
+  // The text never holds more code units than the part has bytes; room
+  // for that much at once spares copying it as it grows. The size is only
+  // what the archive's directory claims, so no more than kReservedUnits
+  // is taken on its word (a system that commits what it reserves would
+  // otherwise pay for a claim the part never makes good).
+  constexpr std::uint64_t kReservedUnits = 32u << 20;
+  handler.result.text().reserve(static_cast<std::size_t>(
+      std::min({part_size, inflate_limits.max_bytes, kReservedUnits})));
+  XmlScanner scanner(*bytes, handler, window);
+  while (scanner.Run()) {
+  }
+  return std::move(handler.result);
+}
+
+SharedStrings ReadSharedStringsReference(const ZipPackage& package, std::string_view part,
+                                         const InflateLimits& inflate_limits) {
   auto reader = package.OpenPart(part, inflate_limits);
   SharedStringsHandler handler(package.file_name(), std::string(part));
   XmlStream::ParseAll(*reader, handler, kLargePartMarkup);
   return std::move(handler.result);
+}
+
+}  // namespace
+
+SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part,
+                                const PackageLimits& limits, ReadPath path) {
+  const InflateLimits inflate_limits = limits.For(limits.max_shared_strings_bytes);
+  return ReadFastOrReference(
+      path, [&] { return ReadSharedStringsFast(package, part, inflate_limits); },
+      [&] { return ReadSharedStringsReference(package, part, inflate_limits); });
 }
 
 }  // namespace tuvo::xlsx

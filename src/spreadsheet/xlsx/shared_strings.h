@@ -69,8 +69,8 @@ class SharedStrings {
 inline constexpr std::size_t kMaxItemLength = 1u << 20;
 static_assert(kFastPathItemBytes <= 4 * kMaxItemLength + 64);
 
-// Reads the part on `path`; on the fast path, any failure has the part read
-// again on the reference path, whose result or failure stands.
+// Reads the whole part fast, or else on the reference path
+// (ReadFastOrReference, fast_path.h).
 SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part,
                                 const PackageLimits& limits, ReadPath path);
 

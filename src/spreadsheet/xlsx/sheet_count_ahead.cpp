@@ -1,32 +1,26 @@
 #include "spreadsheet/xlsx/sheet_count_ahead.h"
 
 #include <utility>
+#include <vector>
 
 namespace tuvo::xlsx {
 
 SheetCountAhead::SheetCountAhead(std::shared_ptr<const ZipPackage> package, SheetSource source,
                                  ReadPath path)
-    : package_(std::move(package)), source_(std::move(source)), path_(path) {
-  thread_ = std::thread([this] {
-    try {
-      used_ = CountAndKeepRows(source_, path_, log_, &cancel_);
-    } catch (...) {
-      error_ = std::current_exception();
-    }
-  });
-}
+    : package_(std::move(package)),
+      source_(std::move(source)),
+      path_(path),
+      ring_(Ring<CountedSheet>::Role::kThreadFills, std::vector<CountedSheet>(1),
+            [this](CountedSheet& sheet, const std::stop_token& stop) {
+              sheet = CountAndKeepRows(source_, path_, stop);
+              return false;  // the one batch
+            }) {}
 
-SheetCountAhead::~SheetCountAhead() {
-  cancel_.store(true, std::memory_order_relaxed);
-  if (thread_.joinable()) thread_.join();
-}
-
-UsedRows SheetCountAhead::Take(ReadPath& path, std::unique_ptr<RowLog>& log) {
-  thread_.join();
-  if (error_) std::rethrow_exception(error_);
-  path = path_;
-  log = std::move(log_);
-  return used_;
+CountedSheet SheetCountAhead::Take() {
+  CountedSheet sheet = std::move(*ring_.Take());
+  ring_.Give();
+  ring_.Take();  // raises what counting raised, else nothing more comes
+  return sheet;
 }
 
 }  // namespace tuvo::xlsx

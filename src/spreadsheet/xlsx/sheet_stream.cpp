@@ -8,6 +8,7 @@
 #include "spreadsheet/xlsx/xlsx_errors.h"
 #include "spreadsheet/xlsx/xml_scanner.h"
 #include "spreadsheet/xlsx/xml_stream.h"
+#include "threads/thread_policy.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -62,7 +63,7 @@ SheetStream::SheetStream(const SheetSource& source, Mode mode, ReadPath path)
   std::size_t window = XmlScanner::kWindow;
   if (auto inflater = PartInflater::Open(*source_.package, source_.part, limits)) {
     window = XmlScanner::WindowFor(inflater->size());
-    if (inflater->size() >= kReadAheadFrom) {
+    if (inflater->size() >= CurrentThreadPolicy().inflate_ahead_from_bytes) {
       bytes_ = std::make_unique<ReadAhead>(std::move(inflater));
       reads_ahead_ = true;
     } else {

@@ -1,20 +1,19 @@
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 
-#include <atomic>
 #include <optional>
 #include <utility>
 
-#include "spreadsheet/output_rows_ahead.h"
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/cell_value.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet_count_ahead.h"
-#include "spreadsheet/xlsx/sheet_reader.h"
+#include "spreadsheet/xlsx/counted_sheet.h"
 #include "spreadsheet/xlsx/sheet_stream.h"
 #include "spreadsheet/xlsx/styles_part.h"
 #include "spreadsheet/xlsx/workbook_part.h"
 #include "spreadsheet/xlsx/xlsx_errors.h"
+#include "threads/thread_policy.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -31,16 +30,10 @@ struct WorkbookState {
   CellStyles styles;
   // Shared with the sheets, whose threads may still read it after Close.
   std::shared_ptr<const SharedStrings> strings = std::make_shared<SharedStrings>();
-  bool closed = false;
   // The active sheet counted while the shared strings were read; last, so
   // that it stops before the styles it reads go.
   std::unique_ptr<SheetCountAhead> count_ahead;
 };
-
-[[noreturn]] void FailClosed(const std::string& file_name, const char* call) {
-  Fail(SpreadsheetFailure::kCallFailed,
-       file_name + ": " + call + " was called after the workbook was closed");
-}
 
 const char* SheetKindName(RelationshipKind kind) {
   switch (kind) {
@@ -85,8 +78,7 @@ const char* SheetKindName(RelationshipKind kind) {
 // starts when the active sheet would not open as a worksheet; ActiveSheet
 // then says why.
 void StartCountingActiveSheet(WorkbookState& state, const std::string& strings_part) {
-  constexpr std::uint64_t kLargeStrings = 1u << 20;
-  constexpr std::uint64_t kLargeSheet = 4u << 20;
+  const ThreadPolicy& policy = CurrentThreadPolicy();
   const ZipPackage& zip = *state.package;
   const auto& sheets = state.workbook.sheets;
   if (state.workbook.active_tab >= sheets.size()) return;
@@ -97,8 +89,8 @@ void StartCountingActiveSheet(WorkbookState& state, const std::string& strings_p
       relationship->target_part.empty() || !zip.Find(relationship->target_part)) {
     return;
   }
-  if (zip.PartSize(strings_part) < kLargeStrings ||
-      zip.PartSize(relationship->target_part) < kLargeSheet) {
+  if (zip.PartSize(strings_part) < policy.count_ahead_strings_from_bytes ||
+      zip.PartSize(relationship->target_part) < policy.count_ahead_sheet_from_bytes) {
     return;
   }
   SheetSource source;
@@ -145,23 +137,10 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
   return state;
 }
 
-// What the thread making a sheet's output bytes reads with; the strings stay
-// alive with it.
-struct AheadRows {
-  std::unique_ptr<SheetRowReader> reader;
-  SheetRow row;
-  std::u16string text;
-  std::atomic<ReadPath> path;
-  std::shared_ptr<const SharedStrings> strings;
-};
-
 class XlsxWorksheet : public Worksheet {
  public:
   XlsxWorksheet(std::shared_ptr<WorkbookState> state, std::string sheet_name, std::string part)
-      : state_(std::move(state)),
-        package_(state_->package),
-        strings_(state_->strings),
-        path_(state_->path) {
+      : state_(std::move(state)), package_(state_->package), strings_(state_->strings) {
     source_.package = package_.get();
     source_.part = std::move(part);
     source_.sheet_name = std::move(sheet_name);
@@ -176,131 +155,50 @@ class XlsxWorksheet : public Worksheet {
 
   std::string Name() const override { return source_.sheet_name; }
 
-  std::int32_t UsedRangeRowCount() override {
-    CheckOpen("UsedRangeRowCount");
-    return Used().count();
-  }
+  std::int32_t UsedRangeRowCount() override { return Counted().used.count(); }
 
-  const UsedRows& Used() {
-    CheckOpen("UsedRange");
-    if (!used_) {
+  // The sheet counted and its rows kept, on the first read of any kind.
+  CountedSheet& Counted() {
+    if (!counted_) {
       if (state_->count_ahead != nullptr && state_->count_ahead->part() == source_.part) {
         const auto ahead = std::move(state_->count_ahead);  // the first sheet takes it
-        used_ = ahead->Take(path_, log_);
+        counted_ = ahead->Take();
       } else {
-        used_ = CountAndKeepRows(source_, path_, log_);
+        counted_ = CountAndKeepRows(source_, state_->path);
       }
     }
-    return *used_;
+    return *counted_;
   }
 
+  // Rows and columns are within the sheet, and the workbook open: the
+  // guards of file_spreadsheet.cpp see to both.
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
-    CheckOpen("ReadCellText");
     text.clear();
-    CheckCell(row, column);
-    ahead_.Stop();  // the rows are read here again
-    MoveTo(row);
-    if (!row_valid_ || row_.number() != row) return;
-    if (const CellRecord* cell = row_.Find(column)) {
+    if (const CellRecord* cell = FindCell(row, column)) {
       AppendCellValueText(row_, *cell, column, context_, text);
     }
   }
 
   bool HoldsNumber(std::int32_t row, std::int32_t column) override {
-    CheckOpen("HoldsNumber");
-    CheckCell(row, column);
-    ahead_.Stop();  // the rows are read here again
-    MoveTo(row);
-    if (!row_valid_ || row_.number() != row) return false;
-    const CellRecord* cell = row_.Find(column);
+    const CellRecord* cell = FindCell(row, column);
     return cell != nullptr && cell->kind == CellKind::kNumber;
   }
 
  private:
-  void ReadCellOutputText(std::int32_t row, std::int32_t column, std::string& bytes) override {
-    CheckOpen("ReadCellText");
-    // Made ahead for a large sheet whose rows were kept while counting; else
-    // converted from the text.
-    if (!used_ || log_ == nullptr || path_ != ReadPath::kFast || log_->bytes() < kOutputAheadFrom) {
-      ahead_.Stop();
-      Worksheet::ReadCellOutputText(row, column, bytes);
-      return;
-    }
-    bytes.clear();
-    CheckCell(row, column);
-    try {
-      ahead_.CellBytes(row, column, bytes);
-    } catch (...) {
-      path_ = ahead_rows_->path;
-      throw;
-    }
-    path_ = ahead_rows_->path;
+  // The record of cell (row, column) in the kept rows; null for an empty cell.
+  const CellRecord* FindCell(std::int32_t row, std::int32_t column) {
+    MoveTo(row);
+    if (!row_valid_ || row_.number() != row) return nullptr;
+    return row_.Find(column);
   }
 
- private:
-  // Kept rows from this size on have their output bytes made ahead.
-  static constexpr std::uint64_t kOutputAheadFrom = 1u << 20;
-
-  void CheckCell(std::int32_t row, std::int32_t column) const {
-    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) {
-      Fail(SpreadsheetFailure::kCallFailed,
-           SheetPrefix(state_->file_name, source_.sheet_name) + "row " + std::to_string(row) +
-               ", column " + std::to_string(column) + " lies outside a sheet (rows 1 to " +
-               std::to_string(kMaxRows) + ", columns 1 to " + std::to_string(kMaxColumns) + ")");
-    }
-  }
-
-  // Makes the cells' output bytes from the top, on a thread that reads the
-  // kept rows back.
-  std::unique_ptr<OutputRowsAhead> StartAhead() {
-    stream_.reset();  // the kept rows are read by one reader at a time
-    row_valid_ = false;
-    auto rows = std::make_shared<AheadRows>();
-    rows->reader = std::make_unique<SheetRowReader>(source_, path_, log_.get());
-    rows->path = path_;
-    rows->strings = strings_;
-    ahead_rows_ = rows;
-    return std::make_unique<OutputRowsAhead>(
-        [rows, context = context_](OutputRowsAhead::RowWriter& writer) {
-          bool more = false;
-          try {
-            more = rows->reader->NextRow(rows->row);
-          } catch (...) {
-            rows->path = rows->reader->path();
-            throw;
-          }
-          rows->path = rows->reader->path();
-          if (!more) return false;
-          writer.StartRow(rows->row.number());
-          for (const std::int32_t column : rows->row.filled()) {
-            rows->text.clear();
-            try {
-              AppendCellValueText(rows->row, *rows->row.Find(column), column, context, rows->text);
-            } catch (...) {
-              writer.Failure(column, std::current_exception());
-              continue;
-            }
-            writer.Text(column, rows->text);
-          }
-          return true;
-        });
-  }
-
-  void CheckOpen(const char* call) {
-    if (state_->closed) {
-      ahead_.Stop();
-      stream_.reset();
-      package_.reset();
-      FailClosed(state_->file_name, call);
-    }
-  }
-
-  // Leaves row_ holding `row` when the sheet has it. The stream only moves
-  // forward; a row before the ones already passed starts it again from the top.
+  // Leaves row_ holding `row` when the sheet has it. The kept rows are read
+  // forward; a row before the ones already passed rewinds them to the top.
   void MoveTo(std::int32_t row) {
-    if (stream_ == nullptr || row <= floor_) {
-      stream_.reset();
-      stream_ = std::make_unique<SheetRowReader>(source_, path_, log_.get());
+    RowLog& rows = *Counted().rows;
+    if (rewind_ || row <= floor_) {
+      rows.Rewind();
+      rewind_ = false;
       floor_ = 0;
       row_valid_ = false;
       at_end_ = false;
@@ -308,13 +206,11 @@ class XlsxWorksheet : public Worksheet {
     while (!at_end_ && (!row_valid_ || row_.number() < row)) {
       if (row_valid_) floor_ = row_.number();
       try {
-        row_valid_ = stream_->NextRow(row_);
-        path_ = stream_->path();
+        row_valid_ = rows.Next(row_);
       } catch (...) {
-        // A broken sheet fails again at the same place on the next read,
-        // never passes for an empty one.
-        path_ = stream_->path();
-        stream_.reset();
+        // Kept rows that end in a failure raise it again on the next read,
+        // never pass for an empty sheet.
+        rewind_ = true;
         row_valid_ = false;
         throw;
       }
@@ -323,21 +219,16 @@ class XlsxWorksheet : public Worksheet {
   }
 
   std::shared_ptr<WorkbookState> state_;
-  std::shared_ptr<ZipPackage> package_;  // outlives stream_ and ahead_
+  std::shared_ptr<ZipPackage> package_;  // outlives counted_
   std::shared_ptr<const SharedStrings> strings_;
   SheetSource source_;
   CellValueContext context_;
-  ReadPath path_;  // kReference once the fast path failed on the sheet
-  std::optional<UsedRows> used_;
-  std::unique_ptr<RowLog> log_;  // the rows kept while counting (fast path)
-  std::unique_ptr<SheetRowReader> stream_;
+  std::optional<CountedSheet> counted_;
   SheetRow row_;
+  bool rewind_ = true;      // the kept rows are read from the top next
   bool row_valid_ = false;  // row_ holds a row of the sheet
-  bool at_end_ = false;     // the stream has passed the last row
-  std::int32_t floor_ = 0;  // every row up to this one lies behind the stream
-  // The cells' output bytes made ahead, and what their thread reads with.
-  std::shared_ptr<AheadRows> ahead_rows_;
-  OutputRowsCursor ahead_{[this] { return StartAhead(); }};
+  bool at_end_ = false;     // the kept rows have all been passed
+  std::int32_t floor_ = 0;  // every row up to this one lies behind the cursor
 };
 
 class XlsxWorkbook : public Workbook {
@@ -345,7 +236,6 @@ class XlsxWorkbook : public Workbook {
   explicit XlsxWorkbook(std::shared_ptr<WorkbookState> state) : state_(std::move(state)) {}
 
   std::unique_ptr<Worksheet> ActiveSheet() override {
-    if (state_->closed) FailClosed(state_->file_name, "ActiveSheet");
     const auto& sheets = state_->workbook.sheets;
     const std::string& file = state_->file_name;
     if (sheets.empty()) {
@@ -387,8 +277,6 @@ class XlsxWorkbook : public Workbook {
   }
 
   void Close() override {
-    if (state_->closed) FailClosed(state_->file_name, "Close");
-    state_->closed = true;
     state_->package.reset();
     state_->strings = std::make_shared<SharedStrings>();
   }
@@ -401,7 +289,7 @@ class XlsxWorkbook : public Workbook {
 std::optional<UsedRange> UsedRangeOf(Worksheet& sheet) {
   auto* xlsx_sheet = dynamic_cast<XlsxWorksheet*>(&sheet);
   if (xlsx_sheet == nullptr) return std::nullopt;
-  const UsedRows& used = xlsx_sheet->Used();
+  const UsedRows& used = xlsx_sheet->Counted().used;
   return UsedRange{used.first, used.last, used.first_column, used.last_column};
 }
 

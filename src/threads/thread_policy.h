@@ -1,0 +1,79 @@
+// Every size from which a thread of the reading and writing pipeline is
+// worth starting, and the size of what it hands over, in one place. Tests
+// turn them down (ScopedThreadPolicy) to run the threads on small inputs;
+// the results never depend on them, only the speed does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tuvo {
+
+struct ThreadPolicy {
+  // A package part that inflates to this much or more is inflated on a
+  // thread of its own (xlsx/read_ahead.h), in blocks of this size.
+  std::uint64_t inflate_ahead_from_bytes = 4u << 20;
+  std::size_t inflate_block_bytes = 1u << 20;
+  // The rows of a sheet part read with its bytes inflated ahead are parsed on
+  // a thread of their own too (xlsx/row_read_ahead.h), this many to a batch.
+  std::size_t rows_per_batch = 256;
+  // The active sheet is counted while the shared strings are read (xlsx/
+  // sheet_count_ahead.h) when the strings part inflates to this much or more
+  // and the sheet part to this much or more.
+  std::uint64_t count_ahead_strings_from_bytes = 1u << 20;
+  std::uint64_t count_ahead_sheet_from_bytes = 4u << 20;
+  // A conversion of a sheet of this many rows or more makes the next rows'
+  // output bytes on a thread of its own (engine/cell_bytes_ahead.h), in
+  // batches that end after the row passing this many bytes.
+  std::int32_t output_ahead_from_rows = 4096;
+  std::size_t output_batch_bytes = 256u << 10;
+  // An output file that grows past this many bytes has its blocks of this
+  // size written on a thread of its own (engine/block_writer.h).
+  std::size_t write_behind_from_bytes = 1u << 20;
+  std::size_t write_block_bytes = 1u << 20;
+  // How many batches each ring holds: how far a thread may run ahead.
+  std::size_t batches_per_ring = 4;
+};
+
+namespace threads_detail {
+inline ThreadPolicy& Current() {
+  static ThreadPolicy policy;
+  return policy;
+}
+}  // namespace threads_detail
+
+// The policy in force; read when a thread is about to be started.
+inline const ThreadPolicy& CurrentThreadPolicy() { return threads_detail::Current(); }
+
+// Puts `policy` in force for its lifetime (tests only; set while no run is going).
+class ScopedThreadPolicy {
+ public:
+  explicit ScopedThreadPolicy(const ThreadPolicy& policy) : saved_(threads_detail::Current()) {
+    threads_detail::Current() = policy;
+  }
+  ~ScopedThreadPolicy() { threads_detail::Current() = saved_; }
+  ScopedThreadPolicy(const ScopedThreadPolicy&) = delete;
+  ScopedThreadPolicy& operator=(const ScopedThreadPolicy&) = delete;
+
+  // Every threshold at its least, batches of one item or byte: every thread
+  // starts on the smallest input and hands over as often as it can.
+  static ThreadPolicy Smallest() {
+    ThreadPolicy p;
+    p.inflate_ahead_from_bytes = 0;
+    p.inflate_block_bytes = 1;
+    p.rows_per_batch = 1;
+    p.count_ahead_strings_from_bytes = 0;
+    p.count_ahead_sheet_from_bytes = 0;
+    p.output_ahead_from_rows = 0;
+    p.output_batch_bytes = 1;
+    p.write_behind_from_bytes = 0;
+    p.write_block_bytes = 1;
+    p.batches_per_ring = 2;
+    return p;
+  }
+
+ private:
+  ThreadPolicy saved_;
+};
+
+}  // namespace tuvo

@@ -1,0 +1,153 @@
+// The threads of the pipeline: the one ring they all hand over through
+// (src/threads/ring.h), and a conversion run with every thread started
+// however small the sheet (the thread policy turned down), which writes the
+// same document and shows the same messages as a run without them, failures
+// included.
+#include "threads/ring.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/fake_spreadsheet.h"
+#include "support/test_sheets.h"
+#include "threads/thread_policy.h"
+
+namespace tuvo::testing {
+namespace {
+
+struct Numbers {
+  std::vector<int> values;
+};
+
+// A filling ring hands the batches over in order, the failing batch's
+// contents before its failure, and the failure at every take after them.
+TEST(Ring, FillingRingHandsOverInOrderAndTheFailureAfterEveryBatchBeforeIt) {
+  for (const int fail_after : {-1, 0, 5, 17}) {
+    SCOPED_TRACE(fail_after);
+    int next = 0;
+    Ring<Numbers> ring(Ring<Numbers>::Role::kThreadFills, std::vector<Numbers>(2),
+                       [&](Numbers& batch, const std::stop_token&) {
+                         batch.values.clear();
+                         for (int i = 0; i < 3; ++i) {
+                           if (next == fail_after) throw std::runtime_error("broken");
+                           if (next == 20) return false;
+                           batch.values.push_back(next++);
+                         }
+                         return true;
+                       });
+    std::vector<int> got;
+    std::string failure;
+    try {
+      while (Numbers* batch = ring.Take()) {
+        got.insert(got.end(), batch->values.begin(), batch->values.end());
+        ring.Give();
+      }
+    } catch (const std::runtime_error& e) {
+      failure = e.what();
+      EXPECT_THROW(ring.Take(), std::runtime_error);  // again, at every take
+    }
+    const int end = fail_after < 0 ? 20 : fail_after;
+    std::vector<int> expected;
+    for (int i = 0; i < end; ++i) expected.push_back(i);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(failure, fail_after < 0 ? "" : "broken");
+    if (fail_after < 0) {
+      EXPECT_EQ(ring.Take(), nullptr);
+    }
+  }
+}
+
+// A draining ring empties the batches in the order given, WaitIdle waits for
+// all of them, and a failure reaches the next take or wait.
+TEST(Ring, DrainingRingEmptiesInOrderAndRaisesItsFailureAtTheNextCall) {
+  std::vector<std::string> written;
+  Ring<std::string> ring(Ring<std::string>::Role::kThreadDrains, std::vector<std::string>(3),
+                         [&](std::string& block, const std::stop_token&) {
+                           if (block == "bad") throw std::runtime_error("disk full");
+                           written.push_back(block);
+                           block.clear();
+                           return true;
+                         });
+  for (int i = 0; i < 10; ++i) {
+    std::string* block = ring.Take();
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->empty());
+    *block = std::to_string(i);
+    ring.Give();
+  }
+  ring.WaitIdle();
+  EXPECT_EQ(written, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+  *ring.Take() = "bad";
+  ring.Give();
+  EXPECT_THROW(ring.WaitIdle(), std::runtime_error);
+  EXPECT_THROW(ring.Take(), std::runtime_error);
+}
+
+// Dropping a ring stops a long piece of work through its stop token.
+TEST(Ring, DroppingTheRingStopsTheThread) {
+  std::atomic<bool> started{false};
+  {
+    Ring<Numbers> ring(Ring<Numbers>::Role::kThreadFills, std::vector<Numbers>(1),
+                       [&](Numbers&, const std::stop_token& stop) {
+                         started = true;
+                         while (!stop.stop_requested()) std::this_thread::yield();
+                         return false;
+                       });
+    while (!started) std::this_thread::yield();
+  }  // returns only once the thread has stopped
+  SUCCEED();
+}
+
+// Every template, long enough for several batches, with a failing cell the
+// run reads, a failing cell it never reads, a failure of the sheet itself,
+// and a row without a buyer's name: each converts to the same bytes, result
+// and messages with every thread started as without.
+TEST(PipelineThreads, ConversionWithEveryThreadStartedGivesTheSameResult) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeSpreadsheet&, const SheetTemplate&)> apply;
+  };
+  const Case cases[] = {
+      {"sound", [](FakeSpreadsheet&, const SheetTemplate&) {}},
+      {"cell value failure read",
+       [](FakeSpreadsheet& sheet, const SheetTemplate& t) { sheet.FailAtCell(t.first_data_row + 30, 9); }},
+      {"sheet failure",
+       [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
+         sheet.FailAtCell(t.first_data_row + 20, 1, SpreadsheetFailure::kCorrupt);
+       }},
+      {"name missing",
+       [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
+         sheet.SetCell(t.first_data_row + 40, t.buyer_column, u"");
+       }},
+  };
+  for (const SheetTemplate* layout : {&VatSheet(), &FreightSheet(), &VehicleSheet()}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(layout->name) + ": " + c.name);
+      const auto convert = [&] {
+        FakeSpreadsheet sheet;
+        PutTitleAndHeader(sheet, *layout);
+        for (std::int32_t row = layout->first_data_row; row < layout->first_data_row + 60; ++row) {
+          PutMarkedRow(sheet, row, layout->columns());
+        }
+        c.apply(sheet, *layout);
+        return ConvertSheet(sheet);
+      };
+      const Outcome plain = convert();
+      ThreadPolicy smallest = ScopedThreadPolicy::Smallest();
+      smallest.output_batch_bytes = 40;  // a few rows to a batch
+      const ScopedThreadPolicy turned_down(smallest);
+      const Outcome threaded = convert();
+      EXPECT_EQ(threaded.result, plain.result);
+      EXPECT_EQ(threaded.file, plain.file);
+      EXPECT_EQ(threaded.ui.events, plain.ui.events);
+      EXPECT_EQ(threaded.ui.traces, plain.ui.traces);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tuvo::testing
