@@ -39,7 +39,9 @@ def workbooks(paths):
 
 
 def convert(cli, workbook, scratch):
-    out = os.path.join(scratch, hashlib.sha1((cli + workbook).encode()).hexdigest() + ".xml")
+    # The same output path for both programs (they convert a workbook one
+    # after the other): the summary names it.
+    out = os.path.join(scratch, hashlib.sha1(workbook.encode()).hexdigest() + ".xml")
     env = dict(os.environ, LANG="zh_CN.UTF-8", LC_ALL="")
     p = subprocess.run([cli, "convert", workbook, "-o", out, "--json", "--quiet"],
                        capture_output=True, env=env, timeout=600)
