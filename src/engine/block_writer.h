@@ -23,7 +23,8 @@ class BlockWriter {
   BlockWriter& operator=(const BlockWriter&) = delete;
 
   // Queues `block` for writing and leaves in its place an empty buffer to
-  // fill next (waiting while several blocks are queued). Raises the
+  // fill next (waiting while thread_policy.h's write_blocks_queued are
+  // queued). Raises the
   // platform::FileError of a write that failed.
   void Write(std::string& block);
 

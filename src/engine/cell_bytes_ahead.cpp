@@ -33,7 +33,7 @@ bool CellBytesAhead::Fill(Batch& batch, const std::stop_token& stop) {
     ++next_row_;
     if (!more) return false;
     if (batch.bytes.size() >= policy.output_batch_bytes ||
-        static_cast<std::size_t>(batch.rows) >= policy.rows_per_batch * 16) {
+        static_cast<std::size_t>(batch.rows) >= policy.output_batch_rows) {
       break;
     }
   }
@@ -41,28 +41,25 @@ bool CellBytesAhead::Fill(Batch& batch, const std::stop_token& stop) {
 }
 
 bool CellBytesAhead::MakeRow(Batch& batch, std::int32_t row) {
-  const std::size_t first = batch.cells.size();
-  batch.cells.resize(first + static_cast<std::size_t>(columns_));
+  const auto end = [&] { return static_cast<std::uint32_t>(batch.bytes.size()); };
   for (std::int32_t column = 1; column <= columns_; ++column) {
-    Cell& cell = batch.cells[first + static_cast<std::size_t>(column - 1)];
     try {
       sheet_.ReadCellText(row, column, text_);
-      cell.offset = static_cast<std::uint32_t>(batch.bytes.size());
       AppendEscapedGbk(text_, batch.bytes);
-      cell.length = static_cast<std::uint32_t>(batch.bytes.size() - cell.offset);
-      cell.failure = kMade;
+      batch.cells.push_back(end());
       continue;
     } catch (const SpreadsheetError& error) {
-      cell.failure = static_cast<std::int32_t>(batch.failures.size());
-      batch.failures.push_back(std::current_exception());
+      batch.failures.emplace_back(batch.cells.size(), std::current_exception());
+      batch.cells.push_back(kFailed | end());
       // A cell's value fails alone; anything else may fail every cell after
       // it too, which the run then reads itself.
       if (error.code() == SpreadsheetFailure::kCellValue) continue;
     } catch (...) {
-      cell.failure = static_cast<std::int32_t>(batch.failures.size());
-      batch.failures.push_back(std::current_exception());
+      batch.failures.emplace_back(batch.cells.size(), std::current_exception());
+      batch.cells.push_back(kFailed | end());
     }
-    return false;  // the cells after this one stay kNotMade
+    for (++column; column <= columns_; ++column) batch.cells.push_back(kNotMade | end());
+    return false;
   }
   return true;
 }
@@ -83,15 +80,19 @@ const CellBytesAhead::Batch* CellBytesAhead::BatchOf(std::int32_t row) {
 void CellBytesAhead::Read(std::int32_t row, std::int32_t column, std::string& bytes) {
   if (ring_ != nullptr && column >= 1 && column <= columns_) {
     if (const Batch* batch = BatchOf(row)) {
-      const Cell& cell = batch->cells[static_cast<std::size_t>(row - batch->first_row) *
-                                          static_cast<std::size_t>(columns_) +
-                                      static_cast<std::size_t>(column - 1)];
-      if (cell.failure == kMade) {
-        bytes.assign(batch->bytes, cell.offset, cell.length);
+      const std::size_t index = static_cast<std::size_t>(row - batch->first_row) *
+                                    static_cast<std::size_t>(columns_) +
+                                static_cast<std::size_t>(column - 1);
+      const std::uint32_t cell = batch->cells[index];
+      if ((cell & (kFailed | kNotMade)) == 0) {
+        const std::uint32_t start = index == 0 ? 0 : batch->cells[index - 1] & kEnd;
+        bytes.assign(batch->bytes, start, cell - start);
         return;
       }
-      if (cell.failure >= 0) {
-        std::rethrow_exception(batch->failures[static_cast<std::size_t>(cell.failure)]);
+      if ((cell & kFailed) != 0) {
+        for (const auto& [at, failure] : batch->failures) {
+          if (at == index) std::rethrow_exception(failure);
+        }
       }
     }
   }

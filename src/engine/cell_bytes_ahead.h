@@ -14,6 +14,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/spreadsheet_port.h"
@@ -44,19 +45,19 @@ class CellBytesAhead {
   void Stop();
 
  private:
-  struct Cell {
-    std::uint32_t offset = 0;  // in Batch::bytes
-    std::uint32_t length = 0;
-    std::int32_t failure = kNotMade;  // index into Batch::failures, kMade or kNotMade
-  };
-  static constexpr std::int32_t kMade = -1;
-  static constexpr std::int32_t kNotMade = -2;
+  // Each cell of a batch is one number: the end of its bytes in
+  // Batch::bytes (they start where the cell before ends), with a flag for a
+  // cell whose read failed (its failure in Batch::failures) or that was not
+  // read (after a failure that ends the rows).
+  static constexpr std::uint32_t kFailed = 1u << 31;
+  static constexpr std::uint32_t kNotMade = 1u << 30;
+  static constexpr std::uint32_t kEnd = kNotMade - 1;
   struct Batch {
     std::int32_t first_row = 0;
     std::int32_t rows = 0;
     std::string bytes;
-    std::vector<Cell> cells;  // rows × columns, row by row
-    std::vector<std::exception_ptr> failures;
+    std::vector<std::uint32_t> cells;  // rows × columns, row by row
+    std::vector<std::pair<std::size_t, std::exception_ptr>> failures;  // by cell index
   };
   // On the thread: the next rows into `batch`; false after the last.
   bool Fill(Batch& batch, const std::stop_token& stop);

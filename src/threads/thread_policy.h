@@ -24,14 +24,18 @@ struct ThreadPolicy {
   std::uint64_t count_ahead_sheet_from_bytes = 4u << 20;
   // A conversion of a sheet of this many rows or more makes the next rows'
   // output bytes on a thread of its own (engine/cell_bytes_ahead.h), in
-  // batches that end after the row passing this many bytes.
+  // batches that end after the row passing this many bytes, or this many rows.
   std::int32_t output_ahead_from_rows = 4096;
   std::size_t output_batch_bytes = 256u << 10;
+  std::size_t output_batch_rows = 1024;
   // An output file that grows past this many bytes has its blocks of this
   // size written on a thread of its own (engine/block_writer.h).
   std::size_t write_behind_from_bytes = 1u << 20;
   std::size_t write_block_bytes = 1u << 20;
-  // How many batches each ring holds: how far a thread may run ahead.
+  // Blocks handed to that thread and not yet written, at most: with one, the
+  // output is written from two buffers in turn.
+  std::size_t write_blocks_queued = 1;
+  // How many batches each filling ring holds: how far a thread may run ahead.
   std::size_t batches_per_ring = 4;
 };
 
@@ -66,6 +70,7 @@ class ScopedThreadPolicy {
     p.count_ahead_sheet_from_bytes = 0;
     p.output_ahead_from_rows = 0;
     p.output_batch_bytes = 1;
+    p.output_batch_rows = 1;
     p.write_behind_from_bytes = 0;
     p.write_block_bytes = 1;
     p.batches_per_ring = 2;
