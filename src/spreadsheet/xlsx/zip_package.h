@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xlsx/byte_source.h"
 
 struct zip;
@@ -35,7 +36,8 @@ struct InflateLimits {
 // Limits for each kind of part of a workbook.
 struct PackageLimits {
   std::uint64_t max_sheet_bytes = 4ull << 30;             // streamed, never held
-  std::uint64_t max_shared_strings_bytes = 512ull << 20;  // held in memory
+  // Held in memory, as UTF-16: 64 MiB of text items take about 140 MB.
+  std::uint64_t max_shared_strings_bytes = 64ull << 20;
   std::uint64_t max_other_part_bytes = 32ull << 20;       // workbook, styles
   std::uint64_t max_relationships_bytes = 4ull << 20;     // each relationships part
   // Rows read while counting are kept for the conversion: this much in
@@ -48,6 +50,12 @@ struct PackageLimits {
     return InflateLimits{max_bytes, ratio_check_after, max_ratio};
   }
 };
+
+// The most entries an archive may list: two for each of the most sheets a
+// workbook may have (a sheet and its relationships). libzip keeps a record of
+// every entry the directory lists, so more would cost memory and time for
+// parts no conversion reads.
+inline constexpr std::uint64_t kMaxZipEntries = 2 * kMaxSheets;
 
 class ZipPackage;
 
