@@ -70,7 +70,11 @@ SheetStream::SheetStream(const SheetSource& source, Mode mode, ReadPath path)
       bytes_ = std::move(inflater);
     }
   } else {
-    bytes_ = source_.package->OpenPart(source_.part, limits);
+    // A part the inflater does not take is read by libzip, whose failures
+    // name the sheet as on the reference path.
+    auto reader = source_.package->OpenPart(source_.part, limits);
+    reader->set_where(where_);
+    bytes_ = std::move(reader);
   }
   xml_ = std::make_unique<XmlScanner>(*bytes_, handler, window);
   inline_item_.set_fast_path_limit(kFastPathItemBytes);
