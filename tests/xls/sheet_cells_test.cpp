@@ -21,8 +21,10 @@
 #include "spreadsheet/xls/xls_workbook.h"
 #include "xls_test_support.h"
 
-namespace tuvo::xls::test {
+namespace tuvo::testing {
 namespace {
+
+using namespace tuvo::xls;
 
 using Bytes = std::vector<std::uint8_t>;
 using Lookup = SheetCells::Lookup;
@@ -231,4 +233,4 @@ TEST(SheetCells, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
 }
 
 }  // namespace
-}  // namespace tuvo::xls::test
+}  // namespace tuvo::testing

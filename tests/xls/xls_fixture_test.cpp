@@ -11,8 +11,10 @@
 #include "spreadsheet/xls/xls_workbook.h"
 #include "xls_test_support.h"
 
-namespace tuvo::xls::test {
+namespace tuvo::testing {
 namespace {
+
+using namespace tuvo::xls;
 
 struct ExpectedCell {
   int row;
@@ -157,4 +159,4 @@ TEST(XlsFixture, MissingFileCannotBeOpened) {
 }
 
 }  // namespace
-}  // namespace tuvo::xls::test
+}  // namespace tuvo::testing
