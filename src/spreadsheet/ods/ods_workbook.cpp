@@ -12,9 +12,9 @@
 
 #include "engine/cell_name.h"
 #include "engine/utf8.h"
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/iso_date.h"
+#include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/xlsx/markup_guard.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
@@ -336,7 +336,7 @@ class ContentReader {
     } else if (type_ == "currency") {
       cell_text::AppendNumericCellText(Number(value_), NumberFormatKind::kCurrency, date1904_, out);
     } else if (type_ == "date") {
-      const std::optional<double> serial = xlsx::IsoDateToSerial(date_value_.value_or(""), date1904_);
+      const std::optional<double> serial = cell_text::IsoDateToSerial(date_value_.value_or(""), date1904_);
       if (!serial) {
         Fail(SpreadsheetFailure::kCorrupt,
              Where() + ": the date \"" + date_value_.value_or("").substr(0, 40) + "\" cannot be read");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 #include "spreadsheet/xls/shared_string_table.h"
 
 namespace tuvo::xls {

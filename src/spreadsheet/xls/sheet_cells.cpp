@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/spreadsheet_port.h"
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 #include "spreadsheet/xls/biff_records.h"
 #include "spreadsheet/xls/little_endian.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "spreadsheet/output_rows_ahead.h"
-#include "spreadsheet/page_buffer.h"
+#include "spreadsheet/xls/page_buffer.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
 #include "spreadsheet/xls/sheet_cells.h"
@@ -270,7 +270,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   }
   // The whole file in one buffer; a file that changes size while it is read
   // is read as far as it goes, up to the size it had.
-  PageBuffer bytes(static_cast<std::size_t>(status->size));
+  xls::PageBuffer bytes(static_cast<std::size_t>(status->size));
   std::size_t got = 0;
   while (got < bytes.size()) {
     const std::int64_t n = file.Read(bytes.data() + got, bytes.size() - got);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 
 namespace tuvo::xlsx {
 

@@ -12,9 +12,9 @@
 #include "engine/cell_name.h"
 #include "engine/utf8.h"
 #include "platform/files.h"
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/iso_date.h"
+#include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/xlsx/markup_guard.h"
 
 namespace tuvo::xmlss {
@@ -354,7 +354,7 @@ class CellHandler : public Handler {
       return out;
     }
     if (type_ == "DateTime") {
-      const std::optional<double> serial = xlsx::IsoDateToSerial(text_, survey_.date1904);
+      const std::optional<double> serial = cell_text::IsoDateToSerial(text_, survey_.date1904);
       if (!serial) {
         Fail(SpreadsheetFailure::kCorrupt, cell + ": the date \"" + text_.substr(0, 40) + "\" cannot be read");
       }
