@@ -66,6 +66,9 @@ class InputFile {
   // Reads up to `size` bytes from the file's position into `data`: the count
   // read, 0 at the end, -1 on failure (error() tells why).
   std::int64_t Read(void* data, std::size_t size);
+  // Reads up to `size` bytes at `offset`, leaving the file's position alone
+  // on Linux: the count read, 0 at the end, -1 on failure.
+  std::int64_t ReadAt(std::uint64_t offset, void* data, std::size_t size);
   const SystemError& error() const { return error_; }
 
  private:

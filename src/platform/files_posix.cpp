@@ -29,6 +29,19 @@ FileStatus FromStat(const struct stat& s) {
   return status;
 }
 
+// pread until it is not interrupted: the count read, 0 at the end, -1 on
+// failure with `error` set.
+std::int64_t ReadAtOffset(int fd, std::uint64_t offset, void* data, std::size_t size,
+                          SystemError& error) {
+  while (true) {
+    const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    error = ErrorOf(errno);
+    return -1;
+  }
+}
+
 }  // namespace
 
 std::optional<FileStatus> StatusOf(const std::string& path, SystemError* error) {
@@ -69,6 +82,10 @@ std::int64_t InputFile::Read(void* data, std::size_t size) {
     error_ = ErrorOf(errno);
     return -1;
   }
+}
+
+std::int64_t InputFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+  return ReadAtOffset(fd_, offset, data, size, error_);
 }
 
 bool ScratchFile::Create() {
@@ -114,13 +131,7 @@ bool ScratchFile::Append(const void* data, std::size_t size) {
 }
 
 std::int64_t ScratchFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
-  while (true) {
-    const ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(offset));
-    if (n >= 0) return n;
-    if (errno == EINTR) continue;
-    error_ = ErrorOf(errno);
-    return -1;
-  }
+  return ReadAtOffset(fd_, offset, data, size, error_);
 }
 
 }  // namespace tuvo::platform

@@ -58,6 +58,21 @@ OVERLAPPED At(std::uint64_t offset) {
   return at;
 }
 
+// ReadFile at `offset`: the count read, 0 at the end, -1 on failure with
+// `error` set.
+std::int64_t ReadAtOffset(void* handle, std::uint64_t offset, void* data, std::size_t size,
+                          SystemError& error) {
+  OVERLAPPED at = At(offset);
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(handle), data, static_cast<DWORD>(std::min(size, kMaxChunk)), &got, &at)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;
+    error = ErrorOf(code);
+    return -1;
+  }
+  return got;
+}
+
 }  // namespace
 
 std::optional<FileStatus> StatusOf(const std::string& path, SystemError* error) {
@@ -103,6 +118,10 @@ std::int64_t InputFile::Read(void* data, std::size_t size) {
     return -1;
   }
   return got;
+}
+
+std::int64_t InputFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+  return ReadAtOffset(handle_, offset, data, size, error_);
 }
 
 bool ScratchFile::Create() {
@@ -162,15 +181,7 @@ bool ScratchFile::Append(const void* data, std::size_t size) {
 }
 
 std::int64_t ScratchFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
-  OVERLAPPED at = At(offset);
-  DWORD got = 0;
-  if (!ReadFile(AsHandle(handle_), data, static_cast<DWORD>(std::min(size, kMaxChunk)), &got, &at)) {
-    const DWORD code = GetLastError();
-    if (code == ERROR_HANDLE_EOF) return 0;
-    error_ = ErrorOf(code);
-    return -1;
-  }
-  return got;
+  return ReadAtOffset(handle_, offset, data, size, error_);
 }
 
 }  // namespace tuvo::platform

@@ -116,12 +116,10 @@ FileFinding OpenFinding(const platform::SystemError& error) {
 // A zip package: an OpenDocument spreadsheet, or an Office Open XML
 // workbook; one that holds neither is said to be a zip without a workbook.
 std::unique_ptr<Workbook> OpenZipPackage(const std::string& path) {
-  {
-    std::shared_ptr<xlsx::ZipPackage> package = xlsx::ZipPackage::OpenFile(path, path);
-    if (ods::IsOpenDocumentSpreadsheet(*package)) return ods::OpenOdsWorkbook(std::move(package));
-  }
+  std::shared_ptr<xlsx::ZipPackage> package = xlsx::ZipPackage::OpenFile(path, path);
+  if (ods::IsOpenDocumentSpreadsheet(*package)) return ods::OpenOdsWorkbook(std::move(package));
   try {
-    return xlsx::OpenXlsxWorkbook(path);
+    return xlsx::OpenXlsxWorkbook(std::move(package));
   } catch (const SpreadsheetError& error) {
     if (error.code() != SpreadsheetFailure::kNotAWorkbook || error.finding() != FileFinding::kNone) {
       throw;

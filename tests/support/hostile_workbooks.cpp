@@ -445,6 +445,20 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
     return zip.Finish();
   });
 
+  // Entries by the hundred thousand: only their directory records cost. The
+  // end record's 16-bit count wraps; the directory still holds them all.
+  const auto entries = [](std::size_t extra) {
+    return [extra] {
+      Book book = SoundBook();
+      RawZip zip;
+      for (const auto& [name, part] : book) zip.Add(name, part.prefix);
+      for (std::size_t i = book.size(); i < extra; ++i) zip.Add("x/" + std::to_string(i), "");
+      return zip.Finish();
+    };
+  };
+  add("zip_entries_inside", "", "entries, the most", entries(131072));
+  add("zip_entries_over", "lists more than 131072 entries", "", entries(131073));
+
   // .xls: sheet records by the million, numbers a cell cannot hold.
   add("xls_sheets_inside", "", "sheets", [] { return XlsBook(65536, 1.5); }, ".xls");
   add("xls_sheets_over", "more than 65536 sheets", "", [] { return XlsBook(65537, 1.5); }, ".xls");

@@ -411,6 +411,10 @@ std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path, const Packag
       ReadWorkbook(ZipPackage::OpenFile(path, path), limits, read_path));
 }
 
+std::unique_ptr<Workbook> OpenXlsxWorkbook(std::shared_ptr<ZipPackage> package) {
+  return std::make_unique<XlsxWorkbook>(ReadWorkbook(std::move(package), PackageLimits{}, ReadPath::kFast));
+}
+
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size_t size,
                                                      const std::string& file_name,
                                                      const PackageLimits& limits,

@@ -22,6 +22,10 @@ std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path,
                                            const PackageLimits& limits = PackageLimits{},
                                            ReadPath read_path = ReadPath::kFast);
 
+// Reads the workbook of a package already opened (by whoever told it apart
+// from other zip packages).
+std::unique_ptr<Workbook> OpenXlsxWorkbook(std::shared_ptr<ZipPackage> package);
+
 // Opens a workbook held in memory; the bytes must outlive the workbook and
 // every sheet taken from it. `file_name` names it in descriptions.
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size_t size,

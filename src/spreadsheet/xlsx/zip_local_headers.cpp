@@ -25,6 +25,7 @@ std::uint64_t Le(const std::uint8_t* p, int bytes) {
 struct Directory {
   std::uint64_t offset = 0;
   std::uint64_t size = 0;
+  std::uint64_t entries = 0;
 };
 
 bool FindDirectory(std::uint64_t file_size, const ReadAt& read, Directory& directory) {
@@ -37,7 +38,8 @@ bool FindDirectory(std::uint64_t file_size, const ReadAt& read, Directory& direc
     if (Le(e, 4) != kEndSignature || at + 22 + Le(e + 20, 2) != tail.size()) continue;
     directory.size = Le(e + 12, 4);
     directory.offset = Le(e + 16, 4);
-    if (directory.size != 0xFFFFFFFF && directory.offset != 0xFFFFFFFF && Le(e + 10, 2) != 0xFFFF) {
+    directory.entries = Le(e + 10, 2);
+    if (directory.size != 0xFFFFFFFF && directory.offset != 0xFFFFFFFF && directory.entries != 0xFFFF) {
       return true;
     }
     // Zip64: the locator just before the end record names the zip64 end record.
@@ -49,6 +51,7 @@ bool FindDirectory(std::uint64_t file_size, const ReadAt& read, Directory& direc
         Le(end64, 4) != kZip64EndSignature) {
       return false;
     }
+    directory.entries = Le(end64 + 32, 8);
     directory.size = Le(end64 + 40, 8);
     directory.offset = Le(end64 + 48, 8);
     return true;
@@ -58,12 +61,27 @@ bool FindDirectory(std::uint64_t file_size, const ReadAt& read, Directory& direc
 
 }  // namespace
 
+std::uint64_t CountEntries(std::uint64_t file_size, const ReadAt& read, std::uint64_t limit) {
+  Directory directory;
+  if (!FindDirectory(file_size, read, directory) || directory.size > file_size) return 0;
+  // The count the end record gives may have wrapped at 65536 (readers go by
+  // the directory's size then), so the records themselves are counted.
+  const std::uint64_t end = directory.offset + directory.size;
+  std::uint64_t count = 0;
+  std::uint8_t c[46];
+  for (std::uint64_t at = directory.offset; at + 46 <= end && count <= limit; ++count) {
+    if (!read(at, c, sizeof c) || Le(c, 4) != kCentralSignature) break;
+    at += 46 + Le(c + 28, 2) + Le(c + 30, 2) + Le(c + 32, 2);
+  }
+  return count;
+}
+
 std::string CompareLocalHeaders(std::uint64_t file_size, const ReadAt& read) {
   Directory directory;
   if (!FindDirectory(file_size, read, directory) || directory.size > file_size) return {};
   std::vector<std::uint8_t> central(static_cast<std::size_t>(directory.size));
   if (!read(directory.offset, central.data(), central.size())) return {};
-  std::vector<std::uint8_t> local_name;
+  std::vector<std::uint8_t> local;
   for (std::size_t at = 0; at + 46 <= central.size();) {
     const std::uint8_t* c = central.data() + at;
     if (Le(c, 4) != kCentralSignature) break;
@@ -95,28 +113,28 @@ std::string CompareLocalHeaders(std::uint64_t file_size, const ReadAt& read) {
       }
       e += 4 + length;
     }
-    std::uint8_t local[30];
+    local.resize(30 + name_length);
     const auto differs = [&](const char* what) {
       return "the zip archive's entry \"" + Excerpt(name) + "\" has a local header whose " + what +
              " differs from the central directory's (the package is damaged)";
     };
-    if (!read(offset, local, sizeof local) || Le(local, 4) != kLocalSignature) {
+    // The fixed fields and, when the lengths agree, the name, in one read;
+    // an entry at the very end of the file may be too short for the name.
+    const bool whole = read(offset, local.data(), local.size());
+    if (!(whole || read(offset, local.data(), 30)) || Le(local.data(), 4) != kLocalSignature) {
       return "the zip archive's entry \"" + Excerpt(name) +
              "\" has no local header where the central directory says (the package is damaged)";
     }
-    const std::size_t local_name_length = static_cast<std::size_t>(Le(local + 26, 2));
-    local_name.resize(local_name_length);
-    if (local_name_length != name_length ||
-        !read(offset + 30, local_name.data(), local_name.size()) ||
-        !std::equal(local_name.begin(), local_name.end(), name.begin())) {
+    if (Le(local.data() + 26, 2) != name_length || !whole ||
+        !std::equal(local.begin() + 30, local.end(), name.begin())) {
       return differs("name");
     }
-    if (Le(local + 8, 2) != method) return differs("compression method");
+    if (Le(local.data() + 8, 2) != method) return differs("compression method");
     if ((flags & kFlagDataDescriptor) == 0) {
       // Sizes of 0xFFFFFFFF stand for zip64 fields in the local extra field.
-      const std::uint64_t local_stored = Le(local + 18, 4);
-      const std::uint64_t local_size = Le(local + 22, 4);
-      if (Le(local + 14, 4) != crc) return differs("checksum");
+      const std::uint64_t local_stored = Le(local.data() + 18, 4);
+      const std::uint64_t local_size = Le(local.data() + 22, 4);
+      if (Le(local.data() + 14, 4) != crc) return differs("checksum");
       if ((local_stored != 0xFFFFFFFF && local_stored != stored) ||
           (local_size != 0xFFFFFFFF && local_size != size)) {
         return differs("size");

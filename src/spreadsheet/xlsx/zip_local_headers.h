@@ -16,6 +16,11 @@ namespace tuvo::xlsx {
 // fewer.
 using ReadAt = std::function<bool(std::uint64_t offset, void* buffer, std::size_t size)>;
 
+// The number of records in the central directory, counted up to `limit` + 1
+// (so a count over `limit` says there are more); 0 when the directory cannot
+// be found, which libzip then reports.
+std::uint64_t CountEntries(std::uint64_t file_size, const ReadAt& read, std::uint64_t limit);
+
 // Compares each entry's local header with its central directory record: the
 // signature, the name, the compression method, and the checksum and sizes
 // where the local header carries them (not when a data descriptor follows

@@ -3,10 +3,9 @@
 #include <zip.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <utility>
 
+#include "platform/files.h"
 #include "spreadsheet/xlsx/xlsx_errors.h"
 #include "spreadsheet/xlsx/zip_local_headers.h"
 
@@ -45,6 +44,16 @@ std::string ZipErrorText(zip_error_t* error) {
     return "the zip archive is inconsistent (damaged directory)";
   }
   return std::string("the zip archive cannot be read: ") + zip_error_strerror(error);
+}
+
+// Refuses an archive whose directory claims more entries than a workbook
+// needs, before libzip reads them (it keeps each entry's record in memory).
+void CheckEntryCount(const std::string& file_name, std::uint64_t size, const ReadAt& read) {
+  if (CountEntries(size, read, kMaxZipEntries) > kMaxZipEntries) {
+    Fail(SpreadsheetFailure::kTooLarge,
+         file_name + ": the zip archive lists more than " + std::to_string(kMaxZipEntries) +
+             " entries, the most this reader opens (a workbook needs far fewer)");
+  }
 }
 
 void CheckLocalHeaders(const ZipPackage& package, std::uint64_t size, const ReadAt& read) {
@@ -97,6 +106,25 @@ std::shared_ptr<ZipPackage> ZipPackage::Adopt(zip* archive, std::string file_nam
 }
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::string file_name) {
+  // The same bytes as libzip reads, for the entry count and the local
+  // headers: small reads here and there, each one call.
+  platform::InputFile file;
+  std::uint64_t size = 0;
+  if (file.Open(path)) {
+    if (const auto status = file.Status()) size = status->size;
+  }
+  const ReadAt read = [&file](std::uint64_t offset, void* buffer, std::size_t n) {
+    auto* bytes = static_cast<char*>(buffer);
+    while (n > 0) {
+      const std::int64_t got = file.ReadAt(offset, bytes, n);
+      if (got <= 0) return false;
+      bytes += got;
+      offset += static_cast<std::uint64_t>(got);
+      n -= static_cast<std::size_t>(got);
+    }
+    return true;
+  };
+  CheckEntryCount(file_name, size, read);
   int code = 0;
   zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr) {
@@ -107,23 +135,19 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::s
     Fail(CodeForZipError(code), file_name + ": " + text);
   }
   auto package = Adopt(archive, std::move(file_name));
-  // The same bytes again, for the local headers (libzip takes paths as UTF-8).
-  std::ifstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())),
-                     std::ios::binary);
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
-  CheckLocalHeaders(*package, static_cast<std::uint64_t>(size),
-                    [&file](std::uint64_t offset, void* buffer, std::size_t n) {
-                      file.clear();
-                      file.seekg(static_cast<std::streamoff>(offset));
-                      file.read(static_cast<char*>(buffer), static_cast<std::streamsize>(n));
-                      return file && static_cast<std::size_t>(file.gcount()) == n;
-                    });
+  CheckLocalHeaders(*package, size, read);
   return package;
 }
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t size,
                                                    std::string file_name) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  const ReadAt read = [bytes, size](std::uint64_t offset, void* buffer, std::size_t n) {
+    if (offset > size || n > size - offset) return false;
+    std::memcpy(buffer, bytes + offset, n);
+    return true;
+  };
+  CheckEntryCount(file_name, size, read);
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
@@ -142,12 +166,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t
   }
   zip_error_fini(&error);
   auto package = Adopt(archive, std::move(file_name));
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  CheckLocalHeaders(*package, size, [bytes, size](std::uint64_t offset, void* buffer, std::size_t n) {
-    if (offset > size || n > size - offset) return false;
-    std::memcpy(buffer, bytes + offset, n);
-    return true;
-  });
+  CheckLocalHeaders(*package, size, read);
   return package;
 }
 

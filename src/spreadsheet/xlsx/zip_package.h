@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xlsx/byte_source.h"
 
 struct zip;
@@ -48,6 +49,12 @@ struct PackageLimits {
     return InflateLimits{max_bytes, ratio_check_after, max_ratio};
   }
 };
+
+// The most entries an archive may list: two for each of the most sheets a
+// workbook may have (a sheet and its relationships). libzip keeps a record of
+// every entry the directory lists, so more would cost memory and time for
+// parts no conversion reads.
+inline constexpr std::uint64_t kMaxZipEntries = 2 * kMaxSheets;
 
 class ZipPackage;
 
