@@ -6,9 +6,11 @@
 
 #include "platform/files.h"
 #include "spreadsheet/output_rows_ahead.h"
-#include "spreadsheet/xls/page_buffer.h"
+#include "spreadsheet/read_failure.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
+#include "spreadsheet/xls/old_excel.h"
+#include "spreadsheet/xls/page_buffer.h"
 #include "spreadsheet/xls/sheet_cells.h"
 #include "spreadsheet/xls/text_encoding.h"
 
@@ -161,7 +163,7 @@ class XlsWorkbook final : public Workbook {
                                  (sheets.size() == 1 ? " sheet" : " sheets"));
     }
     const SheetEntry& sheet = sheets[tab];
-    const std::string where = book_->file + ": sheet \"" + Utf8(sheet.name) + "\"";
+    const std::string where = reading::SheetPlace(book_->file, Utf8(sheet.name));
     if (sheet.kind != static_cast<std::uint8_t>(SheetKind::kWorksheet)) {
       throw SpreadsheetError(
           SpreadsheetFailure::kNotAWorksheet,
@@ -182,19 +184,12 @@ class XlsWorkbook final : public Workbook {
   std::shared_ptr<Book> book_;
 };
 
-// A bare BIFF2-4 stream: a BOF record of one of those versions at the start.
-bool IsOldExcelFile(std::span<const std::uint8_t> head) {
-  return head.size() >= 4 && head[0] == 0x09 &&
-         (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) && head[3] == 0x00 &&
-         head[2] >= 4 && head[2] <= 16;
-}
-
 // Opens the workbook in `file_bytes`, which the workbook keeps.
 std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::string& name,
                                          std::size_t output_ahead_from) {
   const std::span<const std::uint8_t> bytes = file_bytes.bytes();
   if (!CompoundFile::HasSignature(bytes)) {
-    if (IsOldExcelFile(bytes)) {
+    if (OldExcelVersion(bytes) != nullptr) {
       // Excel 2.x to 4.0 wrote their records straight into the file.
       RecordReader reader(bytes, 0, name);
       Record bof;
@@ -246,10 +241,6 @@ std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t>
   return OpenOwnedBytes(std::move(copy), name, output_ahead_from);
 }
 
-}  // namespace tuvo::xls
-
-namespace tuvo {
-
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   platform::InputFile file;
   if (!file.Open(path)) {
@@ -283,4 +274,4 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   return xls::OpenOwnedBytes(std::move(bytes), path, xls::kOutputAheadFrom);
 }
 
-}  // namespace tuvo
+}  // namespace tuvo::xls
