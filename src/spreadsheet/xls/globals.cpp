@@ -117,7 +117,7 @@ WorkbookGlobals ReadGlobals(std::span<const std::uint8_t> stream, const std::str
           reading::Fail(SpreadsheetFailure::kTooLarge, where + ": the workbook lists more than " +
                                                            std::to_string(kMaxSheets) + " sheets");
         }
-        SheetEntry sheet;
+        BoundSheet sheet;
         sheet.bof_offset = ReadU32(r.data.data());
         sheet.kind = r.data[5];
         const std::uint8_t count = r.data[6];

@@ -266,7 +266,7 @@ std::int32_t SheetCells::UsedRowCount() const {
   return last_row_ < 0 ? 0 : static_cast<std::int32_t>(last_row_ - first_row_ + 1);
 }
 
-std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) const {
+std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) {
   const std::vector<Cell>* cells = &cells_;
   std::uint32_t key = row << 16 | column;
   std::size_t* cursor = &cursor_;
@@ -297,7 +297,7 @@ std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) const {
   return (*cells)[index].offset;
 }
 
-void SheetCells::Rewind() const {
+void SheetCells::Rewind() {
   row_ = -1;
   row_cells_.clear();
   row_cursor_ = 0;
@@ -305,7 +305,7 @@ void SheetCells::Rewind() const {
   next_depth_ = 1;
 }
 
-bool SheetCells::NextFilledRow(std::uint32_t& row, std::vector<std::uint32_t>& columns) const {
+bool SheetCells::NextFilledRow(std::uint32_t& row, std::vector<std::uint32_t>& columns) {
   RecordReader reader(stream_, next_record_, where_);
   Record r;
   int depth = next_depth_;
@@ -330,7 +330,7 @@ bool SheetCells::NextFilledRow(std::uint32_t& row, std::vector<std::uint32_t>& c
   return true;
 }
 
-void SheetCells::CollectRow(std::uint32_t row) const {
+void SheetCells::CollectRow(std::uint32_t row) {
   if (row_ > static_cast<std::int64_t>(row)) {
     next_record_ = first_record_;  // an earlier row: from the top again
     next_depth_ = 1;
@@ -383,7 +383,7 @@ void SheetCells::CollectRow(std::uint32_t row) const {
   next_depth_ = 1;
 }
 
-bool SheetCells::HoldsNumber(std::uint32_t row, std::uint32_t column) const {
+bool SheetCells::HoldsNumber(std::uint32_t row, std::uint32_t column) {
   if (row > 0xFFFF || column > 0xFFFF) return false;
   const std::size_t offset = Find(row, column);
   if (offset == SIZE_MAX) return false;
@@ -395,7 +395,7 @@ bool SheetCells::HoldsNumber(std::uint32_t row, std::uint32_t column) const {
 
 void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
                                 const WorkbookGlobals& globals, const CodePage& code_page,
-                                std::u16string& out) const {
+                                std::u16string& out) {
   if (row > 0xFFFF || column > 0xFFFF) return;
   const std::size_t offset = Find(row, column);
   if (offset == SIZE_MAX) return;

@@ -162,7 +162,7 @@ class XlsWorkbook final : public Workbook {
                                  std::to_string(sheets.size()) +
                                  (sheets.size() == 1 ? " sheet" : " sheets"));
     }
-    const SheetEntry& sheet = sheets[tab];
+    const BoundSheet& sheet = sheets[tab];
     const std::string where = reading::SheetPlace(book_->file, Utf8(sheet.name));
     if (sheet.kind != static_cast<std::uint8_t>(SheetKind::kWorksheet)) {
       throw SpreadsheetError(
