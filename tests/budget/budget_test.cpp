@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "engine/convert_to_xml.h"
@@ -42,7 +43,7 @@ struct Outcome {
   bool exited = false;
   int status = 0;
   double cpu_seconds = 0;
-  long max_rss_kib = 0;
+  long max_rss_kib = 0;  // above what the child held when it began
   std::string report;  // the result and everything the run showed or traced
 };
 
@@ -59,14 +60,18 @@ Outcome Convert(const std::string& workbook, const std::string& output) {
 #endif
     const rlimit cpu{120, 120};
     setrlimit(RLIMIT_CPU, &cpu);
-    std::string report;
+    // The child starts with the test's own pages resident; they are not the
+    // conversion's cost.
+    rusage start{};
+    getrusage(RUSAGE_SELF, &start);
+    std::string report = std::to_string(start.ru_maxrss) + "\n";
     try {
       tuvo::testing::RecordingUi ui;
       const std::int32_t result = ConvertToXml(workbook, output, ui, FileSpreadsheetFactory());
-      report = "result " + std::to_string(result) + "\n";
+      report += "result " + std::to_string(result) + "\n";
       for (const auto& event : ui.events) report += event + "\n";
     } catch (const std::exception& e) {
-      report = std::string("exception: ") + e.what() + "\n";
+      report += std::string("exception: ") + e.what() + "\n";
     }
     for (std::size_t done = 0; done < report.size();) {
       const ssize_t n = write(fds[1], report.data() + done, report.size() - done);
@@ -95,7 +100,11 @@ Outcome Convert(const std::string& workbook, const std::string& output) {
   outcome.status = status;
   outcome.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  outcome.max_rss_kib = usage.ru_maxrss;
+  const std::size_t first_line = outcome.report.find('\n');
+  const long start_kib =
+      first_line == std::string::npos ? 0 : std::atol(outcome.report.substr(0, first_line).c_str());
+  outcome.report.erase(0, first_line == std::string::npos ? 0 : first_line + 1);
+  outcome.max_rss_kib = usage.ru_maxrss - start_kib;
   return outcome;
 }
 

@@ -376,15 +376,29 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
   add("format_code_300000_zeros", "attribute value longer than", "",
       format(std::string(300000, '0')));
 
-  // Shared strings: millions of empty items.
-  {
+  // Shared strings: millions of empty items, and text, up to the 64 MiB the
+  // part may hold in memory and just past it.
+  const auto strings = [](const std::string& block, std::uint64_t bytes) {
     Part part;
     part.prefix = kStringsHead;
-    part.block = Repeat("<si/>", 200) + Repeat("<si><t/></si>", 56);
-    part.repeat = 20000;
+    part.block = block;
     part.suffix = "</sst>";
-    add("strings_millions_empty", "", "", With("xl/sharedStrings.xml", part));
-  }
+    part.repeat = static_cast<std::size_t>((bytes - part.prefix.size() - part.suffix.size()) /
+                                           block.size());
+    part.suffix = std::string(bytes - part.prefix.size() - part.repeat * block.size() -
+                                  part.suffix.size(),
+                              ' ') +
+                  part.suffix;
+    return With("xl/sharedStrings.xml", part);
+  };
+  const std::string empty_items = Repeat("<si/>", 200) + Repeat("<si><t/></si>", 56);
+  const std::string text_items = Repeat("<si><t>" + Repeat("abcdefghij", 300) + "</t></si>", 4);
+  constexpr std::uint64_t kStringsLimit = 64u << 20;
+  add("strings_millions_empty", "", "", strings(empty_items, 20000 * empty_items.size()));
+  add("strings_empty_inside", "", "inflates to more than", strings(empty_items, kStringsLimit));
+  add("strings_text_inside", "", "inflates to more than", strings(text_items, kStringsLimit));
+  add("strings_text_over", "inflates to more than 67108864 bytes", "",
+      strings(text_items, kStringsLimit + 1));
 
   // Relationship targets: path segments and length.
   auto target = [](std::string text) {

@@ -34,6 +34,14 @@ std::unique_ptr<PartInflater> PartInflater::Open(const ZipPackage& package,
       stat.encryption_method != ZIP_EM_NONE) {
     return nullptr;
   }
+  // Never more than the directory's size comes out here, so a part the
+  // directory already puts over a limit would only be inflated up to it to
+  // be read again: it goes to the reference reader at once, which refuses
+  // it with its description.
+  if (stat.size > limits.max_bytes ||
+      (stat.size > limits.ratio_check_after && stat.size / limits.max_ratio > stat.comp_size)) {
+    return nullptr;
+  }
   zip_file* file = zip_fopen_index(package.archive_, *index, ZIP_FL_COMPRESSED);
   if (file == nullptr) return nullptr;
   return std::unique_ptr<PartInflater>(

@@ -24,7 +24,8 @@ namespace tuvo::xlsx {
 class PartInflater final : public ByteSource {
  public:
   // The inflater of a part stored with deflate and without encryption, or
-  // nullptr for any other part (missing, stored, encrypted, of unknown size).
+  // nullptr for any other part (missing, stored, encrypted, of unknown size,
+  // or of a size over `limits` by the directory's own word).
   static std::unique_ptr<PartInflater> Open(const ZipPackage& package, std::string_view part_name,
                                             const InflateLimits& limits);
   ~PartInflater() override;
