@@ -58,6 +58,9 @@ def convert(cli, workbook, scratch):
             lines.append(line)
             continue
         record.pop("workbook", None)
+        # The summary names the output file, whose name differs between the two programs.
+        if isinstance(record.get("summary"), str):
+            record["summary"] = record["summary"].replace(out, "OUTPUT.xml")
         lines.append(record)
     return {"exit": p.returncode, "document": document, "json": lines,
             "stderr": p.stderr.decode("utf-8", "replace")}

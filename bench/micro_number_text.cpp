@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 
 namespace {
 

@@ -56,9 +56,9 @@ void ReadStream(std::span<const std::uint8_t> stream) {
   using namespace tuvo::xls;
   const WorkbookGlobals globals = ReadGlobals(stream, "fuzz.xls");
   const CodePage code_page(globals.code_page);
-  for (const SheetEntry& entry : globals.sheets) {
+  for (const BoundSheet& entry : globals.sheets) {
     try {
-      const SheetCells cells(stream, entry.bof_offset, globals.version, "fuzz.xls: sheet");
+      SheetCells cells(stream, entry.bof_offset, globals.version, "fuzz.xls: sheet");
       const std::int32_t rows = std::min(cells.UsedRowCount(), kMaxRows);
       std::u16string text;
       for (std::int32_t row = 0; row < rows; ++row) {

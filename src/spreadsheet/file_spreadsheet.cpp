@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
 #include "spreadsheet/ods/ods_workbook.h"
+#include "spreadsheet/xls/old_excel.h"
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
@@ -31,22 +33,6 @@ bool IsZip(const unsigned char* head, std::size_t n) {
 bool IsCompoundFile(const unsigned char* head, std::size_t n) {
   static constexpr unsigned char kMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   return n >= sizeof kMagic && std::memcmp(head, kMagic, sizeof kMagic) == 0;
-}
-
-// A bare BIFF2, BIFF3 or BIFF4 worksheet: a BOF record (09 00, 09 02 or 09 04)
-// of 4 to 16 bytes at the very start, outside any compound file.
-const char* OldExcelVersion(const unsigned char* head, std::size_t n) {
-  if (n < 4 || head[0] != 0x09 || head[3] != 0 || head[2] < 4 || head[2] > 16) return nullptr;
-  switch (head[1]) {
-    case 0x00:
-      return "Excel 2.x";
-    case 0x02:
-      return "Excel 3.0";
-    case 0x04:
-      return "Excel 4.0";
-    default:
-      return nullptr;
-  }
 }
 
 // "starts with 41 74 74 61 63 68 6D 65 (\"Attachme\")"
@@ -141,7 +127,7 @@ OpenedWorkbook OpenZipPackage(const std::string& path) {
 // Excel 97-2003 and 5.0/95 workbooks and encrypted Office documents are
 // compound files; the .xls reader tells them apart.
 OpenedWorkbook OpenCompoundFile(const std::string& path) {
-  return {OpenXlsWorkbook(path), xls::kMaxRows, xls::kMaxColumns};
+  return {xls::OpenXlsWorkbook(path), xls::kMaxRows, xls::kMaxColumns};
 }
 
 OpenedWorkbook OpenWorkbookFile(const std::string& path) {
@@ -178,7 +164,7 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
     return {xmlss::OpenXmlSpreadsheet(path)};
   }
   if (IsCompoundFile(head, n)) return OpenCompoundFile(path);
-  if (const char* version = OldExcelVersion(head, n)) {
+  if (const char* version = xls::OldExcelVersion(std::span<const std::uint8_t>(head, n))) {
     Fail(SpreadsheetFailure::kUnsupported,
          path + ": an " + std::string(version) +
              " worksheet, a format older than Excel 5.0 that this reader does not read",

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/cell_name.h"
+#include "spreadsheet/read_failure.h"
 
 namespace tuvo {
 
@@ -51,8 +52,8 @@ void TextGridSheet::ReadCellText(std::int32_t row, std::int32_t column, std::u16
   }
   if (const std::string* error = grid_->Error(row, column)) {
     throw SpreadsheetError(SpreadsheetFailure::kCellValue,
-                           file_ + ": sheet \"" + name_ + "\", cell " + CellName(row, column) +
-                               ": the cell holds the error value " + *error + ", which has no text",
+                           reading::CellPrefix(file_, name_, row, column) +
+                               "the cell holds the error value " + *error + ", which has no text",
                            FileFinding::kNone, *error);
   }
   text = grid_->Text(row, column);

@@ -1,4 +1,4 @@
-// Every hostile workbook (workbooks/hostile_workbooks.h) is converted in a
+// Every hostile workbook (support/hostile_workbooks.h) is converted in a
 // child process of its own, with the conversion's whole cost measured: each
 // must end within a few seconds of CPU time and a few hundred megabytes, and
 // say what it should (the limit it hit), or the test fails naming the shape.
@@ -18,7 +18,7 @@
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/recording_ui.h"
 #include "support/scratch_dir.h"
-#include "workbooks/hostile_workbooks.h"
+#include "support/hostile_workbooks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TUVO_SANITIZED 1
@@ -28,7 +28,7 @@
 #endif
 #endif
 
-namespace tuvo::test {
+namespace tuvo::testing {
 namespace {
 
 #ifdef TUVO_SANITIZED
@@ -138,4 +138,4 @@ TEST(HostileWorkbooks, EachEndsWithinItsBudgetAndNamesItsLimit) {
 }
 
 }  // namespace
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "workbooks/hostile_workbooks.h"
+#include "support/hostile_workbooks.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const std::vector<std::string> names(argv + 2, argv + argc);
-  for (const auto& shape : tuvo::test::HostileWorkbooks()) {
+  for (const auto& shape : tuvo::testing::HostileWorkbooks()) {
     bool wanted = names.empty();
     for (const auto& name : names) wanted = wanted || name == shape.name;
     if (!wanted) continue;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 
 namespace tuvo::cell_text {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 
 namespace tuvo::cell_text {
 namespace {

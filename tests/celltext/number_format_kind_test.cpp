@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 
 namespace tuvo::cell_text {
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 
 namespace tuvo::cell_text {
 namespace {

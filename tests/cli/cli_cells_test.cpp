@@ -8,7 +8,7 @@
 
 #include "cli/run_cli.h"
 #include "support/scratch_dir.h"
-#include "workbooks/workbook_writer.h"
+#include "support/workbook_writer.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(CliCells, EscapesTabLineFeedAndBackslash) {
   ScratchDir dir;
   const std::string path = dir.File("cells.xlsx");
   {
-    tuvo::test::WorkbookWriter writer(path);
+    tuvo::testing::WorkbookWriter writer(path);
     lxw_worksheet* sheet = writer.AddSheet("Sheet1");
     worksheet_write_string(sheet, 0, 0, "a\tb", nullptr);
     worksheet_write_string(sheet, 0, 2, "c\nd\\e", nullptr);

@@ -11,8 +11,8 @@
 #include "support/scratch_dir.h"
 #include "support/test_paths.h"
 #include "support/test_sheets.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/workbook_writer.h"
+#include "support/sheet_reading.h"
+#include "support/workbook_writer.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ Outcome RunCli(const ScratchDir& dir, const std::string& args) {
 
 // The template's title and header, and one data row of cells that name themselves.
 void WriteMarkedWorkbook(const std::string& path, const SheetTemplate& layout) {
-  tuvo::test::WorkbookWriter writer(path);
+  tuvo::testing::WorkbookWriter writer(path);
   lxw_worksheet* sheet = writer.AddSheet("Sheet1");
   const auto put = [&](std::int32_t row, int column, const std::u16string& text) {
     worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                           tuvo::test::ToUtf8(text).c_str(), nullptr);
+                           tuvo::testing::ToUtf8(text).c_str(), nullptr);
   };
   put(1, 1, layout.title);
   for (int c = 1; c <= layout.columns(); ++c) put(layout.header_row, c, layout.headers[c - 1]);

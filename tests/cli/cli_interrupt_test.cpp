@@ -19,8 +19,8 @@
 
 #include "support/scratch_dir.h"
 #include "support/test_sheets.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/workbook_writer.h"
+#include "support/sheet_reading.h"
+#include "support/workbook_writer.h"
 
 namespace {
 
@@ -33,12 +33,12 @@ using Clock = std::chrono::steady_clock;
 // output grows all through the run.
 void WriteLargeWorkbook(const std::string& path, int rows) {
   const tuvo::testing::SheetTemplate& layout = tuvo::testing::VehicleSheet();
-  tuvo::test::WorkbookWriter writer(path, {.inline_strings = true});
+  tuvo::testing::WorkbookWriter writer(path, {.inline_strings = true});
   lxw_worksheet* sheet = writer.AddSheet("Sheet1");
-  worksheet_write_string(sheet, 0, 0, tuvo::test::ToUtf8(layout.title).c_str(), nullptr);
+  worksheet_write_string(sheet, 0, 0, tuvo::testing::ToUtf8(layout.title).c_str(), nullptr);
   for (int c = 1; c <= layout.columns(); ++c) {
     worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(c - 1),
-                           tuvo::test::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
+                           tuvo::testing::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
   }
   for (int r = 2; r < rows + 2; ++r) {
     for (int c = 0; c < layout.columns(); ++c) {
@@ -147,12 +147,12 @@ TEST_F(Interrupted, TwoRunsOnOneOutputEachWriteAWholeDocument) {
   const std::string small = out_dir.File("small.xlsx");
   {
     const tuvo::testing::SheetTemplate& layout = tuvo::testing::VehicleSheet();
-    tuvo::test::WorkbookWriter writer(small);
+    tuvo::testing::WorkbookWriter writer(small);
     lxw_worksheet* sheet = writer.AddSheet("Sheet1");
-    worksheet_write_string(sheet, 0, 0, tuvo::test::ToUtf8(layout.title).c_str(), nullptr);
+    worksheet_write_string(sheet, 0, 0, tuvo::testing::ToUtf8(layout.title).c_str(), nullptr);
     for (int c = 1; c <= layout.columns(); ++c) {
       worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(c - 1),
-                             tuvo::test::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
+                             tuvo::testing::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
       worksheet_write_string(sheet, 2, static_cast<lxw_col_t>(c - 1), "x", nullptr);
     }
     writer.Close();

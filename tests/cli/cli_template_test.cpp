@@ -13,7 +13,7 @@
 #include "cli/run_cli.h"
 #include "support/scratch_dir.h"
 #include "support/test_sheets.h"
-#include "workbooks/sheet_reading.h"
+#include "support/sheet_reading.h"
 
 namespace {
 
@@ -86,11 +86,11 @@ TEST(CliTemplate, WritesTheTitleAndHeaderAndNeverOverwritesAFile) {
     const Outcome written = RunCli(dir, "template " + name + " -o '" + path + "'");
     EXPECT_EQ(written.status, 0) << written.err;
 
-    tuvo::test::OpenSheet sheet = tuvo::test::OpenActiveSheet(tuvo::FileSpreadsheetFactory(), path);
+    tuvo::testing::OpenSheet sheet = tuvo::testing::OpenActiveSheet(tuvo::FileSpreadsheetFactory(), path);
     EXPECT_EQ(sheet.Rows(), layout.header_row);
-    EXPECT_EQ(sheet.Cell(1, 1), tuvo::test::ToUtf8(layout.title));
+    EXPECT_EQ(sheet.Cell(1, 1), tuvo::testing::ToUtf8(layout.title));
     for (int column = 1; column <= layout.columns; ++column) {
-      EXPECT_EQ(sheet.Cell(layout.header_row, column), tuvo::test::ToUtf8(layout.header_texts[column]));
+      EXPECT_EQ(sheet.Cell(layout.header_row, column), tuvo::testing::ToUtf8(layout.header_texts[column]));
     }
     // Only the invoice rows are missing.
     const Outcome check = RunCli(dir, "check --json '" + path + "'");

@@ -11,9 +11,9 @@
 
 #include "support/scratch_dir.h"
 #include "support/test_sheets.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/workbook_writer.h"
-#include "workbooks/zip_rewrite.h"
+#include "support/sheet_reading.h"
+#include "support/workbook_writer.h"
+#include "support/zip_rewrite.h"
 
 namespace {
 
@@ -51,13 +51,13 @@ void WriteVatWorkbook(const std::string& path, const std::vector<Cell>& changes 
       if (cell.row == change.row && cell.column == change.column) cell.text = change.text;
     }
   }
-  tuvo::test::WorkbookWriter writer(path);
+  tuvo::testing::WorkbookWriter writer(path);
   lxw_worksheet* sheet = writer.AddSheet("发票");
   for (const Cell& cell : cells) {
     if (cell.text.empty()) continue;
     worksheet_write_string(sheet, static_cast<lxw_row_t>(cell.row - 1),
                            static_cast<lxw_col_t>(cell.column - 1),
-                           tuvo::test::ToUtf8(cell.text).c_str(), nullptr);
+                           tuvo::testing::ToUtf8(cell.text).c_str(), nullptr);
   }
   writer.Close();
 }
@@ -112,7 +112,7 @@ const Cause kCauses[] = {
     {"not-a-workbook",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"));
-       tuvo::test::RemoveZipPart(d.File("a.xlsx"), "_rels/.rels");
+       tuvo::testing::RemoveZipPart(d.File("a.xlsx"), "_rels/.rels");
        return Quoted(d.File("a.xlsx"));
      },
      {"是压缩包（zip），但其中没有Excel工作簿"},
@@ -136,7 +136,7 @@ const Cause kCauses[] = {
     {"cell-value",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"));
-       tuvo::test::RewriteZipPart(d.File("a.xlsx"), "xl/worksheets/sheet1.xml", [](std::string xml) {
+       tuvo::testing::RewriteZipPart(d.File("a.xlsx"), "xl/worksheets/sheet1.xml", [](std::string xml) {
          const std::size_t at = xml.find("<c r=\"O5\"");
          const std::size_t end = xml.find("</c>", at) + 4;
          return xml.replace(at, end - at, "<c r=\"O5\" t=\"e\"><f>NA()</f><v>#N/A</v></c>");

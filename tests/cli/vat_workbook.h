@@ -5,8 +5,8 @@
 #include <string>
 
 #include "support/test_sheets.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/workbook_writer.h"
+#include "support/sheet_reading.h"
+#include "support/workbook_writer.h"
 
 namespace tuvo::testing {
 
@@ -14,12 +14,12 @@ namespace tuvo::testing {
 template <typename Fill>
 inline void WriteVatWorkbook(const std::string& path, Fill fill) {
   const tuvo::testing::SheetTemplate& layout = tuvo::testing::VatSheet();
-  tuvo::test::WorkbookWriter writer(path);
+  tuvo::testing::WorkbookWriter writer(path);
   lxw_worksheet* sheet = writer.AddSheet("发票");
-  worksheet_write_string(sheet, 0, 0, tuvo::test::ToUtf8(layout.title).c_str(), nullptr);
+  worksheet_write_string(sheet, 0, 0, tuvo::testing::ToUtf8(layout.title).c_str(), nullptr);
   for (int c = 1; c <= layout.columns(); ++c) {
     worksheet_write_string(sheet, 3, static_cast<lxw_col_t>(c - 1),
-                           tuvo::test::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
+                           tuvo::testing::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
   }
   const auto text = [&](int row, int column, const char* value) {
     worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),

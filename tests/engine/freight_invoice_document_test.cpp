@@ -36,70 +36,13 @@ TEST(FreightInvoiceDocument, FeeRowsAddGroupsToTheInvoiceAbove) {
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, 2);
   EXPECT_TRUE(run.ui.warnings.empty());
-  EXPECT_EQ(run.file, Crlf({
-                          R"(<?xml version="1.0" encoding="gbk"?>)",
-                          "<business>",
-                          " <body>",
-                          "  <djh>r3c1</djh >",
-                          "  <fpdm>r3c2</fpdm>",
-                          "  <fphm>r3c3</fphm>",
-                          "  <shrmc>r3c4</shrmc>",
-                          "  <shrsbh>r3c5</shrsbh>",
-                          "  <fhrmc>r3c6</fhrmc>",
-                          "  <fhrsbh>r3c7</fhrsbh>",
-                          "  <spfmc>r3c8</spfmc>",
-                          "  <spfsbh>r3c9</spfsbh>",
-                          "  <hjje>r3c10</hjje>",
-                          "  <slv>r3c11</slv>",
-                          "  <se>r3c12</se>",
-                          "  <jshj>r3c13</jshj>",
-                          "  <skr>r3c14</skr>",
-                          "  <fhr>r3c15</fhr>",
-                          "  <group>",
-                          "   <xh>r3c16</xh>",
-                          "   <xmmc>r3c17</xmmc>",
-                          "   <je>r3c18</je>",
-                          "  </group>",
-                          "  <group>",
-                          "   <xh>r4c16</xh>",
-                          "   <xmmc>r4c17</xmmc>",
-                          "   <je>r4c18</je>",
-                          "  </group>",
-                          " </body>",
-                          " <body>",
-                          "  <djh>r5c1</djh >",
-                          "  <fpdm>r5c2</fpdm>",
-                          "  <fphm>r5c3</fphm>",
-                          "  <shrmc>r5c4</shrmc>",
-                          "  <shrsbh>r5c5</shrsbh>",
-                          "  <fhrmc>r5c6</fhrmc>",
-                          "  <fhrsbh>r5c7</fhrsbh>",
-                          "  <spfmc>r5c8</spfmc>",
-                          "  <spfsbh>r5c9</spfsbh>",
-                          "  <hjje>r5c10</hjje>",
-                          "  <slv>r5c11</slv>",
-                          "  <se>r5c12</se>",
-                          "  <jshj>r5c13</jshj>",
-                          "  <skr>r5c14</skr>",
-                          "  <fhr>r5c15</fhr>",
-                          "  <group>",
-                          "   <xh>r5c16</xh>",
-                          "   <xmmc>r5c17</xmmc>",
-                          "   <je>r5c18</je>",
-                          "  </group>",
-                          "  <group>",
-                          "   <xh>r6c16</xh>",
-                          "   <xmmc>r6c17</xmmc>",
-                          "   <je>r6c18</je>",
-                          "  </group>",
-                          "  <group>",
-                          "   <xh>r7c16</xh>",
-                          "   <xmmc>r7c17</xmmc>",
-                          "   <je>r7c18</je>",
-                          "  </group>",
-                          " </body>",
-                          "</business>",
-                      }));
+  EXPECT_EQ(run.file, ExpectedDocument(InvoiceKind::kFreightInvoice)
+                          .Row(MarkedTexts(3))
+                          .Line(MarkedTexts(4))
+                          .Row(MarkedTexts(5))
+                          .Line(MarkedTexts(6))
+                          .Line(MarkedTexts(7))
+                          .Text());
   for (const std::int32_t row : {4, 6, 7}) {
     for (int column = 1; column <= 15; ++column) {
       EXPECT_EQ(sheet.WasRead(row, column), column == 4 || column == 5) << row << "," << column;

@@ -106,71 +106,12 @@ TEST(VatInvoiceDocument, GoodsRowsJoinTheInvoiceAbove) {
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, 2);
   EXPECT_TRUE(run.ui.warnings.empty());
-  EXPECT_EQ(run.file, Crlf({
-                          R"(<?xml version="1.0" encoding="GBK" ?>)",
-                          "<Kp>",
-                          " <Fpxx>",
-                          " <Zsl>2</Zsl>",
-                          "    ",
-                          " <Fpsj>",
-                          " <Fp>",
-                          "  <Djh>r5c1</Djh >",
-                          "  <Gfmc>r5c2</Gfmc>",
-                          "  <Gfsh>r5c3</Gfsh>",
-                          "  <Gfyhzh>r5c4</Gfyhzh>",
-                          "  <Gfdzdh>r5c5</Gfdzdh>",
-                          "  <Bz>r5c6</Bz>",
-                          "  <Fhr>r5c7</Fhr>",
-                          "  <Skr>r5c8</Skr>",
-                          "  <Spxx>",
-                          "   <Sph>",
-                          "    <Xh>r5c9</Xh>",
-                          "    <Spmc>r5c10</Spmc>",
-                          "    <Ggxh>r5c11</Ggxh>",
-                          "    <Jldw>r5c12</Jldw>",
-                          "    <Dj>r5c13</Dj>",
-                          "    <Sl>r5c14</Sl>",
-                          "    <Je>r5c15</Je>",
-                          "    <Slv>r5c16</Slv>",
-                          "   </Sph>",
-                          "   <Sph>",
-                          "    <Xh>2</Xh>",
-                          "    <Spmc>\xC2\xDD\xCB\xBF</Spmc>",  // 螺丝
-                          "    <Ggxh>M8</Ggxh>",
-                          "    <Jldw>\xB8\xF6</Jldw>",  // 个
-                          "    <Dj>0.5</Dj>",
-                          "    <Sl>100</Sl>",
-                          "    <Je>50</Je>",
-                          "    <Slv>0.17</Slv>",
-                          "   </Sph>",
-                          "  </Spxx>",
-                          " </Fp>",
-                          " <Fp>",
-                          "  <Djh>r7c1</Djh >",
-                          "  <Gfmc>r7c2</Gfmc>",
-                          "  <Gfsh>r7c3</Gfsh>",
-                          "  <Gfyhzh>r7c4</Gfyhzh>",
-                          "  <Gfdzdh>r7c5</Gfdzdh>",
-                          "  <Bz>r7c6</Bz>",
-                          "  <Fhr>r7c7</Fhr>",
-                          "  <Skr>r7c8</Skr>",
-                          "  <Spxx>",
-                          "   <Sph>",
-                          "    <Xh>r7c9</Xh>",
-                          "    <Spmc>r7c10</Spmc>",
-                          "    <Ggxh>r7c11</Ggxh>",
-                          "    <Jldw>r7c12</Jldw>",
-                          "    <Dj>r7c13</Dj>",
-                          "    <Sl>r7c14</Sl>",
-                          "    <Je>r7c15</Je>",
-                          "    <Slv>r7c16</Slv>",
-                          "   </Sph>",
-                          "  </Spxx>",
-                          " </Fp>",
-                          " </Fpsj>",
-                          " </Fpxx>",
-                          "</Kp>",
-                      }));
+  EXPECT_EQ(run.file, ExpectedDocument(InvoiceKind::kVatInvoice, 2)
+                          .Row(MarkedTexts(5))
+                          .Line(TextsFrom(9, {"2", "\xC2\xDD\xCB\xBF", "M8", "\xB8\xF6",  // 螺丝, 个
+                                              "0.5", "100", "50", "0.17"}))
+                          .Row(MarkedTexts(7))
+                          .Text());
 }
 
 TEST(VatInvoiceDocument, EmptyRowsAtTheBottomBecomeEmptyGoodsLines) {
@@ -180,49 +121,8 @@ TEST(VatInvoiceDocument, EmptyRowsAtTheBottomBecomeEmptyGoodsLines) {
   sheet.SetUsedRows(6);
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, 1);
-  EXPECT_EQ(run.file, Crlf({
-                          R"(<?xml version="1.0" encoding="GBK" ?>)",
-                          "<Kp>",
-                          " <Fpxx>",
-                          " <Zsl>1</Zsl>",
-                          "    ",
-                          " <Fpsj>",
-                          " <Fp>",
-                          "  <Djh>r5c1</Djh >",
-                          "  <Gfmc>r5c2</Gfmc>",
-                          "  <Gfsh>r5c3</Gfsh>",
-                          "  <Gfyhzh>r5c4</Gfyhzh>",
-                          "  <Gfdzdh>r5c5</Gfdzdh>",
-                          "  <Bz>r5c6</Bz>",
-                          "  <Fhr>r5c7</Fhr>",
-                          "  <Skr>r5c8</Skr>",
-                          "  <Spxx>",
-                          "   <Sph>",
-                          "    <Xh>r5c9</Xh>",
-                          "    <Spmc>r5c10</Spmc>",
-                          "    <Ggxh>r5c11</Ggxh>",
-                          "    <Jldw>r5c12</Jldw>",
-                          "    <Dj>r5c13</Dj>",
-                          "    <Sl>r5c14</Sl>",
-                          "    <Je>r5c15</Je>",
-                          "    <Slv>r5c16</Slv>",
-                          "   </Sph>",
-                          "   <Sph>",
-                          "    <Xh></Xh>",
-                          "    <Spmc></Spmc>",
-                          "    <Ggxh></Ggxh>",
-                          "    <Jldw></Jldw>",
-                          "    <Dj></Dj>",
-                          "    <Sl></Sl>",
-                          "    <Je></Je>",
-                          "    <Slv></Slv>",
-                          "   </Sph>",
-                          "  </Spxx>",
-                          " </Fp>",
-                          " </Fpsj>",
-                          " </Fpxx>",
-                          "</Kp>",
-                      }));
+  EXPECT_EQ(run.file,
+            ExpectedDocument(InvoiceKind::kVatInvoice, 1).Row(MarkedTexts(5)).Line(TextsFrom(9, {})).Text());
 }
 
 TEST(VatInvoiceDocument, ReadsOnlyTheTitleTheHeaderAndTheColumnsItUses) {

@@ -14,23 +14,6 @@
 namespace tuvo::testing {
 namespace {
 
-// The 26 lines of one body holding the marked cells of `row`, from the
-// element table of the document.
-std::vector<std::string> MarkedBody(std::int32_t row) {
-  static const char* const kTags[] = {"djh",   "fpdm",   "fphm",  "gfdwmc", "sfzhm",  "gfdwsbh",
-                                      "cllx",  "cpxh",   "cd",    "hgzh",   "jkzmsh", "sjdh",
-                                      "fdjhm", "clsbdh", "jshj",  "dh",     "zh",     "dz",
-                                      "khyh",  "zzssl",  "zzsse", "bhsj",   "dw",     "xcrs"};
-  std::vector<std::string> lines = {" <body>"};
-  for (int column = 1; column <= 24; ++column) {
-    const std::string tag = kTags[column - 1];
-    const std::string close = column == 1 ? "</djh >" : "</" + tag + ">";
-    lines.push_back("  <" + tag + ">" + MarkBytes(row, column) + close);
-  }
-  lines.push_back(" </body>");
-  return lines;
-}
-
 TEST(VehicleInvoiceDocument, EveryDataRowIsOneDocument) {
   FakeSpreadsheet sheet;
   PutTitleAndHeader(sheet, VehicleSheet());
@@ -40,15 +23,13 @@ TEST(VehicleInvoiceDocument, EveryDataRowIsOneDocument) {
   }
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, 3);
-  std::vector<std::string> lines = {R"(<?xml version="1.0" encoding="gbk"?>)", "<business>"};
-  for (std::int32_t row = 3; row <= 5; ++row) {
-    const std::vector<std::string> body = MarkedBody(row);
-    lines.insert(lines.end(), body.begin(), body.end());
-  }
-  lines.push_back("</business>");
-  EXPECT_EQ(run.file, Crlf(lines));
-  // The one-row document of the ways-out tests, typed line by line, agrees.
-  EXPECT_EQ(Crlf(std::vector<std::string>{lines.begin(), lines.begin() + 28}) + "</business>\r\n",
+  EXPECT_EQ(run.file, ExpectedDocument(InvoiceKind::kVehicleInvoice)
+                          .Row(MarkedTexts(3))
+                          .Row(MarkedTexts(4))
+                          .Row(MarkedTexts(5))
+                          .Text());
+  // The one-row document of the ways-out tests is the first row of this one.
+  EXPECT_EQ(ExpectedDocument(InvoiceKind::kVehicleInvoice).Row(MarkedTexts(3)).Text(),
             OneMarkedDocument(InvoiceKind::kVehicleInvoice));
   for (std::int32_t row = 1; row <= 5; ++row) EXPECT_FALSE(sheet.WasRead(row, 25));
 }
@@ -86,37 +67,7 @@ TEST(VehicleInvoiceDocument, BuyerNameOfBlanksPassesAndIsWrittenAsItIs) {
   sheet.SetCell(3, 4, u"   ");
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, 1);
-  EXPECT_EQ(run.file, Crlf({
-                          R"(<?xml version="1.0" encoding="gbk"?>)",
-                          "<business>",
-                          " <body>",
-                          "  <djh></djh >",
-                          "  <fpdm></fpdm>",
-                          "  <fphm></fphm>",
-                          "  <gfdwmc>   </gfdwmc>",
-                          "  <sfzhm></sfzhm>",
-                          "  <gfdwsbh></gfdwsbh>",
-                          "  <cllx></cllx>",
-                          "  <cpxh></cpxh>",
-                          "  <cd></cd>",
-                          "  <hgzh></hgzh>",
-                          "  <jkzmsh></jkzmsh>",
-                          "  <sjdh></sjdh>",
-                          "  <fdjhm></fdjhm>",
-                          "  <clsbdh></clsbdh>",
-                          "  <jshj></jshj>",
-                          "  <dh></dh>",
-                          "  <zh></zh>",
-                          "  <dz></dz>",
-                          "  <khyh></khyh>",
-                          "  <zzssl></zzssl>",
-                          "  <zzsse></zzsse>",
-                          "  <bhsj></bhsj>",
-                          "  <dw></dw>",
-                          "  <xcrs></xcrs>",
-                          " </body>",
-                          "</business>",
-                      }));
+  EXPECT_EQ(run.file, ExpectedDocument(InvoiceKind::kVehicleInvoice).Row(TextsFrom(4, {"   "})).Text());
 }
 
 }  // namespace

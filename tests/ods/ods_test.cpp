@@ -13,8 +13,8 @@
 #include "cli/cli.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/scratch_dir.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/zip_rewrite.h"
+#include "support/sheet_reading.h"
+#include "support/zip_rewrite.h"
 
 namespace tuvo::testing {
 namespace {
@@ -42,7 +42,7 @@ TEST(OpenDocument, ReadsAsTheXlsxReaderReadsTheOriginal) {
   // The data sheet of cells.xlsx is its second one, and the active one.
   const std::string cells = dir.File("cells.ods");
   WriteWholeFile(cells, ReadWholeFile(OdsFixture("cells.ods")).value());
-  test::WriteZipPart(cells, "settings.xml", SettingsNaming("数据"));
+  testing::WriteZipPart(cells, "settings.xml", SettingsNaming("数据"));
   for (const std::string name : {"cells", "strings", "used_blank", "used_mulblank", "used_row",
                                  "vat-invoices", "freight-invoices", "vehicle-invoices"}) {
     SCOPED_TRACE(name);
@@ -50,10 +50,10 @@ TEST(OpenDocument, ReadsAsTheXlsxReaderReadsTheOriginal) {
     // Rows that hold only formatting do not count for an .ods sheet's used
     // range (see ods_workbook.h), so the cells are compared over the rows
     // that hold values.
-    const std::vector<std::string> all = test::SheetCells(ods, 26);
+    const std::vector<std::string> all = testing::SheetCells(ods, 26);
     const std::int32_t rows = std::stoi(all.at(1).substr(5));
-    const std::vector<std::string> read = test::SheetCells(ods, 26, rows);
-    const std::vector<std::string> original = test::SheetCells(XlsxFixture(name + ".xlsx"), 26, rows);
+    const std::vector<std::string> read = testing::SheetCells(ods, 26, rows);
+    const std::vector<std::string> original = testing::SheetCells(XlsxFixture(name + ".xlsx"), 26, rows);
     ASSERT_EQ(read.size(), original.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
       // Where LibreOffice's file says something else than the original: E5
@@ -124,7 +124,7 @@ TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
   };
   for (const Expected& c : cases) {
     SCOPED_TRACE(c.file);
-    std::vector<std::string> cells = test::SheetCells(corpus + c.file, c.columns);
+    std::vector<std::string> cells = testing::SheetCells(corpus + c.file, c.columns);
     ASSERT_GE(cells.size(), 2u);
     EXPECT_EQ(cells[1], "rows " + std::to_string(c.rows));
     cells.erase(cells.begin(), cells.begin() + 2);
@@ -135,14 +135,14 @@ TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     SCOPED_TRACE(entry.path().filename().string());
     try {
-      test::SheetCells(entry.path().string(), 8, 200);
+      testing::SheetCells(entry.path().string(), 8, 200);
     } catch (const SpreadsheetError& e) {
       EXPECT_NE(std::string(e.what()).find(entry.path().filename().string()), std::string::npos)
           << e.what();
     }
   }
   const std::optional<SpreadsheetError> encrypted =
-      test::FailureOf([&] { test::SheetCells(corpus + "calamine_pass_protected.ods", 1); });
+      testing::FailureOf([&] { testing::SheetCells(corpus + "calamine_pass_protected.ods", 1); });
   ASSERT_TRUE(encrypted.has_value());
   EXPECT_EQ(encrypted->code(), SpreadsheetFailure::kEncrypted);
 }

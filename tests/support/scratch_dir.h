@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tuvo::testing {
@@ -30,6 +31,6 @@ std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 // The whole content of `path` (UTF-8), or nothing when it cannot be read (missing).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // Creates or replaces `path` with `bytes`.
-void WriteWholeFile(const std::string& path, const std::string& bytes);
+void WriteWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace tuvo::testing

@@ -1,6 +1,7 @@
 #include "support/test_sheets.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "engine/convert_to_xml.h"
 #include "support/scratch_dir.h"
@@ -104,190 +105,146 @@ std::string Crlf(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string OneMarkedDocument(InvoiceKind kind) {
+namespace {
+
+// Each kind's document elements, the tag of columns 1, 2, ... in order, typed
+// from the document tables; and the first column of a row's lines (a VAT
+// invoice's goods line, a freight invoice's fee group; none for vehicles).
+struct DocumentTable {
+  std::vector<std::string> tags;
+  int first_line_column;  // past the last column when the kind has no lines
+};
+
+const DocumentTable& TableOf(InvoiceKind kind) {
+  static const DocumentTable vat{{"Djh", "Gfmc", "Gfsh", "Gfyhzh", "Gfdzdh", "Bz", "Fhr", "Skr",  // invoice
+                                  "Xh", "Spmc", "Ggxh", "Jldw", "Dj", "Sl", "Je", "Slv"},    // goods line
+                                 9};
+  static const DocumentTable freight{{"djh", "fpdm", "fphm", "shrmc", "shrsbh", "fhrmc", "fhrsbh", "spfmc", "spfsbh",
+                                      "hjje", "slv", "se", "jshj", "skr", "fhr",  // invoice
+                                      "xh", "xmmc", "je"},                        // fee group
+                                     16};
+  static const DocumentTable vehicle{{"djh", "fpdm", "fphm", "gfdwmc", "sfzhm", "gfdwsbh", "cllx", "cpxh", "cd",
+                                      "hgzh", "jkzmsh", "sjdh", "fdjhm", "clsbdh", "jshj", "dh", "zh", "dz", "khyh",
+                                      "zzssl", "zzsse", "bhsj", "dw", "xcrs"},
+                                     25};
   switch (kind) {
     case InvoiceKind::kVatInvoice:
-      return Crlf({
-          R"(<?xml version="1.0" encoding="GBK" ?>)",
-          "<Kp>",
-          " <Fpxx>",
-          " <Zsl>1</Zsl>",
-          "    ",
-          " <Fpsj>",
-          " <Fp>",
-          "  <Djh>r5c1</Djh >",
-          "  <Gfmc>r5c2</Gfmc>",
-          "  <Gfsh>r5c3</Gfsh>",
-          "  <Gfyhzh>r5c4</Gfyhzh>",
-          "  <Gfdzdh>r5c5</Gfdzdh>",
-          "  <Bz>r5c6</Bz>",
-          "  <Fhr>r5c7</Fhr>",
-          "  <Skr>r5c8</Skr>",
-          "  <Spxx>",
-          "   <Sph>",
-          "    <Xh>r5c9</Xh>",
-          "    <Spmc>r5c10</Spmc>",
-          "    <Ggxh>r5c11</Ggxh>",
-          "    <Jldw>r5c12</Jldw>",
-          "    <Dj>r5c13</Dj>",
-          "    <Sl>r5c14</Sl>",
-          "    <Je>r5c15</Je>",
-          "    <Slv>r5c16</Slv>",
-          "   </Sph>",
-          "  </Spxx>",
-          " </Fp>",
-          " </Fpsj>",
-          " </Fpxx>",
-          "</Kp>",
-      });
+      return vat;
     case InvoiceKind::kFreightInvoice:
-      return Crlf({
-          R"(<?xml version="1.0" encoding="gbk"?>)",
-          "<business>",
-          " <body>",
-          "  <djh>r3c1</djh >",
-          "  <fpdm>r3c2</fpdm>",
-          "  <fphm>r3c3</fphm>",
-          "  <shrmc>r3c4</shrmc>",
-          "  <shrsbh>r3c5</shrsbh>",
-          "  <fhrmc>r3c6</fhrmc>",
-          "  <fhrsbh>r3c7</fhrsbh>",
-          "  <spfmc>r3c8</spfmc>",
-          "  <spfsbh>r3c9</spfsbh>",
-          "  <hjje>r3c10</hjje>",
-          "  <slv>r3c11</slv>",
-          "  <se>r3c12</se>",
-          "  <jshj>r3c13</jshj>",
-          "  <skr>r3c14</skr>",
-          "  <fhr>r3c15</fhr>",
-          "  <group>",
-          "   <xh>r3c16</xh>",
-          "   <xmmc>r3c17</xmmc>",
-          "   <je>r3c18</je>",
-          "  </group>",
-          " </body>",
-          "</business>",
-      });
+      return freight;
     case InvoiceKind::kVehicleInvoice:
-      return Crlf({
-          R"(<?xml version="1.0" encoding="gbk"?>)",
-          "<business>",
-          " <body>",
-          "  <djh>r3c1</djh >",
-          "  <fpdm>r3c2</fpdm>",
-          "  <fphm>r3c3</fphm>",
-          "  <gfdwmc>r3c4</gfdwmc>",
-          "  <sfzhm>r3c5</sfzhm>",
-          "  <gfdwsbh>r3c6</gfdwsbh>",
-          "  <cllx>r3c7</cllx>",
-          "  <cpxh>r3c8</cpxh>",
-          "  <cd>r3c9</cd>",
-          "  <hgzh>r3c10</hgzh>",
-          "  <jkzmsh>r3c11</jkzmsh>",
-          "  <sjdh>r3c12</sjdh>",
-          "  <fdjhm>r3c13</fdjhm>",
-          "  <clsbdh>r3c14</clsbdh>",
-          "  <jshj>r3c15</jshj>",
-          "  <dh>r3c16</dh>",
-          "  <zh>r3c17</zh>",
-          "  <dz>r3c18</dz>",
-          "  <khyh>r3c19</khyh>",
-          "  <zzssl>r3c20</zzssl>",
-          "  <zzsse>r3c21</zzsse>",
-          "  <bhsj>r3c22</bhsj>",
-          "  <dw>r3c23</dw>",
-          "  <xcrs>r3c24</xcrs>",
-          " </body>",
-          "</business>",
-      });
+      return vehicle;
   }
   throw std::invalid_argument("no such kind");
 }
 
-std::string OneMarkedDocumentUpToLastCell(InvoiceKind kind) {
-  switch (kind) {
-    case InvoiceKind::kVatInvoice:
-      // The count line still holds its placeholder.
-      return Crlf({
-          R"(<?xml version="1.0" encoding="GBK" ?>)",
-          "<Kp>",
-          " <Fpxx>",
-          " <Zsl>0</Zsl>      ",
-          " <Fpsj>",
-          " <Fp>",
-          "  <Djh>r5c1</Djh >",
-          "  <Gfmc>r5c2</Gfmc>",
-          "  <Gfsh>r5c3</Gfsh>",
-          "  <Gfyhzh>r5c4</Gfyhzh>",
-          "  <Gfdzdh>r5c5</Gfdzdh>",
-          "  <Bz>r5c6</Bz>",
-          "  <Fhr>r5c7</Fhr>",
-          "  <Skr>r5c8</Skr>",
-          "  <Spxx>",
-          "   <Sph>",
-          "    <Xh>r5c9</Xh>",
-          "    <Spmc>r5c10</Spmc>",
-          "    <Ggxh>r5c11</Ggxh>",
-          "    <Jldw>r5c12</Jldw>",
-          "    <Dj>r5c13</Dj>",
-          "    <Sl>r5c14</Sl>",
-          "    <Je>r5c15</Je>",
-      });
-    case InvoiceKind::kFreightInvoice:
-      return Crlf({
-          R"(<?xml version="1.0" encoding="gbk"?>)",
-          "<business>",
-          " <body>",
-          "  <djh>r3c1</djh >",
-          "  <fpdm>r3c2</fpdm>",
-          "  <fphm>r3c3</fphm>",
-          "  <shrmc>r3c4</shrmc>",
-          "  <shrsbh>r3c5</shrsbh>",
-          "  <fhrmc>r3c6</fhrmc>",
-          "  <fhrsbh>r3c7</fhrsbh>",
-          "  <spfmc>r3c8</spfmc>",
-          "  <spfsbh>r3c9</spfsbh>",
-          "  <hjje>r3c10</hjje>",
-          "  <slv>r3c11</slv>",
-          "  <se>r3c12</se>",
-          "  <jshj>r3c13</jshj>",
-          "  <skr>r3c14</skr>",
-          "  <fhr>r3c15</fhr>",
-          "  <group>",
-          "   <xh>r3c16</xh>",
-          "   <xmmc>r3c17</xmmc>",
-      });
-    case InvoiceKind::kVehicleInvoice:
-      return Crlf({
-          R"(<?xml version="1.0" encoding="gbk"?>)",
-          "<business>",
-          " <body>",
-          "  <djh>r3c1</djh >",
-          "  <fpdm>r3c2</fpdm>",
-          "  <fphm>r3c3</fphm>",
-          "  <gfdwmc>r3c4</gfdwmc>",
-          "  <sfzhm>r3c5</sfzhm>",
-          "  <gfdwsbh>r3c6</gfdwsbh>",
-          "  <cllx>r3c7</cllx>",
-          "  <cpxh>r3c8</cpxh>",
-          "  <cd>r3c9</cd>",
-          "  <hgzh>r3c10</hgzh>",
-          "  <jkzmsh>r3c11</jkzmsh>",
-          "  <sjdh>r3c12</sjdh>",
-          "  <fdjhm>r3c13</fdjhm>",
-          "  <clsbdh>r3c14</clsbdh>",
-          "  <jshj>r3c15</jshj>",
-          "  <dh>r3c16</dh>",
-          "  <zh>r3c17</zh>",
-          "  <dz>r3c18</dz>",
-          "  <khyh>r3c19</khyh>",
-          "  <zzssl>r3c20</zzssl>",
-          "  <zzsse>r3c21</zzsse>",
-          "  <bhsj>r3c22</bhsj>",
-          "  <dw>r3c23</dw>",
-      });
+// The element lines of columns [first, last], indented by `indent` blanks; the
+// first element's closing tag has a blank before its '>'.
+void AddElements(std::vector<std::string>& lines, InvoiceKind kind, int first, int last, std::size_t indent,
+                 const ColumnTexts& texts) {
+  const DocumentTable& table = TableOf(kind);
+  for (int column = first; column <= last; ++column) {
+    const std::string& tag = table.tags[static_cast<std::size_t>(column - 1)];
+    const std::string close = column == 1 ? "</" + tag + " >" : "</" + tag + ">";
+    lines.push_back(std::string(indent, ' ') + "<" + tag + ">" + texts(column) + close);
   }
-  throw std::invalid_argument("no such kind");
+}
+
+}  // namespace
+
+ColumnTexts MarkedTexts(std::int32_t row) {
+  return [row](int column) { return MarkBytes(row, column); };
+}
+
+ColumnTexts TextsFrom(int first_column, std::vector<std::string> texts) {
+  return [first_column, texts = std::move(texts)](int column) {
+    const auto at = static_cast<std::size_t>(column - first_column);
+    return column >= first_column && at < texts.size() ? texts[at] : std::string();
+  };
+}
+
+ExpectedDocument::ExpectedDocument(InvoiceKind kind, std::optional<std::int32_t> count) : kind_(kind) {
+  if (kind != InvoiceKind::kVatInvoice) {
+    lines_ = {R"(<?xml version="1.0" encoding="gbk"?>)", "<business>"};
+    return;
+  }
+  lines_ = {R"(<?xml version="1.0" encoding="GBK" ?>)", "<Kp>", " <Fpxx>"};
+  if (count) {
+    // The count rewritten in place of the placeholder: the digits, and the
+    // placeholder's remaining bytes as a line of blanks.
+    const std::string digits = std::to_string(*count);
+    lines_.push_back(" <Zsl>" + digits + "</Zsl>");
+    lines_.push_back(std::string(5 - digits.size(), ' '));
+  } else {
+    lines_.push_back(" <Zsl>0</Zsl>      ");  // the placeholder as first written
+  }
+  lines_.push_back(" <Fpsj>");
+}
+
+ExpectedDocument& ExpectedDocument::Row(const ColumnTexts& texts) {
+  EndRow();
+  const int first_line_column = TableOf(kind_).first_line_column;
+  const bool vat = kind_ == InvoiceKind::kVatInvoice;
+  lines_.push_back(vat ? " <Fp>" : " <body>");
+  AddElements(lines_, kind_, 1, first_line_column - 1, 2, texts);
+  if (vat) lines_.push_back("  <Spxx>");
+  row_open_ = true;
+  if (first_line_column <= static_cast<int>(TableOf(kind_).tags.size())) Line(texts);
+  return *this;
+}
+
+ExpectedDocument& ExpectedDocument::Line(const ColumnTexts& texts) {
+  const DocumentTable& table = TableOf(kind_);
+  const bool vat = kind_ == InvoiceKind::kVatInvoice;
+  lines_.push_back(vat ? "   <Sph>" : "  <group>");
+  AddElements(lines_, kind_, table.first_line_column, static_cast<int>(table.tags.size()), vat ? 4 : 3, texts);
+  lines_.push_back(vat ? "   </Sph>" : "  </group>");
+  return *this;
+}
+
+void ExpectedDocument::EndRow() {
+  if (!row_open_) return;
+  if (kind_ == InvoiceKind::kVatInvoice) {
+    lines_.insert(lines_.end(), {"  </Spxx>", " </Fp>"});
+  } else {
+    lines_.push_back(" </body>");
+  }
+  row_open_ = false;
+}
+
+std::string ExpectedDocument::Text() {
+  EndRow();
+  if (kind_ == InvoiceKind::kVatInvoice) {
+    lines_.insert(lines_.end(), {" </Fpsj>", " </Fpxx>", "</Kp>"});
+  } else {
+    lines_.push_back("</business>");
+  }
+  return Crlf(lines_);
+}
+
+std::string ExpectedDocument::TextBefore(const std::string& line) const {
+  std::vector<std::string> kept;
+  for (const std::string& written : lines_) {
+    if (written == line) return Crlf(kept);
+    kept.push_back(written);
+  }
+  throw std::invalid_argument("no line " + line);
+}
+
+std::string OneMarkedDocument(InvoiceKind kind) {
+  return ExpectedDocument(kind).Row(MarkedTexts(SheetOf(kind).first_data_row)).Text();
+}
+
+std::string OneMarkedDocumentUpToLastCell(InvoiceKind kind) {
+  // The count line still holds its placeholder; the last cell's element and
+  // all after it are missing.
+  const SheetTemplate& layout = SheetOf(kind);
+  ExpectedDocument document(kind, std::nullopt);
+  document.Row(MarkedTexts(layout.first_data_row));
+  const std::string last_mark = MarkBytes(layout.first_data_row, layout.columns());
+  const std::string& last_tag = TableOf(kind).tags.back();
+  const std::size_t indent = kind == InvoiceKind::kVatInvoice ? 4 : kind == InvoiceKind::kFreightInvoice ? 3 : 2;
+  return document.TextBefore(std::string(indent, ' ') + "<" + last_tag + ">" + last_mark + "</" + last_tag + ">");
 }
 
 }  // namespace tuvo::testing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -55,9 +56,44 @@ Outcome ConvertSheet(FakeSpreadsheet& sheet);
 std::string Crlf(std::initializer_list<std::string_view> lines);
 std::string Crlf(const std::vector<std::string>& lines);
 
+// The text a document element holds for each column.
+using ColumnTexts = std::function<std::string(int column)>;
+// MarkBytes(row, column) for every column.
+ColumnTexts MarkedTexts(std::int32_t row);
+// texts[0] for `first_column`, texts[1] for the next, ...; "" for the others.
+ColumnTexts TextsFrom(int first_column, std::vector<std::string> texts);
+
+// An expected document (GBK bytes, CR LF lines), built row by row from one
+// table of elements per kind (test_sheets.cpp) written by hand from the
+// document tables.
+class ExpectedDocument {
+ public:
+  // `count`: the VAT count line as rewritten for that many invoices, or the
+  // placeholder as first written (nullopt); the other kinds have none.
+  explicit ExpectedDocument(InvoiceKind kind, std::optional<std::int32_t> count = 1);
+
+  // A document row (a VAT or freight invoice, a vehicle's body) with the texts
+  // of its columns; for a VAT or freight invoice also its first goods line or
+  // fee group, from the same texts.
+  ExpectedDocument& Row(const ColumnTexts& texts);
+  // Another goods line or fee group of the row above.
+  ExpectedDocument& Line(const ColumnTexts& texts);
+  // The whole document, its open row and the document closed.
+  std::string Text();
+  // What is written so far, up to and without the first line equal to `line`.
+  std::string TextBefore(const std::string& line) const;
+
+ private:
+  void EndRow();
+
+  InvoiceKind kind_;
+  std::vector<std::string> lines_;
+  bool row_open_ = false;
+};
+
 // The complete document of a sheet holding one document row of marked cells
 // in the first data row, and the partial document left when reading its last
-// cell fails. Written by hand from the document tables.
+// cell fails.
 std::string OneMarkedDocument(InvoiceKind kind);
 std::string OneMarkedDocumentUpToLastCell(InvoiceKind kind);
 

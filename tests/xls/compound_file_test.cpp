@@ -17,8 +17,10 @@
 #include "spreadsheet/xls/xls_workbook.h"
 #include "xls_test_support.h"
 
-namespace tuvo::xls::test {
+namespace tuvo::testing {
 namespace {
+
+using namespace tuvo::xls;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -280,4 +282,4 @@ TEST(CodePage, DoubleByteStringsCountCharacters) {
 }
 
 }  // namespace
-}  // namespace tuvo::xls::test
+}  // namespace tuvo::testing

@@ -22,8 +22,10 @@
 #include "spreadsheet/xls/xls_workbook.h"
 #include "xls_test_support.h"
 
-namespace tuvo::xls::test {
+namespace tuvo::testing {
 namespace {
+
+using namespace tuvo::xls;
 
 using Bytes = std::vector<std::uint8_t>;
 using Lookup = SheetCells::Lookup;
@@ -42,7 +44,7 @@ std::vector<std::string> ReadCells(const Bytes& stream, const WorkbookGlobals& g
                                    std::size_t bof, Lookup lookup, bool* ordered = nullptr) {
   std::vector<std::string> lines;
   try {
-    const SheetCells cells(stream, bof, globals.version, "test.xls", lookup);
+    SheetCells cells(stream, bof, globals.version, "test.xls", lookup);
     if (ordered != nullptr) *ordered = cells.ordered();
     const CodePage code_page(globals.code_page);
     lines.push_back("rows " + std::to_string(cells.UsedRowCount()));
@@ -99,7 +101,7 @@ TEST(SheetCells, CursorAndIndexAgreeOnEveryWorkbook) {
     } catch (const SpreadsheetError&) {
       continue;  // not readable as far as its sheets; other tests say why
     }
-    for (const SheetEntry& sheet : globals.sheets) {
+    for (const BoundSheet& sheet : globals.sheets) {
       EXPECT_EQ(ReadCells(stream, globals, sheet.bof_offset, Lookup::kCursorWhenOrdered),
                 ReadCells(stream, globals, sheet.bof_offset, Lookup::kIndex));
       ++sheets;
@@ -235,4 +237,4 @@ TEST(SheetCells, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
 }
 
 }  // namespace
-}  // namespace tuvo::xls::test
+}  // namespace tuvo::testing

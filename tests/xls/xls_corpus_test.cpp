@@ -14,8 +14,10 @@
 #include "spreadsheet/xls/xls_workbook.h"
 #include "xls_test_support.h"
 
-namespace tuvo::xls::test {
+namespace tuvo::testing {
 namespace {
+
+using namespace tuvo::xls;
 
 namespace fs = std::filesystem;
 
@@ -287,4 +289,4 @@ TEST(XlsCorpus, EveryFileReadsOrFailsCleanly) {
 }
 
 }  // namespace
-}  // namespace tuvo::xls::test
+}  // namespace tuvo::testing

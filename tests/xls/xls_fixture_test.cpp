@@ -12,8 +12,10 @@
 #include "spreadsheet/xls/xls_workbook.h"
 #include "xls_test_support.h"
 
-namespace tuvo::xls::test {
+namespace tuvo::testing {
 namespace {
+
+using namespace tuvo::xls;
 
 struct ExpectedCell {
   int row;
@@ -160,4 +162,4 @@ TEST(XlsFixture, MissingFileCannotBeOpened) {
 }
 
 }  // namespace
-}  // namespace tuvo::xls::test
+}  // namespace tuvo::testing

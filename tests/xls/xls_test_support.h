@@ -5,32 +5,31 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/spreadsheet_port.h"
 #include "spreadsheet/xls/text_encoding.h"
+#include "support/scratch_dir.h"
 
-namespace tuvo::xls::test {
+namespace tuvo::testing {
 
 inline std::string FixturePath(const std::string& name) {
   return std::string(TUVO_XLS_FIXTURES) + "/" + name;
 }
 
+// The whole content of `path` as bytes (empty when it cannot be read).
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  const std::string bytes = ReadWholeFile(path).value_or(std::string());
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The text of a cell as UTF-8.
 inline std::string CellText(Worksheet& sheet, int row, int column) {
   std::u16string text;
   sheet.ReadCellText(row, column, text);
-  return Utf8(text);
+  return xls::Utf8(text);
 }
 
 // Runs `call`, which must raise SpreadsheetError with `code` and a
@@ -49,4 +48,4 @@ inline std::string ExpectFailure(const std::function<void()>& call, SpreadsheetF
   return {};
 }
 
-}  // namespace tuvo::xls::test
+}  // namespace tuvo::testing

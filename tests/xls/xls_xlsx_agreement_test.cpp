@@ -17,8 +17,10 @@
 #include "support/scratch_dir.h"
 #include "xls_test_support.h"
 
-namespace tuvo::xls::test {
+namespace tuvo::testing {
 namespace {
+
+using namespace tuvo::xls;
 
 namespace fs = std::filesystem;
 
@@ -120,4 +122,4 @@ TEST(XlsAgreesWithXlsx, CommandLineConvertsTheSameDocument) {
 }
 
 }  // namespace
-}  // namespace tuvo::xls::test
+}  // namespace tuvo::testing

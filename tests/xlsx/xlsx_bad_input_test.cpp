@@ -11,17 +11,17 @@
 
 #include "spreadsheet/file_spreadsheet.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/temp_dir.h"
-#include "workbooks/workbook_writer.h"
-#include "workbooks/zip_rewrite.h"
+#include "support/sheet_reading.h"
+#include "support/scratch_dir.h"
+#include "support/workbook_writer.h"
+#include "support/zip_rewrite.h"
 
 namespace tuvo {
 namespace {
 
-using test::FailureOf;
-using test::TempDir;
-using test::WorkbookWriter;
+using testing::FailureOf;
+using testing::ScratchDir;
+using testing::WorkbookWriter;
 
 constexpr const char* kSheetPart = "xl/worksheets/sheet1.xml";
 
@@ -41,7 +41,7 @@ std::string WriteSound(const std::string& path) {
 // first ten columns of each; returns the failure of whichever step failed.
 std::optional<SpreadsheetError> FailureOfFullRead(const std::string& path) {
   return FailureOf([&] {
-    auto open = test::OpenActiveSheet(FileSpreadsheetFactory(), path);
+    auto open = testing::OpenActiveSheet(FileSpreadsheetFactory(), path);
     const std::int32_t rows = open.Rows();
     for (std::int32_t row = 1; row <= rows; ++row) {
       for (std::int32_t column = 1; column <= 10; ++column) open.Cell(row, column);
@@ -64,24 +64,24 @@ struct BadInput {
 
 const BadInput kBadInputs[] = {
     {"TextFile",
-     [](const std::string& path) { test::WriteFile(path, "Attachment not found!\r\n"); },
+     [](const std::string& path) { testing::WriteWholeFile(path, "Attachment not found!\r\n"); },
      SpreadsheetFailure::kNotAWorkbook,
      {"not a workbook", "41 74 74 61 63 68 6D 65", "\"Attachme\""}},
     {"EmptyFile",
-     [](const std::string& path) { test::WriteFile(path, ""); },
+     [](const std::string& path) { testing::WriteWholeFile(path, ""); },
      SpreadsheetFailure::kNotAWorkbook,
      {"empty"}},
     {"CompoundFile",
      [](const std::string& path) {
-       test::WriteFile(path,
+       testing::WriteWholeFile(path,
                        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
      },
      SpreadsheetFailure::kCorrupt,
      {"damaged compound file", "byte order"}},
     {"TruncatedZip",
      [](const std::string& path) {
-       const std::string bytes = test::ReadFile(path);
-       test::WriteFile(path, bytes.substr(0, bytes.size() / 2));
+       const std::string bytes = testing::ReadWholeFile(path).value();
+       testing::WriteWholeFile(path, bytes.substr(0, bytes.size() / 2));
      },
      SpreadsheetFailure::kCorrupt,
      {"truncated or damaged"}},
@@ -89,30 +89,30 @@ const BadInput kBadInputs[] = {
      [](const std::string& path) {
        // The shared strings stored uncompressed, then one letter changed in
        // place behind libzip's back: the XML still parses, the checksum fails.
-       test::WriteZipPart(path, "xl/sharedStrings.xml",
-                          test::ReadZipPart(path, "xl/sharedStrings.xml"),
+       testing::WriteZipPart(path, "xl/sharedStrings.xml",
+                          testing::ReadZipPart(path, "xl/sharedStrings.xml"),
                           /*compress=*/false);
-       std::string bytes = test::ReadFile(path);
+       std::string bytes = testing::ReadWholeFile(path).value();
        bytes[bytes.find("<t>title</t>") + 4] = 'I';
-       test::WriteFile(path, bytes);
+       testing::WriteWholeFile(path, bytes);
      },
      SpreadsheetFailure::kCorrupt,
      {"part xl/sharedStrings.xml", "checksum"}},
     {"NoPackageRelationships",
-     [](const std::string& path) { test::RemoveZipPart(path, "_rels/.rels"); },
+     [](const std::string& path) { testing::RemoveZipPart(path, "_rels/.rels"); },
      SpreadsheetFailure::kNotAWorkbook,
      {"_rels/.rels"}},
     {"MissingSheetPart",
-     [](const std::string& path) { test::RemoveZipPart(path, kSheetPart); },
+     [](const std::string& path) { testing::RemoveZipPart(path, kSheetPart); },
      SpreadsheetFailure::kCorrupt,
      {"sheet \"Data\"", "no part xl/worksheets/sheet1.xml"}},
     {"MissingSharedStrings",
-     [](const std::string& path) { test::RemoveZipPart(path, "xl/sharedStrings.xml"); },
+     [](const std::string& path) { testing::RemoveZipPart(path, "xl/sharedStrings.xml"); },
      SpreadsheetFailure::kCorrupt,
      {"no part xl/sharedStrings.xml"}},
     {"WordDocument",
      [](const std::string& path) {
-       test::WriteZipPart(
+       testing::WriteZipPart(
            path, "xl/workbook.xml",
            "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
            "wordprocessingml/2006/main\"><w:body/></w:document>");
@@ -121,7 +121,7 @@ const BadInput kBadInputs[] = {
      {"part xl/workbook.xml", "<document>", "not a spreadsheet workbook"}},
     {"MalformedSheetXml",
      [](const std::string& path) {
-       test::RewriteZipPart(path, kSheetPart,
+       testing::RewriteZipPart(path, kSheetPart,
                             [](std::string xml) { return Replace(xml, "</row>", "</rov>"); });
      },
      SpreadsheetFailure::kCorrupt,
@@ -129,14 +129,14 @@ const BadInput kBadInputs[] = {
       "mismatched tag"}},
     {"CorruptedRelationships",
      [](const std::string& path) {
-       test::RewriteZipPart(path, "_rels/.rels",
+       testing::RewriteZipPart(path, "_rels/.rels",
                             [](std::string xml) { return Replace(xml, "?>", "?>CORRUPTED"); });
      },
      SpreadsheetFailure::kCorrupt,
      {"part _rels/.rels", "not well-formed XML"}},
     {"DocumentType",
      [](const std::string& path) {
-       test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
+       testing::RewriteZipPart(path, kSheetPart, [](std::string xml) {
          return Replace(xml, "?>", "?><!DOCTYPE worksheet SYSTEM \"http://example.com/x.dtd\">");
        });
      },
@@ -144,7 +144,7 @@ const BadInput kBadInputs[] = {
      {"sheet \"Data\", part xl/worksheets/sheet1.xml: ", "document type declaration", "refused"}},
     {"EntityExpansion",
      [](const std::string& path) {
-       test::RewriteZipPart(path, "xl/sharedStrings.xml", [](std::string xml) {
+       testing::RewriteZipPart(path, "xl/sharedStrings.xml", [](std::string xml) {
          xml = Replace(xml, "?>",
                        "?><!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
                        "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -157,13 +157,13 @@ const BadInput kBadInputs[] = {
      {"part xl/sharedStrings.xml", "document type declaration", "refused"}},
     {"ReferenceBeyondLastColumn",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "r=\"B2\"", "r=\"XFE2\"");
+       testing::ReplaceInZipPart(path, kSheetPart, "r=\"B2\"", "r=\"XFE2\"");
      },
      SpreadsheetFailure::kCorrupt,
      {"sheet \"Data\"", "\"XFE2\"", "beyond the last cell of a sheet, XFD1048576"}},
     {"ReferenceBeyondLastRow",
      [](const std::string& path) {
-       test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
+       testing::RewriteZipPart(path, kSheetPart, [](std::string xml) {
          xml = Replace(xml, "<row r=\"3\"", "<row r=\"1048577\"");
          return Replace(xml, "r=\"A3\"", "r=\"A1048577\"");
        });
@@ -172,7 +172,7 @@ const BadInput kBadInputs[] = {
      {"row number \"1048577\"", "beyond the last cell"}},
     {"RowsOutOfOrder",
      [](const std::string& path) {
-       test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
+       testing::RewriteZipPart(path, kSheetPart, [](std::string xml) {
          xml = Replace(xml, "<row r=\"3\"", "<row r=\"1\"");
          return Replace(xml, "r=\"A3\"", "r=\"A1\"");
        });
@@ -181,27 +181,27 @@ const BadInput kBadInputs[] = {
      {"row 1 comes after row 2"}},
     {"SharedStringIndexBeyondTable",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "<c r=\"A2\" t=\"s\"><v>1</v>",
+       testing::ReplaceInZipPart(path, kSheetPart, "<c r=\"A2\" t=\"s\"><v>1</v>",
                               "<c r=\"A2\" t=\"s\"><v>99</v>");
      },
      SpreadsheetFailure::kCorrupt,
      {"sheet \"Data\", cell A2", "shared string 99", "has 3"}},
     {"UnknownCellType",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "<c r=\"B2\">", "<c r=\"B2\" t=\"q\">");
+       testing::ReplaceInZipPart(path, kSheetPart, "<c r=\"B2\">", "<c r=\"B2\" t=\"q\">");
      },
      SpreadsheetFailure::kCorrupt,
      {"cell B2", "t=\"q\""}},
     {"NumberThatIsNot",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "<v>12.5</v>", "<v>12,5</v>");
+       testing::ReplaceInZipPart(path, kSheetPart, "<v>12.5</v>", "<v>12,5</v>");
      },
      SpreadsheetFailure::kCorrupt,
      {"cell B2", "\"12,5\" is not a number"}},
     {"ZipBomb",
      [](const std::string& path) {
        // 24 MiB of blanks inside the sheet compress about a thousandfold.
-       test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
+       testing::RewriteZipPart(path, kSheetPart, [](std::string xml) {
          return Replace(xml, "<sheetData>", "<sheetData>" + std::string(24u << 20, ' '));
        });
      },
@@ -213,7 +213,7 @@ class XlsxBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(XlsxBadInput, FailsWithACodeAndADescription) {
   const BadInput& input = GetParam();
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = WriteSound(dir.File("book.xlsx"));
   input.make(path);
   auto failure = FailureOfFullRead(path);
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, XlsxBadInput, ::testing::ValuesIn(kBadInputs),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(XlsxBadInput, MissingFileCannotBeOpened) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("absent.xlsx");
   auto failure = FailureOfFullRead(path);
   ASSERT_TRUE(failure);
@@ -240,7 +240,7 @@ TEST(XlsxBadInput, MissingFileCannotBeOpened) {
 }
 
 TEST(XlsxBadInput, PartLargerThanItsLimitIsRefused) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = WriteSound(dir.File("book.xlsx"));
   xlsx::PackageLimits limits;
   limits.max_sheet_bytes = 100;

@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "spreadsheet/file_spreadsheet.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/temp_dir.h"
-#include "workbooks/workbook_writer.h"
-#include "workbooks/zip_rewrite.h"
+#include "support/sheet_reading.h"
+#include "support/scratch_dir.h"
+#include "support/workbook_writer.h"
+#include "support/zip_rewrite.h"
 
 namespace tuvo {
 namespace {
 
-using test::FailureOf;
-using test::OpenActiveSheet;
-using test::TempDir;
-using test::WorkbookWriter;
+using testing::FailureOf;
+using testing::OpenActiveSheet;
+using testing::ScratchDir;
+using testing::WorkbookWriter;
 
 constexpr const char* kSheetPart = "xl/worksheets/sheet1.xml";
 
@@ -34,7 +34,7 @@ class XlsxStrings : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(XlsxStrings, PlainRichAndEscapedTextReadAsWritten) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("strings.xlsx");
   {
     WorkbookWriter writer(path, Options());
@@ -87,7 +87,7 @@ const StringItem kItems[] = {
 };
 
 TEST_P(XlsxStrings, PhoneticRunsWhitespaceAndEscapesFollowExcel) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("items.xlsx");
   const std::size_t count = std::size(kItems);
   {
@@ -100,7 +100,7 @@ TEST_P(XlsxStrings, PhoneticRunsWhitespaceAndEscapesFollowExcel) {
     writer.Close();
   }
   const std::string part = GetParam() ? kSheetPart : "xl/sharedStrings.xml";
-  test::RewriteZipPart(path, part, [&](std::string xml) {
+  testing::RewriteZipPart(path, part, [&](std::string xml) {
     for (std::size_t i = 0; i < count; ++i) {
       const std::string marker = "<t>item" + std::to_string(i) + "marker</t>";
       const std::size_t at = xml.find(marker);
@@ -128,7 +128,7 @@ struct ValueCase {
 };
 
 void CheckValues(const std::vector<ValueCase>& cases, bool date1904) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("values.xlsx");
   {
     WorkbookWriter writer(path);
@@ -147,7 +147,7 @@ void CheckValues(const std::vector<ValueCase>& cases, bool date1904) {
     writer.Close();
   }
   if (date1904) {
-    test::ReplaceInZipPart(path, "xl/workbook.xml", "<workbookPr ", "<workbookPr date1904=\"1\" ");
+    testing::ReplaceInZipPart(path, "xl/workbook.xml", "<workbookPr ", "<workbookPr date1904=\"1\" ");
   }
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), path);
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -208,7 +208,7 @@ TEST(XlsxValues, CurrencyFormatsRoundToFourDecimals) {
 
 // A row of typed cells: booleans, formulas with stored results, an error value
 // and a formula without a stored result.
-std::string WriteTypedRow(const TempDir& dir) {
+std::string WriteTypedRow(const ScratchDir& dir) {
   const std::string path = dir.File("typed.xlsx");
   {
     WorkbookWriter writer(path);
@@ -223,7 +223,7 @@ std::string WriteTypedRow(const TempDir& dir) {
     worksheet_write_formula_str(sheet, 1, 7, "=\" padded \"", nullptr, " padded ");
     writer.Close();
   }
-  test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
+  testing::RewriteZipPart(path, kSheetPart, [](std::string xml) {
     // E2 holds an error value; F2's result was never stored; G2 is an ISO date.
     const auto replace = [&](const std::string& from, const std::string& to) {
       const std::size_t at = xml.find(from);
@@ -240,7 +240,7 @@ std::string WriteTypedRow(const TempDir& dir) {
 }
 
 TEST(XlsxValues, BooleansFormulasAndIsoDates) {
-  TempDir dir;
+  ScratchDir dir;
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), WriteTypedRow(dir));
   EXPECT_EQ(open.Rows(), 1);
   EXPECT_EQ(open.Cell(2, 1), "-1");
@@ -254,7 +254,7 @@ TEST(XlsxValues, BooleansFormulasAndIsoDates) {
 }
 
 TEST(XlsxValues, ErrorValuesAndMissingResultsFailOnlyWhenRead) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = WriteTypedRow(dir);
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), path);
   // Reading the neighbours first: a cell fails only when it is read.

@@ -15,7 +15,7 @@
 
 #include "spreadsheet/file_spreadsheet.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
-#include "workbooks/sheet_reading.h"
+#include "support/sheet_reading.h"
 
 namespace tuvo {
 namespace {
@@ -47,7 +47,7 @@ Outcome ReadWholeSheet(const fs::path& path) {
   Outcome outcome;
   const auto start = std::chrono::steady_clock::now();
   try {
-    auto open = test::OpenActiveSheet(FileSpreadsheetFactory(), path.string());
+    auto open = testing::OpenActiveSheet(FileSpreadsheetFactory(), path.string());
     outcome.rows = open.Rows();
     // The port gives no column count; the .xlsx reader can say which columns
     // its used range spans. Reading starts at A1, as the engine does.
@@ -71,7 +71,7 @@ Outcome ReadWholeSheet(const fs::path& path) {
         }
         if (!text.empty()) {
           ++outcome.cells_with_text;
-          if (outcome.text.size() < 400) outcome.text[{row, column}] = test::ToUtf8(text);
+          if (outcome.text.size() < 400) outcome.text[{row, column}] = testing::ToUtf8(text);
         }
       }
     }

@@ -17,17 +17,17 @@
 #include "engine/escaped_gbk.h"
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
+#include "support/sheet_reading.h"
+#include "support/scratch_dir.h"
+#include "support/workbook_writer.h"
+#include "support/zip_rewrite.h"
 #include "threads/thread_policy.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/temp_dir.h"
-#include "workbooks/workbook_writer.h"
-#include "workbooks/zip_rewrite.h"
 
 namespace tuvo {
 namespace {
 
-using test::TempDir;
-using test::WorkbookWriter;
+using testing::ScratchDir;
+using testing::WorkbookWriter;
 using xlsx::ReadPath;
 
 constexpr const char* kSheetPart = "xl/worksheets/sheet1.xml";
@@ -53,7 +53,7 @@ std::vector<std::string> ReadAll(const std::string& path, ReadPath read_path, bo
         sheet->ReadCellText(row, column, text);
         if (!text.empty()) {
           lines.push_back(std::to_string(row) + "," + std::to_string(column) + ": " +
-                          test::ToUtf8(text));
+                          testing::ToUtf8(text));
         }
       } catch (const SpreadsheetError& error) {
         lines.push_back(std::to_string(row) + "," + std::to_string(column) + ": " +
@@ -140,7 +140,7 @@ void WriteVaried(const std::string& path, bool inline_strings, std::int32_t fill
 }
 
 TEST(XlsxFastPath, ReadsWorkbooksAsLibxlsxwriterWritesThemByItself) {
-  TempDir dir;
+  ScratchDir dir;
   struct Made {
     const char* name;
     bool inline_strings;
@@ -160,7 +160,7 @@ TEST(XlsxFastPath, ReadsWorkbooksAsLibxlsxwriterWritesThemByItself) {
 // the strings are read) and hand over at every block and row: the readings
 // stay the reference path's, on sound and damaged parts alike.
 TEST(XlsxFastPath, EveryReadingThreadOnSmallWorkbooksReadsAsTheReferencePath) {
-  TempDir dir;
+  ScratchDir dir;
   ThreadPolicy policy = ScopedThreadPolicy::Smallest();
   policy.inflate_block_bytes = 7;
   const ScopedThreadPolicy turned_down(policy);
@@ -172,11 +172,11 @@ TEST(XlsxFastPath, EveryReadingThreadOnSmallWorkbooksReadsAsTheReferencePath) {
   }
   const std::string damaged_strings = dir.File("damaged_strings.xlsx");
   std::filesystem::copy_file(dir.File("shared.xlsx"), damaged_strings);
-  test::ReplaceInZipPart(damaged_strings, kStringsPart, "spaced", "&nbsp;");
+  testing::ReplaceInZipPart(damaged_strings, kStringsPart, "spaced", "&nbsp;");
   EXPECT_GT(ExpectSameReading(damaged_strings), 0u);
   const std::string damaged_sheet = dir.File("damaged_sheet.xlsx");
   std::filesystem::copy_file(dir.File("shared.xlsx"), damaged_sheet);
-  test::ReplaceInZipPart(damaged_sheet, kSheetPart, "</sheetData>", "</sheetDat>");
+  testing::ReplaceInZipPart(damaged_sheet, kSheetPart, "</sheetData>", "</sheetDat>");
   EXPECT_GT(ExpectSameReading(damaged_sheet), 0u);
 }
 
@@ -198,7 +198,7 @@ const Change kChanges[] = {
     // Sound XML that other writers produce: read by the fast path.
     {"PrefixedElements",
      [](const std::string& path) {
-       test::RewriteZipPart(path, kSheetPart, [](std::string xml) {
+       testing::RewriteZipPart(path, kSheetPart, [](std::string xml) {
          xml = ReplaceAll(xml, "<", "<x:");
          xml = ReplaceAll(xml, "<x:/", "</x:");
          xml = ReplaceAll(xml, "<x:?", "<?");
@@ -208,12 +208,12 @@ const Change kChanges[] = {
      false},
     {"StoredSheet",
      [](const std::string& path) {
-       test::WriteZipPart(path, kSheetPart, test::ReadZipPart(path, kSheetPart), false);
+       testing::WriteZipPart(path, kSheetPart, testing::ReadZipPart(path, kSheetPart), false);
      },
      false},
     {"LineEndsAndReferences",
      [](const std::string& path) {
-       test::RewriteZipPart(path, kStringsPart, [](std::string xml) {
+       testing::RewriteZipPart(path, kStringsPart, [](std::string xml) {
          xml = ReplaceAll(xml, "><", ">\r\n<");
          return ReplaceAll(xml, "spaced", "&#115;p&#x61;ced&#13;");
        });
@@ -221,9 +221,9 @@ const Change kChanges[] = {
      false},
     {"ValueCellsOutOfTheirPlace",  // read in one event only where a row expects them
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "<sheetData>",
+       testing::ReplaceInZipPart(path, kSheetPart, "<sheetData>",
                               "<sheetData><c r=\"Z1\"><v>7</v></c>");
-       test::ReplaceInZipPart(path, kSheetPart, "</c></row><row r=\"5\"",
+       testing::ReplaceInZipPart(path, kSheetPart, "</c></row><row r=\"5\"",
                               "</c><c r=\"D3\" t=\"str\"><v> padded </v></c>"
                               "<c r=\"E3\" t=\"b\"><v>0</v></c><c r=\"F3\" t=\"e\"><v></v></c>"
                               "<ext xmlns=\"urn:x\"><c r=\"G3\"><v>8</v></c></ext>"
@@ -233,47 +233,47 @@ const Change kChanges[] = {
     // Sound XML beyond the scanner: read again on the reference path.
     {"NameOutsideAscii",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "<sheetData>", "<é/><sheetData>");
+       testing::ReplaceInZipPart(path, kSheetPart, "<sheetData>", "<é/><sheetData>");
      },
      true},
     {"LatinEncoding",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
+       testing::ReplaceInZipPart(path, kSheetPart, "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
      },
      true},
     // Damaged: both fail alike.
     {"MalformedSheetAtTheEnd",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "</sheetData>", "</sheetDat>");
+       testing::ReplaceInZipPart(path, kSheetPart, "</sheetData>", "</sheetDat>");
      },
      true},
     {"UndefinedEntityInStrings",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kStringsPart, "spaced", "&nbsp;");
+       testing::ReplaceInZipPart(path, kStringsPart, "spaced", "&nbsp;");
      },
      true},
     {"DocumentTypeDeclaration",
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "?>", "?><!DOCTYPE worksheet>");
+       testing::ReplaceInZipPart(path, kSheetPart, "?>", "?><!DOCTYPE worksheet>");
      },
      true},
     {"RowsOutOfOrder",  // the sheet's own fault: found alike in the one fast pass
      [](const std::string& path) {
-       test::ReplaceInZipPart(path, kSheetPart, "<row r=\"3\"", "<row r=\"1\"");
+       testing::ReplaceInZipPart(path, kSheetPart, "<row r=\"3\"", "<row r=\"1\"");
      },
      false},
     {"DamagedDeflateData",
      [](const std::string& path) {
-       std::string bytes = test::ReadFile(path);
+       std::string bytes = testing::ReadWholeFile(path).value();
        const std::size_t sheet = bytes.find(kSheetPart);
        for (std::size_t i = sheet + 200; i < sheet + 260; ++i) bytes[i] ^= 0x5A;
-       test::WriteFile(path, bytes);
+       testing::WriteWholeFile(path, bytes);
      },
      true},
     {"TruncatedArchive",  // fails as it opens, before any part is read
      [](const std::string& path) {
-       const std::string bytes = test::ReadFile(path);
-       test::WriteFile(path, bytes.substr(0, bytes.size() - 300));
+       const std::string bytes = testing::ReadWholeFile(path).value();
+       testing::WriteWholeFile(path, bytes.substr(0, bytes.size() - 300));
      },
      false},
 };
@@ -281,7 +281,7 @@ const Change kChanges[] = {
 class XlsxFastPathChanged : public ::testing::TestWithParam<Change> {};
 
 TEST_P(XlsxFastPathChanged, ReadsAsTheReferencePathDoes) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("book.xlsx");
   WriteVaried(path, /*inline_strings=*/false, /*filler_rows=*/40);
   GetParam().apply(path);
@@ -302,19 +302,19 @@ INSTANTIATE_TEST_SUITE_P(Changes, XlsxFastPathChanged, ::testing::ValuesIn(kChan
 // is counted while the strings are read, with the same results, and the same
 // failures at the same calls, whichever of the two parts is damaged.
 TEST(XlsxFastPath, LargeStringsAndSheetReadAtOnceAsOneAfterTheOther) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("book.xlsx");
   WriteVaried(path, /*inline_strings=*/false, /*filler_rows=*/12000, /*unique_strings=*/true);
-  ASSERT_GT(test::ReadZipPart(path, kStringsPart).size(), 1u << 20);
-  ASSERT_GT(test::ReadZipPart(path, kSheetPart).size(), 4u << 20);
+  ASSERT_GT(testing::ReadZipPart(path, kStringsPart).size(), 1u << 20);
+  ASSERT_GT(testing::ReadZipPart(path, kSheetPart).size(), 4u << 20);
   EXPECT_EQ(ExpectSameReading(path), 0u);
   const std::string damaged_strings = dir.File("damaged_strings.xlsx");
   std::filesystem::copy_file(path, damaged_strings);
-  test::ReplaceInZipPart(damaged_strings, kStringsPart, "spaced", "&nbsp;");
+  testing::ReplaceInZipPart(damaged_strings, kStringsPart, "spaced", "&nbsp;");
   EXPECT_GT(ExpectSameReading(damaged_strings), 0u);
   const std::string damaged_sheet = dir.File("damaged_sheet.xlsx");
   std::filesystem::copy_file(path, damaged_sheet);
-  test::ReplaceInZipPart(damaged_sheet, kSheetPart, "</sheetData>", "</sheetDat>");
+  testing::ReplaceInZipPart(damaged_sheet, kSheetPart, "</sheetData>", "</sheetDat>");
   EXPECT_GT(ExpectSameReading(damaged_sheet), 0u);
   // Closed, and dropped, with the count still going.
   for (const bool close : {true, false}) {
@@ -328,7 +328,7 @@ TEST(XlsxFastPath, LargeStringsAndSheetReadAtOnceAsOneAfterTheOther) {
 // reads, and fail alike, whatever the order of the reads and however they mix
 // with reads of the text.
 TEST(XlsxFastPath, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("large.xlsx");
   WriteVaried(path, /*inline_strings=*/false, /*filler_rows=*/30000);
   auto reference_book = xlsx::OpenXlsxWorkbook(path, {}, ReadPath::kReference);

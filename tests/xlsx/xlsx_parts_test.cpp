@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "spreadsheet/xlsx/cell_reference.h"
-#include "spreadsheet/xlsx/iso_date.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/text_item.h"
@@ -140,39 +139,6 @@ TEST(XlsxSharedStrings, EveryItemReadsBackAcrossBlocksOfEveryWidth) {
   ASSERT_EQ(strings.size(), items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     ASSERT_EQ(strings.Get(i), items[i]) << "item " << i;
-  }
-}
-
-TEST(XlsxIsoDate, BecomesTheSerialOfTheDateSystem) {
-  struct Case {
-    const char* text;
-    bool date1904;
-    double serial;  // negative: not a date
-  };
-  const Case cases[] = {
-      {"2015-01-01", false, 42005},
-      {"2015-01-01T12:00:00", false, 42005.5},
-      {"2015-01-01T18:00:00.000Z", false, 42005.75},
-      {"2015-01-01T06:00:00+08:00", false, 42005.25},
-      {"1900-01-01", false, 1},
-      {"1900-02-28", false, 59},
-      {"1900-03-01", false, 61},
-      {"1904-01-01", true, 0},
-      {"2015-01-01", true, 42005 - 1462},
-      {"12:00:00", false, 0.5},
-      {"2015-02-29", false, -1},
-      {"2015-1-1", false, -1},
-      {"yesterday", false, -1},
-      {"2015-01-01T25:00:00", false, -1},
-  };
-  for (const Case& c : cases) {
-    const auto serial = IsoDateToSerial(c.text, c.date1904);
-    if (c.serial < 0) {
-      EXPECT_FALSE(serial) << c.text;
-    } else {
-      ASSERT_TRUE(serial) << c.text;
-      EXPECT_DOUBLE_EQ(*serial, c.serial) << c.text;
-    }
   }
 }
 

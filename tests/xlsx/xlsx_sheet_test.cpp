@@ -8,22 +8,22 @@
 
 #include "spreadsheet/file_spreadsheet.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
-#include "workbooks/sheet_reading.h"
-#include "workbooks/temp_dir.h"
-#include "workbooks/workbook_writer.h"
-#include "workbooks/zip_rewrite.h"
+#include "support/sheet_reading.h"
+#include "support/scratch_dir.h"
+#include "support/workbook_writer.h"
+#include "support/zip_rewrite.h"
 
 namespace tuvo {
 namespace {
 
-using test::FailureOf;
-using test::OpenActiveSheet;
-using test::TempDir;
-using test::WorkbookWriter;
+using testing::FailureOf;
+using testing::OpenActiveSheet;
+using testing::ScratchDir;
+using testing::WorkbookWriter;
 
 // Four tabs: a worksheet, a chart sheet, a hidden worksheet and the active
 // one, whose A1 names it.
-std::string WriteFourTabs(const TempDir& dir, int active) {
+std::string WriteFourTabs(const ScratchDir& dir, int active) {
   const std::string path = dir.File("tabs.xlsx");
   WorkbookWriter writer(path);
   lxw_worksheet* first = writer.AddSheet("First");
@@ -56,28 +56,28 @@ std::string WriteFourTabs(const TempDir& dir, int active) {
 }
 
 TEST(XlsxActiveSheet, IsTheFirstViewsTabCountingEverySheetEntry) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = WriteFourTabs(dir, 3);
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), path);
   EXPECT_EQ(open.Cell(1, 1), "last");
 
   // The hidden sheet counts as a tab, and Excel shows it when it is the active one.
-  test::ReplaceInZipPart(path, "xl/workbook.xml", "activeTab=\"3\"", "activeTab=\"2\"");
+  testing::ReplaceInZipPart(path, "xl/workbook.xml", "activeTab=\"3\"", "activeTab=\"2\"");
   EXPECT_EQ(OpenActiveSheet(FileSpreadsheetFactory(), path).Cell(1, 1), "hidden");
 
   // No activeTab: the first tab; so is an activeTab of -1, which files from
   // Excel have been seen to carry.
-  test::ReplaceInZipPart(path, "xl/workbook.xml", " activeTab=\"2\"", "");
+  testing::ReplaceInZipPart(path, "xl/workbook.xml", " activeTab=\"2\"", "");
   EXPECT_EQ(OpenActiveSheet(FileSpreadsheetFactory(), path).Cell(1, 1), "first");
-  test::ReplaceInZipPart(path, "xl/workbook.xml", "<workbookView ",
+  testing::ReplaceInZipPart(path, "xl/workbook.xml", "<workbookView ",
                          "<workbookView activeTab=\"-1\" ");
   EXPECT_EQ(OpenActiveSheet(FileSpreadsheetFactory(), path).Cell(1, 1), "first");
 }
 
 TEST(XlsxActiveSheet, OnlyTheFirstWorkbookViewCounts) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = WriteFourTabs(dir, 3);
-  test::RewriteZipPart(path, "xl/workbook.xml", [](std::string xml) {
+  testing::RewriteZipPart(path, "xl/workbook.xml", [](std::string xml) {
     const std::size_t end = xml.find("</bookViews>");
     xml.insert(end, "<workbookView activeTab=\"0\"/>");
     return xml;
@@ -86,7 +86,7 @@ TEST(XlsxActiveSheet, OnlyTheFirstWorkbookViewCounts) {
 }
 
 TEST(XlsxActiveSheet, ChartSheetOrTabBeyondTheSheetsFails) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = WriteFourTabs(dir, 1);
   auto app = CreateFileSpreadsheet();
   auto book = app->Open(path);
@@ -97,7 +97,7 @@ TEST(XlsxActiveSheet, ChartSheetOrTabBeyondTheSheetsFails) {
   EXPECT_NE(failure->description().find("sheet \"Chart\""), std::string::npos);
   EXPECT_NE(failure->description().find("chart sheet"), std::string::npos);
 
-  test::ReplaceInZipPart(path, "xl/workbook.xml", "activeTab=\"1\"", "activeTab=\"7\"");
+  testing::ReplaceInZipPart(path, "xl/workbook.xml", "activeTab=\"1\"", "activeTab=\"7\"");
   failure = FailureOf([&] { CreateFileSpreadsheet()->Open(path)->ActiveSheet(); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), SpreadsheetFailure::kCorrupt);
@@ -117,9 +117,9 @@ TEST(XlsxActiveSheet, DialogAndMacroSheetsAreNotWorksheets) {
       {"http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet", "a macro sheet"},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string path = WriteFourTabs(dir, 3);
-    test::RewriteZipPart(path, "xl/_rels/workbook.xml.rels", [&](std::string xml) {
+    testing::RewriteZipPart(path, "xl/_rels/workbook.xml.rels", [&](std::string xml) {
       // The active sheet's relationship (the fourth sheet's) takes the type.
       const std::string target = "Target=\"worksheets/sheet3.xml\"";
       const std::size_t at = xml.find(target);
@@ -137,7 +137,7 @@ TEST(XlsxActiveSheet, DialogAndMacroSheetsAreNotWorksheets) {
 }
 
 TEST(XlsxUsedRange, CountsValuesFormulasOwnStylesAndFormattedRows) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("range.xlsx");
   WorkbookWriter writer(path);
   lxw_worksheet* sheet = writer.AddSheet("Data");
@@ -164,7 +164,7 @@ TEST(XlsxUsedRange, CountsValuesFormulasOwnStylesAndFormattedRows) {
   EXPECT_EQ(range->last_column, 4);
 
   // The row count comes from the cells, not from the <dimension> the file claims.
-  test::RewriteZipPart(path, "xl/worksheets/sheet1.xml", [](std::string xml) {
+  testing::RewriteZipPart(path, "xl/worksheets/sheet1.xml", [](std::string xml) {
     const std::size_t begin = xml.find("<dimension ");
     xml.replace(begin, xml.find("/>", begin) + 2 - begin, "<dimension ref=\"A1:Z900\"/>");
     return xml;
@@ -173,7 +173,7 @@ TEST(XlsxUsedRange, CountsValuesFormulasOwnStylesAndFormattedRows) {
 }
 
 TEST(XlsxUsedRange, EmptySheetHasNoRows) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("empty.xlsx");
   WorkbookWriter writer(path);
   writer.AddSheet("Empty");
@@ -184,7 +184,7 @@ TEST(XlsxUsedRange, EmptySheetHasNoRows) {
 }
 
 TEST(XlsxUsedRange, LastRowAloneAllocatesNothingForTheRowsBefore) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("last-row.xlsx");
   WorkbookWriter writer(path);
   lxw_worksheet* sheet = writer.AddSheet("Data");
@@ -197,7 +197,7 @@ TEST(XlsxUsedRange, LastRowAloneAllocatesNothingForTheRowsBefore) {
 }
 
 // A sheet whose rows 1 to 5 hold "r<row>c<column>" in columns 1 to 3.
-std::string WriteGrid(const TempDir& dir) {
+std::string WriteGrid(const ScratchDir& dir) {
   const std::string path = dir.File("grid.xlsx");
   WorkbookWriter writer(path);
   lxw_worksheet* sheet = writer.AddSheet("Grid");
@@ -214,7 +214,7 @@ std::string WriteGrid(const TempDir& dir) {
 }
 
 TEST(XlsxReading, FollowsTheEnginesOrderAndRestartsForAnEarlierRow) {
-  TempDir dir;
+  ScratchDir dir;
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), WriteGrid(dir));
   EXPECT_EQ(open.Rows(), 5);
   EXPECT_EQ(open.Cell(1, 1), "r1c1");
@@ -238,9 +238,9 @@ TEST(XlsxReading, FollowsTheEnginesOrderAndRestartsForAnEarlierRow) {
 }
 
 TEST(XlsxReading, CellsAndRowsWithoutReferencesFollowThePreviousOne) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = WriteGrid(dir);
-  test::RewriteZipPart(path, "xl/worksheets/sheet1.xml", [](std::string xml) {
+  testing::RewriteZipPart(path, "xl/worksheets/sheet1.xml", [](std::string xml) {
     // Drop every r attribute of rows 1 and 2 and their cells; row 4 keeps its own.
     for (const char* r : {" r=\"1\"", " r=\"A1\"", " r=\"B1\"", " r=\"C1\"", " r=\"2\"",
                           " r=\"A2\"", " r=\"C2\"", " r=\"B4\"", " r=\"C4\""}) {
@@ -257,7 +257,7 @@ TEST(XlsxReading, CellsAndRowsWithoutReferencesFollowThePreviousOne) {
 }
 
 TEST(XlsxReading, CallsAfterCloseOrQuitFail) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = WriteGrid(dir);
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), path);
   EXPECT_EQ(open.Cell(1, 1), "r1c1");
@@ -285,7 +285,7 @@ TEST(XlsxReading, CallsAfterCloseOrQuitFail) {
 // Package parts are found through the relationships, whatever their names,
 // in either the transitional or the strict namespaces.
 TEST(XlsxPackage, FindsRenamedPartsAndReadsStrictNamespaces) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.File("renamed.xlsx");
   {
     WorkbookWriter writer(path);
@@ -294,16 +294,16 @@ TEST(XlsxPackage, FindsRenamedPartsAndReadsStrictNamespaces) {
     worksheet_write_number(sheet, 1, 0, 2.5, nullptr);
     writer.Close();
   }
-  test::RenameZipPart(path, "xl/workbook.xml", "book/main.xml");
-  test::RenameZipPart(path, "xl/_rels/workbook.xml.rels", "book/_rels/main.xml.rels");
-  test::RenameZipPart(path, "xl/worksheets/sheet1.xml", "sheets/first.xml");
-  test::RenameZipPart(path, "xl/sharedStrings.xml", "book/Strings.XML");
-  test::ReplaceInZipPart(path, "_rels/.rels", "xl/workbook.xml", "/book/main.xml");
-  test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "worksheets/sheet1.xml",
+  testing::RenameZipPart(path, "xl/workbook.xml", "book/main.xml");
+  testing::RenameZipPart(path, "xl/_rels/workbook.xml.rels", "book/_rels/main.xml.rels");
+  testing::RenameZipPart(path, "xl/worksheets/sheet1.xml", "sheets/first.xml");
+  testing::RenameZipPart(path, "xl/sharedStrings.xml", "book/Strings.XML");
+  testing::ReplaceInZipPart(path, "_rels/.rels", "xl/workbook.xml", "/book/main.xml");
+  testing::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "worksheets/sheet1.xml",
                          "../sheets/first.xml");
-  test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "sharedStrings.xml", "strings.xml");
-  test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "styles.xml", "../xl/styles.xml");
-  test::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "theme/theme1.xml",
+  testing::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "sharedStrings.xml", "strings.xml");
+  testing::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "styles.xml", "../xl/styles.xml");
+  testing::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "theme/theme1.xml",
                          "../xl/theme/theme1.xml");
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), path);
   EXPECT_EQ(open.Cell(1, 1), "shared");
@@ -324,7 +324,7 @@ TEST(XlsxPackage, FindsRenamedPartsAndReadsStrictNamespaces) {
   };
   for (const char* part : {"_rels/.rels", "book/main.xml", "book/_rels/main.xml.rels",
                            "sheets/first.xml", "book/Strings.XML", "xl/styles.xml"}) {
-    test::RewriteZipPart(path, part, to_strict);
+    testing::RewriteZipPart(path, part, to_strict);
   }
   auto strict = OpenActiveSheet(FileSpreadsheetFactory(), path);
   EXPECT_EQ(strict.Rows(), 2);

@@ -13,7 +13,7 @@
 #include "cli/cli.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/scratch_dir.h"
-#include "workbooks/sheet_reading.h"
+#include "support/sheet_reading.h"
 
 namespace tuvo::testing {
 namespace {
@@ -23,7 +23,7 @@ std::string XlsxFixture(const std::string& name) { return std::string(TUVO_XLSX_
 
 std::vector<std::string> ReadSheet(const std::string& path, int columns,
                                    std::optional<std::int32_t> max_rows = std::nullopt) {
-  return test::SheetCells(path, columns, max_rows);
+  return testing::SheetCells(path, columns, max_rows);
 }
 
 TEST(XmlSpreadsheet, ReadsAsTheXlsxReaderReadsTheOriginal) {

@@ -12,9 +12,10 @@
 
 #include "engine/cell_name.h"
 #include "engine/utf8.h"
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
+#include "spreadsheet/cell_text/iso_date.h"
+#include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/iso_date.h"
 #include "spreadsheet/xlsx/markup_guard.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
@@ -35,9 +36,7 @@ constexpr std::int64_t kMaxColumns = 16'384;
 // invoice workbook, and a bound on what a few bytes of repeat counts can cost.
 constexpr std::int64_t kMaxRepeatedCells = 20'000'000;
 
-[[noreturn]] void Fail(SpreadsheetFailure code, const std::string& text) {
-  throw SpreadsheetError(code, text);
-}
+using reading::Fail;
 
 struct Name {
   std::string_view ns;
@@ -310,9 +309,9 @@ class ContentReader {
   }
 
   std::string Where() const {
-    return file_ + ": sheet \"" + sheet_name + "\", cell " +
-           CellName(static_cast<std::int32_t>(std::min(row_ + 1, kMaxRows)),
-                    static_cast<std::int32_t>(std::min(column_ + 1, kMaxColumns)));
+    return reading::CellPlace(reading::SheetPlace(file_, sheet_name),
+                              static_cast<std::int32_t>(std::min(row_ + 1, kMaxRows)),
+                              static_cast<std::int32_t>(std::min(column_ + 1, kMaxColumns)));
   }
 
   double Number(const std::optional<std::string>& text) const {
@@ -336,7 +335,7 @@ class ContentReader {
     } else if (type_ == "currency") {
       cell_text::AppendNumericCellText(Number(value_), NumberFormatKind::kCurrency, date1904_, out);
     } else if (type_ == "date") {
-      const std::optional<double> serial = xlsx::IsoDateToSerial(date_value_.value_or(""), date1904_);
+      const std::optional<double> serial = cell_text::IsoDateToSerial(date_value_.value_or(""), date1904_);
       if (!serial) {
         Fail(SpreadsheetFailure::kCorrupt,
              Where() + ": the date \"" + date_value_.value_or("").substr(0, 40) + "\" cannot be read");
@@ -383,7 +382,8 @@ class ContentReader {
       repeated_cells_ += per_row * rows;
       if (repeated_cells_ > kMaxRepeatedCells) {
         Fail(SpreadsheetFailure::kTooLarge,
-             file_ + ": sheet \"" + sheet_name + "\": repeated rows and cells holding values come to more than " +
+             reading::SheetPrefix(file_, sheet_name) +
+                 "repeated rows and cells holding values come to more than " +
                  std::to_string(kMaxRepeatedCells) + " cells, the limit of this reader");
       }
       for (std::int64_t r = 0; r < rows; ++r) {

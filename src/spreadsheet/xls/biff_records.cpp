@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/spreadsheet_port.h"
+#include "spreadsheet/read_failure.h"
 #include "spreadsheet/xls/little_endian.h"
 #include "spreadsheet/xls/text_encoding.h"
 
@@ -22,11 +23,10 @@ bool RecordReader::Next(Record& out) {
   if (length > left) {
     char type_hex[8];
     std::snprintf(type_hex, sizeof type_hex, "%04X", type);
-    throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                           where_ + ": record 0x" + type_hex + " at offset " +
-                               std::to_string(offset_) + " claims " + std::to_string(length) +
-                               " bytes, but only " + std::to_string(left) +
-                               " remain in the stream");
+    reading::Fail(SpreadsheetFailure::kCorrupt, where_ + ": record 0x" + type_hex + " at offset " +
+                                                    std::to_string(offset_) + " claims " +
+                                                    std::to_string(length) + " bytes, but only " +
+                                                    std::to_string(left) + " remain in the stream");
   }
   out.type = type;
   out.offset = offset_;
@@ -51,8 +51,8 @@ ContinuedData ContinuedData::Collect(const Record& first, RecordReader& reader, 
 }
 
 void ContinuedData::Fail() const {
-  throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                         what_ + " ends early: its records hold fewer bytes than it describes");
+  reading::Fail(SpreadsheetFailure::kCorrupt,
+                what_ + " ends early: its records hold fewer bytes than it describes");
 }
 
 bool ContinuedData::Settle() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/spreadsheet_port.h"
+#include "spreadsheet/read_failure.h"
 #include "spreadsheet/xls/little_endian.h"
 #include "spreadsheet/xls/text_encoding.h"
 
@@ -61,8 +62,8 @@ bool CompoundFile::HasSignature(std::span<const std::uint8_t> bytes) {
 CompoundFile::CompoundFile(std::span<const std::uint8_t> bytes, std::string file)
     : bytes_(bytes), file_(std::move(file)) {
   if (!HasSignature(bytes_)) {
-    throw SpreadsheetError(SpreadsheetFailure::kNotAWorkbook,
-                           file_ + ": not a compound file (no D0 CF 11 E0 signature at the start)");
+    reading::Fail(SpreadsheetFailure::kNotAWorkbook,
+                  file_ + ": not a compound file (no D0 CF 11 E0 signature at the start)");
   }
   ReadHeaderAndFat();
   ReadDirectory();
@@ -70,7 +71,7 @@ CompoundFile::CompoundFile(std::span<const std::uint8_t> bytes, std::string file
 }
 
 void CompoundFile::Fail(const std::string& cause) const {
-  throw SpreadsheetError(SpreadsheetFailure::kCorrupt, file_ + ": damaged compound file: " + cause);
+  reading::Fail(SpreadsheetFailure::kCorrupt, file_ + ": damaged compound file: " + cause);
 }
 
 std::span<const std::uint8_t> CompoundFile::Sector(std::uint32_t sector) const {

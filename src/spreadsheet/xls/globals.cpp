@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/spreadsheet_port.h"
+#include "spreadsheet/read_failure.h"
 #include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xls/little_endian.h"
 #include "spreadsheet/xls/text_encoding.h"
@@ -21,9 +22,8 @@ std::string Hex16(std::uint16_t value) {
 }
 
 [[noreturn]] void Corrupt(const std::string& where, const Record& r, const std::string& cause) {
-  throw SpreadsheetError(
-      SpreadsheetFailure::kCorrupt,
-      where + ": record " + Hex16(r.type) + " at offset " + std::to_string(r.offset) + " " + cause);
+  reading::Fail(SpreadsheetFailure::kCorrupt, where + ": record " + Hex16(r.type) + " at offset " +
+                                                  std::to_string(r.offset) + " " + cause);
 }
 
 void RequireSize(const std::string& where, const Record& r, std::size_t size, const char* name) {
@@ -41,24 +41,23 @@ BiffVersion BiffVersionOf(const Record& bof, const std::string& where) {
     const char* name = bof.type == record::kBof2   ? "2.x (BIFF2)"
                        : bof.type == record::kBof3 ? "3.0 (BIFF3)"
                                                    : "4.0 (BIFF4)";
-    throw SpreadsheetError(
-        SpreadsheetFailure::kUnsupported,
-        where + ": an Excel " + std::string(name) +
-            " file; only Excel 5.0 and later workbooks (BIFF5, BIFF8) can be read");
+    reading::Fail(SpreadsheetFailure::kUnsupported,
+                  where + ": an Excel " + std::string(name) +
+                      " file; only Excel 5.0 and later workbooks (BIFF5, BIFF8) can be read");
   }
   if (bof.type != record::kBof || bof.data.size() < 4) {
-    throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                           where + ": expected a BOF record at offset " +
-                               std::to_string(bof.offset) + ", found record " + Hex16(bof.type) +
-                               " of " + std::to_string(bof.data.size()) + " bytes");
+    reading::Fail(SpreadsheetFailure::kCorrupt, where + ": expected a BOF record at offset " +
+                                                    std::to_string(bof.offset) + ", found record " +
+                                                    Hex16(bof.type) + " of " +
+                                                    std::to_string(bof.data.size()) + " bytes");
   }
   const std::uint16_t version = ReadU16(bof.data.data());
   if (version == 0x0600) return BiffVersion::kBiff8;
   if (version == 0x0500) return BiffVersion::kBiff5;
-  throw SpreadsheetError(SpreadsheetFailure::kUnsupported,
-                         where + ": BIFF version " + Hex16(version) +
-                             " is not one this reader knows (expected 0x0500 for Excel 5.0/95 or "
-                             "0x0600 for Excel 97-2003)");
+  reading::Fail(SpreadsheetFailure::kUnsupported,
+                where + ": BIFF version " + Hex16(version) +
+                    " is not one this reader knows (expected 0x0500 for Excel 5.0/95 or "
+                    "0x0600 for Excel 97-2003)");
 }
 
 WorkbookGlobals ReadGlobals(std::span<const std::uint8_t> stream, const std::string& file) {
@@ -71,25 +70,24 @@ WorkbookGlobals ReadGlobals(std::span<const std::uint8_t> stream, const std::str
     RecordReader reader(stream, 0, where);
     Record r;
     if (!reader.Next(r)) {
-      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                             where + " is empty (" + std::to_string(stream.size()) + " bytes)");
+      reading::Fail(SpreadsheetFailure::kCorrupt,
+                    where + " is empty (" + std::to_string(stream.size()) + " bytes)");
     }
     g.version = BiffVersionOf(r, where);
     const std::uint16_t substream = ReadU16(r.data.data() + 2);
     if (substream == kBofWorkspace) {
-      throw SpreadsheetError(
-          SpreadsheetFailure::kUnsupported,
-          file + ": an Excel workspace file, which lists workbooks but holds no sheets");
+      reading::Fail(SpreadsheetFailure::kUnsupported,
+                    file + ": an Excel workspace file, which lists workbooks but holds no sheets");
     }
     if (substream != kBofGlobals) {
-      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                             where + " begins with a BOF record of substream type " +
-                                 Hex16(substream) + ", expected the workbook globals (0x0005)");
+      reading::Fail(SpreadsheetFailure::kCorrupt,
+                    where + " begins with a BOF record of substream type " + Hex16(substream) +
+                        ", expected the workbook globals (0x0005)");
     }
     g.code_page = g.version == BiffVersion::kBiff8 ? 1200 : 1252;
     while (reader.Next(r) && r.type != record::kEof) {
       if (r.type == record::kFilePass) {
-        throw SpreadsheetError(
+        reading::Fail(
             SpreadsheetFailure::kEncrypted,
             file +
                 ": the workbook is encrypted (protected by a password to open); it cannot be "
@@ -100,9 +98,9 @@ WorkbookGlobals ReadGlobals(std::span<const std::uint8_t> stream, const std::str
   }
   const CodePage code_page(g.code_page);
   if (g.version == BiffVersion::kBiff5 && !code_page.Supported()) {
-    throw SpreadsheetError(SpreadsheetFailure::kUnsupported,
-                           file + ": the workbook's text is in code page " +
-                               std::to_string(g.code_page) + ", which this system cannot convert");
+    reading::Fail(SpreadsheetFailure::kUnsupported,
+                  file + ": the workbook's text is in code page " + std::to_string(g.code_page) +
+                      ", which this system cannot convert");
   }
 
   std::map<std::uint16_t, std::string> format_codes;  // FORMAT index -> code (UTF-8)
@@ -116,11 +114,10 @@ WorkbookGlobals ReadGlobals(std::span<const std::uint8_t> stream, const std::str
       case record::kBoundSheet: {
         RequireSize(where, r, 7, "BoundSheet8");
         if (g.sheets.size() == kMaxSheets) {
-          throw SpreadsheetError(SpreadsheetFailure::kTooLarge,
-                                 where + ": the workbook lists more than " +
-                                     std::to_string(kMaxSheets) + " sheets");
+          reading::Fail(SpreadsheetFailure::kTooLarge, where + ": the workbook lists more than " +
+                                                           std::to_string(kMaxSheets) + " sheets");
         }
-        SheetEntry sheet;
+        BoundSheet sheet;
         sheet.bof_offset = ReadU32(r.data.data());
         sheet.kind = r.data[5];
         const std::uint8_t count = r.data[6];

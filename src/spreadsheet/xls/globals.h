@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 #include "spreadsheet/xls/shared_string_table.h"
 
 namespace tuvo::xls {
@@ -26,7 +26,8 @@ enum class SheetKind : std::uint8_t {
   kVbaModule = 6,
 };
 
-struct SheetEntry {
+// A sheet as the workbook globals list it (a BoundSheet8 record).
+struct BoundSheet {
   std::u16string name;
   std::uint32_t bof_offset = 0;  // of the sheet's BOF record in the workbook stream
   std::uint8_t kind = 0;         // BoundSheet8.dt, see SheetKind
@@ -34,7 +35,7 @@ struct SheetEntry {
 
 struct WorkbookGlobals {
   BiffVersion version = BiffVersion::kBiff8;
-  std::vector<SheetEntry> sheets;  // every sheet in tab order, hidden ones included
+  std::vector<BoundSheet> sheets;  // every sheet in tab order, hidden ones included
   std::uint32_t active_tab = 0;    // Window1.itabCur of the first window; 0 without one
   bool date1904 = false;
   std::uint16_t code_page = 1252;

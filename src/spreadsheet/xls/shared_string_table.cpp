@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/spreadsheet_port.h"
+#include "spreadsheet/read_failure.h"
 #include "spreadsheet/xls/little_endian.h"
 
 namespace tuvo::xls {
@@ -30,13 +31,12 @@ void SharedStringTable::Read(const Record& sst, RecordReader& reader, const std:
         chars_.resize(before);
         break;
       }
-      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                             what + " ends inside string " + std::to_string(ends_.size() + 1) +
-                                 " of the " + std::to_string(claimed) + " it claims");
+      reading::Fail(SpreadsheetFailure::kCorrupt,
+                    what + " ends inside string " + std::to_string(ends_.size() + 1) + " of the " +
+                        std::to_string(claimed) + " it claims");
     }
     if (chars_.size() > std::numeric_limits<std::uint32_t>::max()) {
-      throw SpreadsheetError(SpreadsheetFailure::kTooLarge,
-                             what + " holds more than 4 billion characters");
+      reading::Fail(SpreadsheetFailure::kTooLarge, what + " holds more than 4 billion characters");
     }
     ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
   }

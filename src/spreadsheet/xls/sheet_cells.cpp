@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "engine/spreadsheet_port.h"
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
+#include "spreadsheet/read_failure.h"
 #include "spreadsheet/xls/biff_records.h"
 #include "spreadsheet/xls/little_endian.h"
 
@@ -135,29 +136,28 @@ void SheetCells::UseRow(std::uint32_t row) {
 
 void SheetCells::Walk(bool index) {
   if (bof_offset_ >= stream_.size()) {
-    throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                           where_ + ": the sheet is said to start at offset " +
-                               std::to_string(bof_offset_) +
-                               ", beyond the end of the workbook stream (" +
-                               std::to_string(stream_.size()) + " bytes)");
+    reading::Fail(SpreadsheetFailure::kCorrupt, where_ + ": the sheet is said to start at offset " +
+                                                    std::to_string(bof_offset_) +
+                                                    ", beyond the end of the workbook stream (" +
+                                                    std::to_string(stream_.size()) + " bytes)");
   }
   RecordReader reader(stream_, bof_offset_, where_);
   Record r;
   if (!reader.Next(r) || r.type != record::kBof || r.data.size() < 4) {
-    throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                           where_ + ": no BOF record at offset " + std::to_string(bof_offset_) +
-                               ", where the workbook's sheet list says the sheet begins");
+    reading::Fail(SpreadsheetFailure::kCorrupt,
+                  where_ + ": no BOF record at offset " + std::to_string(bof_offset_) +
+                      ", where the workbook's sheet list says the sheet begins");
   }
   const std::uint16_t substream = ReadU16(r.data.data() + 2);
   if (substream == kBofChart || substream == kBofMacroSheet) {
-    throw SpreadsheetError(SpreadsheetFailure::kNotAWorksheet,
-                           where_ + " is a " + (substream == kBofChart ? "chart" : "macro") +
-                               " sheet, not a worksheet");
+    reading::Fail(SpreadsheetFailure::kNotAWorksheet,
+                  where_ + " is a " + (substream == kBofChart ? "chart" : "macro") +
+                      " sheet, not a worksheet");
   }
   if (substream != kBofWorksheet) {
-    throw SpreadsheetError(SpreadsheetFailure::kNotAWorksheet,
-                           where_ + " is not a worksheet (its BOF record names substream type " +
-                               Hex16(substream) + ")");
+    reading::Fail(SpreadsheetFailure::kNotAWorksheet,
+                  where_ + " is not a worksheet (its BOF record names substream type " +
+                      Hex16(substream) + ")");
   }
 
   first_record_ = r.offset + 4 + r.data.size();
@@ -192,11 +192,11 @@ void SheetCells::Walk(bool index) {
     if (depth != 1) continue;
     const std::size_t minimum = MinimumSize(r.type);
     if (r.data.size() < minimum) {
-      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                             where_ + ": cell record " + Hex16(r.type) + " at offset " +
-                                 std::to_string(r.offset) + " of the workbook stream holds " +
-                                 std::to_string(r.data.size()) + " bytes, expected at least " +
-                                 std::to_string(minimum));
+      reading::Fail(SpreadsheetFailure::kCorrupt,
+                    where_ + ": cell record " + Hex16(r.type) + " at offset " +
+                        std::to_string(r.offset) + " of the workbook stream holds " +
+                        std::to_string(r.data.size()) + " bytes, expected at least " +
+                        std::to_string(minimum));
     }
     const std::uint8_t* d = r.data.data();
     switch (r.type) {
@@ -239,8 +239,8 @@ void SheetCells::Walk(bool index) {
         break;
       case record::kWsBool:
         if (!r.data.empty() && (d[0] & kWsBoolDialog)) {
-          throw SpreadsheetError(SpreadsheetFailure::kNotAWorksheet,
-                                 where_ + " is a dialog sheet, not a worksheet");
+          reading::Fail(SpreadsheetFailure::kNotAWorksheet,
+                        where_ + " is a dialog sheet, not a worksheet");
         }
         break;
       default:
@@ -266,7 +266,7 @@ std::int32_t SheetCells::UsedRowCount() const {
   return last_row_ < 0 ? 0 : static_cast<std::int32_t>(last_row_ - first_row_ + 1);
 }
 
-std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) const {
+std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) {
   const std::vector<Cell>* cells = &cells_;
   std::uint32_t key = row << 16 | column;
   std::size_t* cursor = &cursor_;
@@ -297,7 +297,7 @@ std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) const {
   return (*cells)[index].offset;
 }
 
-void SheetCells::CollectRow(std::uint32_t row) const {
+void SheetCells::CollectRow(std::uint32_t row) {
   if (row_ > static_cast<std::int64_t>(row)) {
     next_record_ = first_record_;  // an earlier row: from the top again
     next_depth_ = 1;
@@ -350,7 +350,7 @@ void SheetCells::CollectRow(std::uint32_t row) const {
   next_depth_ = 1;
 }
 
-bool SheetCells::HoldsNumber(std::uint32_t row, std::uint32_t column) const {
+bool SheetCells::HoldsNumber(std::uint32_t row, std::uint32_t column) {
   if (row > 0xFFFF || column > 0xFFFF) return false;
   const std::size_t offset = Find(row, column);
   if (offset == SIZE_MAX) return false;
@@ -362,7 +362,7 @@ bool SheetCells::HoldsNumber(std::uint32_t row, std::uint32_t column) const {
 
 void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
                                 const WorkbookGlobals& globals, const CodePage& code_page,
-                                std::u16string& out) const {
+                                std::u16string& out) {
   if (row > 0xFFFF || column > 0xFFFF) return;
   const std::size_t offset = Find(row, column);
   if (offset == SIZE_MAX) return;
@@ -372,9 +372,8 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
   const std::uint8_t* d = data.data();
   // The cell's name for descriptions, built only when one is needed.
   const auto cell = [&] {
-    return where_ + ", cell " +
-           cell_text::CellName(static_cast<std::int32_t>(row) + 1,
-                               static_cast<std::int32_t>(column) + 1);
+    return reading::CellPlace(where_, static_cast<std::int32_t>(row) + 1,
+                              static_cast<std::int32_t>(column) + 1);
   };
   const auto number_kind = [&](std::uint16_t xf) {
     return xf < globals.xf_number_kinds.size() ? globals.xf_number_kinds[xf]
@@ -383,10 +382,11 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
   const auto append_number = [&](double value, std::uint16_t xf) {
     // As in the .xlsx reader: a cell holds finite numbers only.
     if (!std::isfinite(value)) {
-      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                             cell() + ": the stored number " +
-                                 (std::isnan(value) ? "NaN" : value < 0 ? "-infinity" : "infinity") +
-                                 " is not a number a cell can hold");
+      reading::Fail(SpreadsheetFailure::kCorrupt, cell() + ": the stored number " +
+                                                      (std::isnan(value) ? "NaN"
+                                                       : value < 0       ? "-infinity"
+                                                                         : "infinity") +
+                                                      " is not a number a cell can hold");
     }
     cell_text::AppendNumericCellText(value, number_kind(xf), globals.date1904, out);
   };
@@ -409,16 +409,16 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
     // STRING record is never continued in BIFF5.
     const std::span<const std::uint8_t> field = record_data.subspan(at);
     if (field.size() < 2) {
-      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                             cell() + ": the cell's text is missing from its record");
+      reading::Fail(SpreadsheetFailure::kCorrupt,
+                    cell() + ": the cell's text is missing from its record");
     }
     const std::uint16_t count = ReadU16(field.data());
     const std::size_t bytes = code_page.ByteCount(field.subspan(2), count);
     if (bytes == SIZE_MAX) {
-      throw SpreadsheetError(SpreadsheetFailure::kCorrupt,
-                             cell() + ": the cell's text claims " + std::to_string(count) +
-                                 " characters, but its record holds only " +
-                                 std::to_string(field.size() - 2) + " bytes");
+      reading::Fail(SpreadsheetFailure::kCorrupt, cell() + ": the cell's text claims " +
+                                                      std::to_string(count) +
+                                                      " characters, but its record holds only " +
+                                                      std::to_string(field.size() - 2) + " bytes");
     }
     code_page.Append(field.subspan(2, bytes), out);
   };
@@ -427,10 +427,10 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
     case record::kLabelSst: {
       const std::uint32_t string_index = ReadU32(d + 6);
       if (string_index >= globals.strings.size()) {
-        throw SpreadsheetError(
-            SpreadsheetFailure::kCorrupt,
-            cell() + ": the cell refers to shared string " + std::to_string(string_index) +
-                ", but the shared string table holds " + std::to_string(globals.strings.size()));
+        reading::Fail(SpreadsheetFailure::kCorrupt, cell() + ": the cell refers to shared string " +
+                                                        std::to_string(string_index) +
+                                                        ", but the shared string table holds " +
+                                                        std::to_string(globals.strings.size()));
       }
       out.append(globals.strings.at(string_index));
       return;
@@ -453,7 +453,7 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
     }
     case record::kBoolErr:
       if (d[7] != 0) {
-        throw SpreadsheetError(
+        reading::Fail(
             SpreadsheetFailure::kCellValue,
             cell() + ": the cell holds the error value " + ErrorText(d[6]) + ", which has no text",
             FileFinding::kNone, ErrorText(d[6]));
@@ -485,7 +485,7 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
         append_string(r.data, 0, &text);
         return;
       }
-      throw SpreadsheetError(
+      reading::Fail(
           SpreadsheetFailure::kCellValue,
           cell() + ": the cell's formula has a text result, but no STRING record holds it");
     }
@@ -493,16 +493,16 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
       cell_text::AppendBooleanText(d[8] != 0, out);
       return;
     case 2:
-      throw SpreadsheetError(SpreadsheetFailure::kCellValue,
-                             cell() + ": the cell's formula gives the error value " +
-                                 ErrorText(d[8]) + ", which has no text",
-                             FileFinding::kNone, ErrorText(d[8]));
+      reading::Fail(SpreadsheetFailure::kCellValue,
+                    cell() + ": the cell's formula gives the error value " + ErrorText(d[8]) +
+                        ", which has no text",
+                    FileFinding::kNone, ErrorText(d[8]));
     case 3:  // an empty string
       return;
     default:
-      throw SpreadsheetError(SpreadsheetFailure::kCellValue,
-                             cell() + ": the cell's formula has a stored result of unknown type " +
-                                 std::to_string(d[6]));
+      reading::Fail(SpreadsheetFailure::kCellValue,
+                    cell() + ": the cell's formula has a stored result of unknown type " +
+                        std::to_string(d[6]));
   }
 }
 

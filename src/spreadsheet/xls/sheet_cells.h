@@ -41,11 +41,11 @@ class SheetCells {
   // for an empty cell). Raises kCellValue for an error value or a formula
   // without a usable result, kCorrupt for a damaged cell record.
   void AppendCellText(std::uint32_t row, std::uint32_t column, const WorkbookGlobals& globals,
-                      const CodePage& code_page, std::u16string& out) const;
+                      const CodePage& code_page, std::u16string& out);
 
   // True when cell (row, column), both from 0, holds a number: a NUMBER, RK or
   // MULRK record, or a formula whose cached result is a number.
-  bool HoldsNumber(std::uint32_t row, std::uint32_t column) const;
+  bool HoldsNumber(std::uint32_t row, std::uint32_t column);
 
   // Whether the cell records came in order (and are read through the cursor).
   bool ordered() const { return ordered_; }
@@ -62,9 +62,9 @@ class SheetCells {
   void Add(std::uint32_t row, std::uint32_t column, std::size_t offset);
   void UseRow(std::uint32_t row);
   // The offset of the record holding cell (row, column), or SIZE_MAX.
-  std::size_t Find(std::uint32_t row, std::uint32_t column) const;
+  std::size_t Find(std::uint32_t row, std::uint32_t column);
   // Collects the records of `row` into row_cells_ (the cursor moves on).
-  void CollectRow(std::uint32_t row) const;
+  void CollectRow(std::uint32_t row);
 
   std::span<const std::uint8_t> stream_;
   std::size_t bof_offset_;
@@ -75,15 +75,15 @@ class SheetCells {
 
   // Unordered records: every cell, sorted by key; where the last lookup ended.
   std::vector<Cell> cells_;
-  mutable std::size_t cursor_ = 0;
+  std::size_t cursor_ = 0;
 
   // Ordered records: the cells of one row, by column, and where the records
   // of the rows after it begin.
-  mutable std::int64_t row_ = -1;
-  mutable std::vector<Cell> row_cells_;  // key: the column
-  mutable std::size_t row_cursor_ = 0;   // in row_cells_, where the last lookup ended
-  mutable std::size_t next_record_ = 0;
-  mutable int next_depth_ = 1;  // charts embedded in the sheet nest BOF..EOF blocks
+  std::int64_t row_ = -1;
+  std::vector<Cell> row_cells_;  // key: the column
+  std::size_t row_cursor_ = 0;   // in row_cells_, where the last lookup ended
+  std::size_t next_record_ = 0;
+  int next_depth_ = 1;  // charts embedded in the sheet nest BOF..EOF blocks
   std::int64_t first_row_ = -1;
   std::int64_t last_row_ = -1;
 };

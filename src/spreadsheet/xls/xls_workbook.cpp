@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "spreadsheet/page_buffer.h"
+#include "spreadsheet/read_failure.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
+#include "spreadsheet/xls/old_excel.h"
+#include "spreadsheet/xls/page_buffer.h"
 #include "spreadsheet/xls/sheet_cells.h"
 #include "spreadsheet/xls/text_encoding.h"
 
@@ -84,8 +86,8 @@ class XlsWorkbook final : public Workbook {
                                  std::to_string(sheets.size()) +
                                  (sheets.size() == 1 ? " sheet" : " sheets"));
     }
-    const SheetEntry& sheet = sheets[tab];
-    const std::string where = book_->file + ": sheet \"" + Utf8(sheet.name) + "\"";
+    const BoundSheet& sheet = sheets[tab];
+    const std::string where = reading::SheetPlace(book_->file, Utf8(sheet.name));
     if (sheet.kind != static_cast<std::uint8_t>(SheetKind::kWorksheet)) {
       throw SpreadsheetError(
           SpreadsheetFailure::kNotAWorksheet,
@@ -102,18 +104,11 @@ class XlsWorkbook final : public Workbook {
   std::shared_ptr<Book> book_;
 };
 
-// A bare BIFF2-4 stream: a BOF record of one of those versions at the start.
-bool IsOldExcelFile(std::span<const std::uint8_t> head) {
-  return head.size() >= 4 && head[0] == 0x09 &&
-         (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) && head[3] == 0x00 &&
-         head[2] >= 4 && head[2] <= 16;
-}
-
 // Opens the workbook in `file_bytes`, which the workbook keeps.
 std::unique_ptr<Workbook> OpenOwnedBytes(PageBuffer file_bytes, const std::string& name) {
   const std::span<const std::uint8_t> bytes = file_bytes.bytes();
   if (!CompoundFile::HasSignature(bytes)) {
-    if (IsOldExcelFile(bytes)) {
+    if (OldExcelVersion(bytes) != nullptr) {
       // Excel 2.x to 4.0 wrote their records straight into the file.
       RecordReader reader(bytes, 0, name);
       Record bof;
@@ -163,10 +158,6 @@ std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t>
   return OpenOwnedBytes(std::move(copy), name);
 }
 
-}  // namespace tuvo::xls
-
-namespace tuvo {
-
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   platform::InputFile file;
   if (!file.Open(path)) {
@@ -187,7 +178,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   }
   // The whole file in one buffer; a file that changes size while it is read
   // is read as far as it goes, up to the size it had.
-  PageBuffer bytes(static_cast<std::size_t>(status->size));
+  xls::PageBuffer bytes(static_cast<std::size_t>(status->size));
   std::size_t got = 0;
   while (got < bytes.size()) {
     const std::int64_t n = file.Read(bytes.data() + got, bytes.size() - got);
@@ -200,4 +191,4 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path) {
   return xls::OpenOwnedBytes(std::move(bytes), path);
 }
 
-}  // namespace tuvo
+}  // namespace tuvo::xls

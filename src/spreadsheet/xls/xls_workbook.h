@@ -31,10 +31,6 @@ inline constexpr std::uint64_t kMaxFileSize = 512ull << 20;
 std::unique_ptr<Workbook> OpenXlsWorkbookFromBytes(std::span<const std::uint8_t> bytes,
                                                    const std::string& name);
 
-}  // namespace tuvo::xls
-
-namespace tuvo {
-
 // Opens the .xls workbook at `path`. Raises SpreadsheetError: kCannotOpen when
 // the file cannot be read, kNotAWorkbook when it is no Excel workbook,
 // kEncrypted for a password-protected workbook (also an encrypted .xlsx, which
@@ -42,4 +38,4 @@ namespace tuvo {
 // for a damaged file, kTooLarge past kMaxFileSize.
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::string& path);
 
-}  // namespace tuvo
+}  // namespace tuvo::xls

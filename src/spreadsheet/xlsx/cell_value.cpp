@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "spreadsheet/cell_text.h"
-#include "spreadsheet/xlsx/iso_date.h"
+#include "spreadsheet/cell_text/cell_text.h"
+#include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/xlsx/text_item.h"
 #include "spreadsheet/xlsx/xlsx_errors.h"
 
@@ -105,7 +105,7 @@ void AppendCellValueText(const SheetRow& row, const CellRecord& cell, std::int32
       return;
     }
     case CellKind::kIsoDate: {
-      const auto serial = IsoDateToSerial(row.Raw(cell), context.date1904);
+      const auto serial = cell_text::IsoDateToSerial(row.Raw(cell), context.date1904);
       if (!serial) {
         fail(SpreadsheetFailure::kCorrupt,
              "the stored date \"" + Excerpt(row.Raw(cell)) + "\" is not an ISO 8601 date");

@@ -8,7 +8,7 @@
 // On the fast path the part is inflated by PartInflater (on a thread of its
 // own when it is large) and parsed by XmlScanner; anything they do not accept
 // raises FastPathFailure, and the caller reads the part again on the
-// reference path (sheet_reader.h).
+// reference path (ReadFastOrReference, fast_path.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/text_item.h"
 
+#include "engine/utf8.h"
 #include "spreadsheet/xlsx/fast_path.h"
 
 namespace tuvo::xlsx {
@@ -44,44 +45,15 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
       push(static_cast<char16_t>(*p++));
       continue;
     }
-    std::uint32_t cp = 0;
-    int extra = 0;
-    std::uint32_t min = 0;
-    if ((*p & 0xE0) == 0xC0) {
-      cp = *p & 0x1Fu;
-      extra = 1;
-      min = 0x80;
-    } else if ((*p & 0xF0) == 0xE0) {
-      cp = *p & 0x0Fu;
-      extra = 2;
-      min = 0x800;
-    } else if ((*p & 0xF8) == 0xF0) {
-      cp = *p & 0x07u;
-      extra = 3;
-      min = 0x10000;
-    } else {
+    const Utf8Character sequence = DecodeUtf8Sequence(p, end);
+    if (sequence.length == 0) {
       push(u'\uFFFD');
+      if (sequence.cut_short) break;
       ++p;
       continue;
     }
-    if (end - p <= extra) {
-      push(u'\uFFFD');
-      break;
-    }
-    bool ok = true;
-    for (int i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (p[i] & 0x3Fu);
-    }
-    if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      push(u'\uFFFD');
-      ++p;
-      continue;
-    }
-    p += extra + 1;
+    p += sequence.length;
+    std::uint32_t cp = sequence.code_point;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       push(static_cast<char16_t>(0xD800 + (cp >> 10)));

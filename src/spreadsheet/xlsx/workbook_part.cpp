@@ -55,7 +55,7 @@ class WorkbookHandler : public XmlHandler {
                                                 "the workbook lists more than " +
                                                 std::to_string(kMaxSheets) + " sheets");
       }
-      SheetEntry entry;
+      WorkbookSheet entry;
       if (const char* name = attributes.Find("name")) entry.name = name;
       if (const char* id = attributes.Find(Ns::kOfficeRel, "id")) entry.relationship_id = id;
       result.sheets.push_back(std::move(entry));

@@ -11,7 +11,8 @@
 
 namespace tuvo::xlsx {
 
-struct SheetEntry {
+// A sheet as the workbook part lists it (a <sheet> element).
+struct WorkbookSheet {
   std::string name;
   std::string relationship_id;  // r:id, names the sheet's part in the workbook's relationships
 };
@@ -19,7 +20,7 @@ struct SheetEntry {
 struct WorkbookPart {
   // Every <sheet> entry in tab order: worksheets, chart, dialog and macro
   // sheets, hidden ones included.
-  std::vector<SheetEntry> sheets;
+  std::vector<WorkbookSheet> sheets;
   // The first workbookView's activeTab: a zero-based index into `sheets`.
   // 0 when absent, and also when it is not a number or negative (-1 has been
   // seen in files Excel opens); it may still lie beyond the last sheet.

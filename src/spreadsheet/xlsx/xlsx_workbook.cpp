@@ -82,7 +82,7 @@ void StartCountingActiveSheet(WorkbookState& state, const std::string& strings_p
   const ZipPackage& zip = *state.package;
   const auto& sheets = state.workbook.sheets;
   if (state.workbook.active_tab >= sheets.size()) return;
-  const SheetEntry& entry = sheets[state.workbook.active_tab];
+  const WorkbookSheet& entry = sheets[state.workbook.active_tab];
   const Relationship* relationship =
       FindRelationshipById(state.relationships, entry.relationship_id);
   if (relationship == nullptr || relationship->kind != RelationshipKind::kWorksheet ||
@@ -249,7 +249,7 @@ class XlsxWorkbook : public Workbook {
                std::to_string(tab) + " (counted from 0), but the workbook has " +
                std::to_string(sheets.size()) + " sheet" + (sheets.size() == 1 ? "" : "s"));
     }
-    const SheetEntry& entry = sheets[tab];
+    const WorkbookSheet& entry = sheets[tab];
     const Relationship* relationship =
         FindRelationshipById(state_->relationships, entry.relationship_id);
     if (relationship == nullptr) {

@@ -159,6 +159,39 @@ inline const char* SkipSpaces(const char* p) {
   return p;
 }
 
+// Passes the characters of XML from `p` to the first `terminator` ("--",
+// "?>", "]]>") and returns where it starts; nullptr when the window ends
+// before it is whole, for more bytes. Gives up with `not_a_character` on a
+// byte that is not a character of XML.
+inline const char* ScanToTerminator(const char* p, const char* end, std::string_view terminator,
+                                    const char* not_a_character) {
+  const char lead = terminator[0];
+  const auto length = static_cast<std::ptrdiff_t>(terminator.size());
+  for (;;) {
+    if (p == end) return nullptr;
+    const char c = *p;
+    if (c == lead) {
+      if (end - p < length) return nullptr;
+      if (std::memcmp(p, terminator.data(), terminator.size()) == 0) return p;
+      ++p;
+      continue;
+    }
+    if (Is(c, kChar)) {
+      ++p;
+      continue;
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const int n = Utf8Sequence(p, end);
+      if (n > 0) {
+        p += n;
+        continue;
+      }
+      if (n < 0) return nullptr;
+    }
+    GiveUp(not_a_character);
+  }
+}
+
 }  // namespace
 
 XmlScanner::XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t window,
@@ -852,37 +885,12 @@ XmlScanner::Step XmlScanner::EndTag() {
 }
 
 XmlScanner::Step XmlScanner::Comment() {
-  const char* p = pos_ + 4;
   const char* const end = end_;
-  for (;;) {
-    if (p == end) return Step::kMore;
-    const char c = *p;
-    if (c == '-') {
-      if (end - p < 2) return Step::kMore;
-      if (p[1] == '-') {
-        if (end - p < 3) return Step::kMore;
-        if (p[2] != '>') GiveUp("-- inside a comment");
-        p += 3;
-        break;
-      }
-      ++p;
-      continue;
-    }
-    if (Is(c, kChar)) {
-      ++p;
-      continue;
-    }
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      const int n = Utf8Sequence(p, end);
-      if (n > 0) {
-        p += n;
-        continue;
-      }
-      if (n < 0) return Step::kMore;
-    }
-    GiveUp("a byte that is not a character of XML in a comment");
-  }
-  pos_ = const_cast<char*>(p);
+  const char* p =
+      ScanToTerminator(pos_ + 4, end, "--", "a byte that is not a character of XML in a comment");
+  if (p == nullptr || end - p < 3) return Step::kMore;
+  if (p[2] != '>') GiveUp("-- inside a comment");
+  pos_ = const_cast<char*>(p + 3);
   return Step::kDone;
 }
 
@@ -906,65 +914,20 @@ XmlScanner::Step XmlScanner::ProcessingInstruction() {
   } else if (!Is(*p, kSpace)) {
     GiveUp("a malformed processing instruction");
   }
-  for (;;) {
-    if (p == end) return Step::kMore;
-    const char c = *p;
-    if (c == '?') {
-      if (end - p < 2) return Step::kMore;
-      if (p[1] == '>') {
-        p += 2;
-        break;
-      }
-      ++p;
-      continue;
-    }
-    if (Is(c, kChar)) {
-      ++p;
-      continue;
-    }
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      const int n = Utf8Sequence(p, end);
-      if (n > 0) {
-        p += n;
-        continue;
-      }
-      if (n < 0) return Step::kMore;
-    }
-    GiveUp("a byte that is not a character of XML in a processing instruction");
-  }
-  pos_ = const_cast<char*>(p);
+  p = ScanToTerminator(p, end, "?>",
+                       "a byte that is not a character of XML in a processing instruction");
+  if (p == nullptr) return Step::kMore;
+  pos_ = const_cast<char*>(p + 2);
   return Step::kDone;
 }
 
 XmlScanner::Step XmlScanner::CData() {
   const char* const begin = pos_ + 9;
   const char* const end = end_;
-  const char* p = begin;
   // Find the end first: nothing is handed on before the section is whole.
-  for (;;) {
-    if (p == end) return Step::kMore;
-    const char c = *p;
-    if (c == ']') {
-      if (end - p < 3) return Step::kMore;
-      if (p[1] == ']' && p[2] == '>') break;
-      ++p;
-      continue;
-    }
-    if (Is(c, kChar)) {
-      ++p;
-      continue;
-    }
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      const int n = Utf8Sequence(p, end);
-      if (n > 0) {
-        p += n;
-        continue;
-      }
-      if (n < 0) return Step::kMore;
-    }
-    GiveUp("a byte that is not a character of XML in a CDATA section");
-  }
-  const char* const close = p;
+  const char* const close = ScanToTerminator(
+      begin, end, "]]>", "a byte that is not a character of XML in a CDATA section");
+  if (close == nullptr) return Step::kMore;
   pos_ = const_cast<char*>(close + 3);
   const char* run = begin;
   for (const char* q = begin; q < close;) {

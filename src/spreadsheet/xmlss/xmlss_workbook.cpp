@@ -12,9 +12,10 @@
 #include "engine/cell_name.h"
 #include "engine/utf8.h"
 #include "platform/files.h"
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
+#include "spreadsheet/cell_text/iso_date.h"
+#include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/iso_date.h"
 #include "spreadsheet/xlsx/markup_guard.h"
 
 namespace tuvo::xmlss {
@@ -27,9 +28,7 @@ constexpr std::int32_t kMaxRows = 1'048'576;
 constexpr std::int32_t kMaxColumns = 16'384;
 constexpr int kMaxStyleChain = 16;
 
-[[noreturn]] void Fail(SpreadsheetFailure code, const std::string& text) {
-  throw SpreadsheetError(code, text);
-}
+using reading::Fail;
 
 struct Name {
   std::string_view ns;
@@ -268,9 +267,7 @@ class CellHandler : public Handler {
     return static_cast<std::int32_t>(index);
   }
 
-  std::string where() const {
-    return file + ": sheet \"" + survey_.sheet_names[sheet_] + "\"";
-  }
+  std::string where() const { return reading::SheetPlace(file, survey_.sheet_names[sheet_]); }
 
   void Start(const Name& n, const char** attributes) {
     if (n.ns != kSpreadsheetNs) return;
@@ -338,7 +335,7 @@ class CellHandler : public Handler {
   }
 
   std::u16string CellText() const {
-    const std::string cell = where() + ", cell " + CellName(row_, column_);
+    const std::string cell = reading::CellPlace(where(), row_, column_);
     std::u16string out;
     if (type_ == "String") return ToUtf16(text_);
     if (type_ == "Number") {
@@ -354,7 +351,7 @@ class CellHandler : public Handler {
       return out;
     }
     if (type_ == "DateTime") {
-      const std::optional<double> serial = xlsx::IsoDateToSerial(text_, survey_.date1904);
+      const std::optional<double> serial = cell_text::IsoDateToSerial(text_, survey_.date1904);
       if (!serial) {
         Fail(SpreadsheetFailure::kCorrupt, cell + ": the date \"" + text_.substr(0, 40) + "\" cannot be read");
       }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tuvo {
+namespace tuvo::xls {
 
 class PageBuffer {
  public:
@@ -41,4 +41,4 @@ class PageBuffer {
   std::size_t mapped_ = 0;  // bytes mapped at data_; 0 when nothing is
 };
 
-}  // namespace tuvo
+}  // namespace tuvo::xls

@@ -3,7 +3,7 @@
 // cell's number format; a boolean as -1 or 0) converted to a string.
 #include <string>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 
 namespace tuvo::cell_text {
 

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "spreadsheet/cell_text.h"
-#include "spreadsheet/decimal_digits.h"
+#include "spreadsheet/cell_text/cell_text.h"
+#include "spreadsheet/cell_text/decimal_digits.h"
 
 namespace tuvo::cell_text {
 namespace {

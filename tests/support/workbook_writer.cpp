@@ -1,8 +1,8 @@
-#include "workbooks/workbook_writer.h"
+#include "support/workbook_writer.h"
 
 #include <stdexcept>
 
-namespace tuvo::test {
+namespace tuvo::testing {
 
 WorkbookWriter::WorkbookWriter(const std::string& path) : WorkbookWriter(path, Options{}) {}
 
@@ -64,4 +64,4 @@ void WorkbookWriter::Close() {
   }
 }
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

@@ -1,13 +1,29 @@
-#include "spreadsheet/xlsx/xlsx_errors.h"
+#include "spreadsheet/read_failure.h"
 
 #include <utility>
 
-#include "spreadsheet/cell_text.h"
+#include "engine/cell_name.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::reading {
 
-void Fail(SpreadsheetFailure code, std::string description) {
-  throw SpreadsheetError(code, std::move(description));
+void Fail(SpreadsheetFailure code, std::string description, FileFinding finding,
+          std::string found) {
+  throw SpreadsheetError(code, std::move(description), finding, std::move(found));
+}
+
+std::string SheetPlace(std::string_view file, std::string_view sheet) {
+  std::string s(file);
+  s += ": sheet \"";
+  s += sheet;
+  s += '"';
+  return s;
+}
+
+std::string CellPlace(std::string_view sheet_place, std::int32_t row, std::int32_t column) {
+  std::string s(sheet_place);
+  s += ", cell ";
+  s += CellName(row, column);
+  return s;
 }
 
 std::string PartPrefix(std::string_view file, std::string_view part) {
@@ -19,18 +35,12 @@ std::string PartPrefix(std::string_view file, std::string_view part) {
 }
 
 std::string SheetPrefix(std::string_view file, std::string_view sheet) {
-  std::string s(file);
-  s += ": sheet \"";
-  s += sheet;
-  s += "\": ";
-  return s;
+  return SheetPlace(file, sheet) + ": ";
 }
 
 std::string SheetPartPrefix(std::string_view file, std::string_view sheet, std::string_view part) {
-  std::string s(file);
-  s += ": sheet \"";
-  s += sheet;
-  s += "\", part ";
+  std::string s = SheetPlace(file, sheet);
+  s += ", part ";
   s += part;
   s += ": ";
   return s;
@@ -38,13 +48,7 @@ std::string SheetPartPrefix(std::string_view file, std::string_view sheet, std::
 
 std::string CellPrefix(std::string_view file, std::string_view sheet, std::int32_t row,
                        std::int32_t column) {
-  std::string s(file);
-  s += ": sheet \"";
-  s += sheet;
-  s += "\", cell ";
-  s += cell_text::CellName(row, column);
-  s += ": ";
-  return s;
+  return CellPlace(SheetPlace(file, sheet), row, column) + ": ";
 }
 
 std::string Excerpt(std::string_view text) {
@@ -56,4 +60,4 @@ std::string Excerpt(std::string_view text) {
   return std::string(text.substr(0, cut)) + "...";
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::reading

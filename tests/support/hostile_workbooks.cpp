@@ -1,4 +1,4 @@
-#include "workbooks/hostile_workbooks.h"
+#include "support/hostile_workbooks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "workbooks/raw_zip.h"
+#include "support/raw_zip.h"
 
-namespace tuvo::test {
+namespace tuvo::testing {
 namespace {
 
 constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -485,4 +485,4 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
   return shapes;
 }
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

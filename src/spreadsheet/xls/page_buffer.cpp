@@ -1,11 +1,11 @@
-#include "spreadsheet/page_buffer.h"
+#include "spreadsheet/xls/page_buffer.h"
 
 #include <new>
 #include <utility>
 
 #include "platform/pages.h"
 
-namespace tuvo {
+namespace tuvo::xls {
 
 PageBuffer::PageBuffer(std::size_t size) : size_(size) {
   if (size == 0) return;
@@ -39,4 +39,4 @@ void PageBuffer::Release() noexcept {
   mapped_ = 0;
 }
 
-}  // namespace tuvo
+}  // namespace tuvo::xls

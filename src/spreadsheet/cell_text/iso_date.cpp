@@ -1,8 +1,8 @@
-#include "spreadsheet/xlsx/iso_date.h"
+#include "spreadsheet/cell_text/iso_date.h"
 
 #include <cstdint>
 
-namespace tuvo::xlsx {
+namespace tuvo::cell_text {
 namespace {
 
 // Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar.
@@ -123,4 +123,4 @@ std::optional<double> IsoDateToSerial(std::string_view s, bool date1904) {
   return serial + fraction;
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::cell_text

@@ -18,8 +18,8 @@
 #include <limits>
 #include <string>
 
-#include "spreadsheet/cell_text.h"
-#include "spreadsheet/decimal_digits.h"
+#include "spreadsheet/cell_text/cell_text.h"
+#include "spreadsheet/cell_text/decimal_digits.h"
 
 namespace tuvo::cell_text {
 namespace {

@@ -1,4 +1,4 @@
-#include "workbooks/sheet_reading.h"
+#include "support/sheet_reading.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "engine/utf8.h"
 #include "spreadsheet/file_spreadsheet.h"
 
-namespace tuvo::test {
+namespace tuvo::testing {
 
 std::string ToUtf8(std::u16string_view text) { return ::tuvo::ToUtf8(text); }
 
@@ -62,4 +62,4 @@ std::vector<std::string> SheetCells(const std::string& path, int columns,
   return cells;
 }
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-namespace tuvo::test {
+namespace tuvo::testing {
 
 class WorkbookWriter {
  public:
@@ -41,4 +41,4 @@ class WorkbookWriter {
   lxw_format* bold_ = nullptr;
 };
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tuvo::test {
+namespace tuvo::testing {
 
 struct HostileWorkbook {
   std::string name;       // also the file's name, with `extension`
@@ -25,4 +25,4 @@ struct HostileWorkbook {
 
 std::vector<HostileWorkbook> HostileWorkbooks();
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

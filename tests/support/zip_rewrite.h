@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tuvo::test {
+namespace tuvo::testing {
 
 // The content of `part` in the zip at `path`; throws when it is missing.
 std::string ReadZipPart(const std::string& path, const std::string& part);
@@ -31,4 +31,4 @@ void RemoveZipPart(const std::string& path, const std::string& part);
 // Gives `part` the name `new_name`.
 void RenameZipPart(const std::string& path, const std::string& part, const std::string& new_name);
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

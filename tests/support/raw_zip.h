@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tuvo::test {
+namespace tuvo::testing {
 
 class RawZip {
  public:
@@ -38,4 +38,4 @@ class RawZip {
   std::vector<Entry> entries_;
 };
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "spreadsheet/cell_text.h"
+#include "spreadsheet/cell_text/cell_text.h"
 
 namespace tuvo::cell_text {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/spreadsheet_port.h"
 
-namespace tuvo::test {
+namespace tuvo::testing {
 
 std::string ToUtf8(std::u16string_view text);
 
@@ -39,4 +39,4 @@ std::vector<std::string> SheetCells(const std::string& path, int columns,
 // Runs `step` and returns the SpreadsheetError it raised, or nullopt.
 std::optional<SpreadsheetError> FailureOf(const std::function<void()>& step);
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

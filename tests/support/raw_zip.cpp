@@ -1,11 +1,11 @@
-#include "workbooks/raw_zip.h"
+#include "support/raw_zip.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace tuvo::test {
+namespace tuvo::testing {
 namespace {
 
 // Deflates `data` into `out` with `flush` (raw deflate, no header).
@@ -137,4 +137,4 @@ std::string RawZip::Finish() const {
   return out;
 }
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing

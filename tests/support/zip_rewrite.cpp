@@ -1,4 +1,4 @@
-#include "workbooks/zip_rewrite.h"
+#include "support/zip_rewrite.h"
 
 #include <zip.h>
 
@@ -7,9 +7,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "workbooks/temp_dir.h"
+#include "support/scratch_dir.h"
 
-namespace tuvo::test {
+namespace tuvo::testing {
 namespace {
 
 // An archive changed in memory and written back whole (on Windows libzip
@@ -20,7 +20,7 @@ struct Change {
 };
 
 Change OpenForChange(const std::string& path) {
-  const std::string bytes = ReadFile(path);
+  const std::string bytes = ReadWholeFile(path).value();
   void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
   if (copy == nullptr) throw std::bad_alloc();
   std::memcpy(copy, bytes.data(), bytes.size());
@@ -63,7 +63,7 @@ void Commit(Change& change, const std::string& path) {
     zip_source_close(change.source);
   }
   zip_source_free(change.source);
-  WriteFile(path, bytes);
+  WriteWholeFile(path, bytes);
 }
 
 }  // namespace
@@ -155,4 +155,4 @@ void RenameZipPart(const std::string& path, const std::string& part, const std::
   Commit(change, path);
 }
 
-}  // namespace tuvo::test
+}  // namespace tuvo::testing
