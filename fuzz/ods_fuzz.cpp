@@ -8,6 +8,7 @@
 
 #include "spreadsheet/ods/ods_workbook.h"
 #include "spreadsheet/xlsx/zip_package.h"
+#include "read_cells.h"
 
 namespace {
 
@@ -22,15 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto book = tuvo::ods::OpenOdsWorkbook(package);
     auto sheet = book->ActiveSheet();
     const std::int32_t rows = std::min(sheet->UsedRangeRowCount(), kMaxRows);
-    std::u16string text;
-    for (std::int32_t row = 1; row <= rows; ++row) {
-      for (std::int32_t column = 1; column <= kMaxColumns; ++column) {
-        try {
-          sheet->ReadCellText(row, column, text);
-        } catch (const tuvo::SpreadsheetError&) {
-        }
-      }
-    }
+    tuvo::fuzz::ReadCells(*sheet, rows, kMaxColumns);
     book->Close();
   } catch (const tuvo::SpreadsheetError&) {
   }

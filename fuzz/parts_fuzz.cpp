@@ -12,6 +12,7 @@
 #include "engine/spreadsheet_port.h"
 #include "package.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
+#include "read_cells.h"
 
 namespace {
 
@@ -53,15 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     auto book = tuvo::xlsx::OpenXlsxWorkbookFromMemory(bytes.data(), bytes.size(), "fuzz.xlsx");
     auto sheet = book->ActiveSheet();
-    std::u16string text;
-    for (std::int32_t row = 1; row <= std::min(sheet->UsedRangeRowCount(), 4); ++row) {
-      for (std::int32_t column = 1; column <= 2; ++column) {
-        try {
-          sheet->ReadCellText(row, column, text);
-        } catch (const tuvo::SpreadsheetError&) {
-        }
-      }
-    }
+    tuvo::fuzz::ReadCells(*sheet, std::min(sheet->UsedRangeRowCount(), 4), 2);
     book->Close();
   } catch (const tuvo::SpreadsheetError&) {
   }

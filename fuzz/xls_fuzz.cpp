@@ -15,6 +15,7 @@
 #include "spreadsheet/xls/globals.h"
 #include "spreadsheet/xls/sheet_cells.h"
 #include "spreadsheet/xls/xls_workbook.h"
+#include "read_cells.h"
 
 namespace {
 
@@ -28,16 +29,8 @@ void ReadThroughPort(std::span<const std::uint8_t> bytes) {
   auto book = tuvo::xls::OpenXlsWorkbookFromBytes(bytes, "fuzz.xls");
   auto sheet = book->ActiveSheet();
   const std::int32_t rows = std::min(sheet->UsedRangeRowCount(), kMaxRows);
-  std::u16string text;
   std::string output;
-  for (std::int32_t row = 1; row <= rows; ++row) {
-    for (std::int32_t column = 1; column <= kMaxColumns; ++column) {
-      try {
-        sheet->ReadCellText(row, column, text);
-      } catch (const tuvo::SpreadsheetError&) {
-      }
-    }
-  }
+  tuvo::fuzz::ReadCells(*sheet, rows, kMaxColumns);
   {
     tuvo::CellBytesAhead made(*sheet, 1, rows, kMaxColumns);
     for (std::int32_t row = 1; row <= rows; ++row) {

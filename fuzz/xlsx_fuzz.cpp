@@ -8,6 +8,7 @@
 #include <string>
 
 #include "spreadsheet/xlsx/xlsx_workbook.h"
+#include "read_cells.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tuvo::xlsx::PackageLimits limits;
@@ -26,14 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // back, which starts the stream again. Reads are capped for speed.
     const std::int32_t last_row = std::min(range->last_row, 2000);
     const std::int32_t last_column = std::min(range->last_column, 64);
-    for (std::int32_t row = 1; row <= last_row; ++row) {
-      for (std::int32_t column = 1; column <= last_column; ++column) {
-        try {
-          sheet->ReadCellText(row, column, text);
-        } catch (const tuvo::SpreadsheetError&) {
-        }
-      }
-    }
+    tuvo::fuzz::ReadCells(*sheet, last_row, last_column);
     if (range->last_row > 0)
       sheet->ReadCellText(range->first_row, std::max(range->first_column, 1), text);
     book->Close();

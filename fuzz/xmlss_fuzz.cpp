@@ -11,6 +11,7 @@
 #include <string>
 
 #include "spreadsheet/file_spreadsheet.h"
+#include "read_cells.h"
 
 namespace {
 
@@ -34,15 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto book = app->Open(path);
     auto sheet = book->ActiveSheet();
     const std::int32_t rows = std::min(sheet->UsedRangeRowCount(), kMaxRows);
-    std::u16string text;
-    for (std::int32_t row = 1; row <= rows; ++row) {
-      for (std::int32_t column = 1; column <= kMaxColumns; ++column) {
-        try {
-          sheet->ReadCellText(row, column, text);
-        } catch (const tuvo::SpreadsheetError&) {
-        }
-      }
-    }
+    tuvo::fuzz::ReadCells(*sheet, rows, kMaxColumns);
     book->Close();
     app->Quit();
   } catch (const tuvo::SpreadsheetError&) {
