@@ -101,7 +101,7 @@ const char* const kBanks[] = {"中国工商银行", "中国建设银行", "中�
 const char* const kDistricts[] = {"朝阳区", "浦东新区", "天河区", "南山区",
                                   "西湖区", "鼓楼区",   "高新区", "江汉区"};
 const char* const kRoads[] = {"建设路", "人民路", "解放大道", "科技园路", "中山路", "长江路"};
-const char* const kPeople[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "赵磊",
+const char* const kPeople[] = {"张伟", "王芳", "李娜", "刘洋", "陈静",   "赵磊",
                                "孙丽", "周杰", "吴敏", "郑强", "欧阳娜", "司马光"};
 
 constexpr std::size_t kBuyers = 1440;  // distinct buyers (12 cities x 12 firms x 10 trades)
@@ -122,10 +122,10 @@ Party Company(std::size_t idx) {
   p.bank_account = Format("%s%s%s支行 %" PRIu64, kBanks[idx % std::size(kBanks)], city.c_str(),
                           kDistricts[idx % std::size(kDistricts)],
                           static_cast<std::uint64_t>(6222000000000000 + idx * 7919));
-  p.address_phone = Format("%s市%s%s%zu号 0%zu-%zu", city.c_str(),
-                           kDistricts[(idx * 3) % std::size(kDistricts)],
-                           kRoads[idx % std::size(kRoads)], idx % 999 + 1, 20 + idx % 70,
-                           80000000 + idx * 131 % 9999999);
+  p.address_phone =
+      Format("%s市%s%s%zu号 0%zu-%zu", city.c_str(), kDistricts[(idx * 3) % std::size(kDistricts)],
+             kRoads[idx % std::size(kRoads)], idx % 999 + 1, 20 + idx % 70,
+             80000000 + idx * 131 % 9999999);
   return p;
 }
 
@@ -135,8 +135,7 @@ class Sheet {
   explicit Sheet(lxw_worksheet* sheet) : sheet_(sheet) {}
   void Text(lxw_row_t row, int column, const std::string& text) {
     if (text.empty()) return;
-    worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column - 1), text.c_str(),
-                           nullptr);
+    worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column - 1), text.c_str(), nullptr);
     ++text_cells_;
   }
   void Number(lxw_row_t row, int column, double value) {
@@ -158,11 +157,11 @@ struct Layout {
   std::vector<const char*> header;
 };
 
-const Layout kVatLayout{"增值税发票数据",
-                        3,
-                        {"单据号", "购方企业名称", "购方税号", "购方银行帐号", "购方地址电话", "备注",
-                         "复核人", "收款人", "序号", "商品名称", "规格型号", "计量单位", "单价",
-                         "数量", "金额", "税率"}};
+const Layout kVatLayout{
+    "增值税发票数据",
+    3,
+    {"单据号", "购方企业名称", "购方税号", "购方银行帐号", "购方地址电话", "备注", "复核人",
+     "收款人", "序号", "商品名称", "规格型号", "计量单位", "单价", "数量", "金额", "税率"}};
 const Layout kFreightLayout{
     "货物运输业增值税专用发票",
     1,
@@ -172,10 +171,10 @@ const Layout kFreightLayout{
 const Layout kVehicleLayout{
     "机动车销售统一发票",
     1,
-    {"单据号", "发票代码", "发票号码", "购方单位名称", "身份证号码", "购方单位识别号", "车辆类型",
-     "厂牌型号", "产地", "合格证书", "进口证明书号", "商检单号", "发动机号码", "车辆识别代号",
-     "价税合计", "电话", "账号", "地址", "开户银行", "增值税税率", "增值税税额", "不含税价", "吨位",
-     "限乘人数"}};
+    {"单据号",     "发票代码",     "发票号码",   "购方单位名称", "身份证号码",   "购方单位识别号",
+     "车辆类型",   "厂牌型号",     "产地",       "合格证书",     "进口证明书号", "商检单号",
+     "发动机号码", "车辆识别代号", "价税合计",   "电话",         "账号",         "地址",
+     "开户银行",   "增值税税率",   "增值税税额", "不含税价",     "吨位",         "限乘人数"}};
 
 // Writes the title and header; returns the 0-based index of the first data row.
 lxw_row_t WriteHead(Sheet& sheet, const Layout& layout) {
@@ -188,19 +187,14 @@ lxw_row_t WriteHead(Sheet& sheet, const Layout& layout) {
 
 // VAT invoices: an invoice row and 1 to 3 goods rows. Returns the invoice count.
 std::uint64_t FillVat(Sheet& sheet, Random& random, lxw_row_t first, lxw_row_t end) {
-  static const char* const kRemarks[] = {"合同号HT2024-%05" PRIu64,
-                                         "项目 R&D-%" PRIu64,
-                                         "<加急> 订单%" PRIu64,
-                                         "月结",
-                                         "含运费",
-                                         "客户自提 \"A\" 仓",
-                                         "O'Neil 代收",
-                                         "分批发货第%" PRIu64 "批"};
+  static const char* const kRemarks[] = {
+      "合同号HT2024-%05" PRIu64, "项目 R&D-%" PRIu64, "<加急> 订单%" PRIu64,    "月结", "含运费",
+      "客户自提 \"A\" 仓",       "O'Neil 代收",       "分批发货第%" PRIu64 "批"};
   struct Goods {
     const char *name, *model, *unit;
   };
   static const Goods kGoods[] = {
-      {"办公用纸", "A4 70g", "箱"},       {"打印机墨盒", "HP-803", "个"},
+      {"办公用纸", "A4 70g", "箱"},         {"打印机墨盒", "HP-803", "个"},
       {"笔记本电脑", "ThinkPad E14", "台"}, {"热轧钢板", "Q235 10mm", "吨"},
       {"普通硅酸盐水泥", "P.O 42.5", "吨"}, {"工业酒精", "95% 500ml", "瓶"},
       {"不锈钢螺栓", "M8x30", "千克"},      {"电力电缆", "YJV 3x95", "米"},
@@ -249,9 +243,9 @@ std::uint64_t FillVat(Sheet& sheet, Random& random, lxw_row_t first, lxw_row_t e
 // further fee rows. Returns the document count.
 std::uint64_t FillFreight(Sheet& sheet, Random& random, lxw_row_t first, lxw_row_t end) {
   static const char* const kCarriers[] = {"宁波港达物流有限公司", "广州南沙货运有限公司",
-                                          "顺&通供应链有限公司", "<中远> 集装箱运输有限公司",
+                                          "顺&通供应链有限公司",  "<中远> 集装箱运输有限公司",
                                           "\"快捷\"物流有限公司", "长江航运有限公司"};
-  static const char* const kFees[] = {"运输费", "装卸费", "保险费",
+  static const char* const kFees[] = {"运输费", "装卸费",     "保险费",
                                       "仓储费", "燃油附加费", "装卸费 <夜间>"};
   static const double kRates[] = {0.09, 0.11};
 
@@ -306,8 +300,7 @@ std::uint64_t FillVehicle(Sheet& sheet, Random& random, lxw_row_t first, lxw_row
       {"轻型厢式货车", "远航牌YH5040XXY", "山东省潍坊市", "YH4D", "LYH5040X5RS", "1.495", "2"},
       {"中型普通客车", "东岳牌DY6600 <城市版>", "江苏省扬州市", "DY4F", "LDY6600C2RS", "", "19"},
       {"重型半挂牵引车", "恒力牌HL4250 & 挂", "陕西省西安市", "HL12W", "LHL4250Q7RS", "25", "2"},
-      {"小型越野客车", "北辰牌BC6470 \"探索\"", "北京市顺义区", "BC15T", "LBC6470Y3RS", "",
-       "7"}};
+      {"小型越野客车", "北辰牌BC6470 \"探索\"", "北京市顺义区", "BC15T", "LBC6470Y3RS", "", "7"}};
   static const char* const kImported[] = {"", "", "", "JK2026%08" PRIu64};
 
   std::uint64_t documents = 0;
@@ -343,14 +336,17 @@ std::uint64_t FillVehicle(Sheet& sheet, Random& random, lxw_row_t first, lxw_row
     sheet.Text(r, 13, Format("%s%07" PRIu64, model.engine, documents % 10000000));
     sheet.Text(r, 14, Format("%s%06" PRIu64, model.vin, documents % 1000000));
     sheet.Number(r, 15, total);
-    sheet.Text(r, 16, person ? Format("138%08d", random.Int(0, 99999999))
-                             : company.address_phone.substr(company.address_phone.rfind(' ') + 1));
+    sheet.Text(r, 16,
+               person ? Format("138%08d", random.Int(0, 99999999))
+                      : company.address_phone.substr(company.address_phone.rfind(' ') + 1));
     if (!person) {
-      sheet.Text(r, 17, Format("02000%014" PRIu64, documents * 104729 % std::uint64_t{100000000000000}));
+      sheet.Text(r, 17,
+                 Format("02000%014" PRIu64, documents * 104729 % std::uint64_t{100000000000000}));
     }
-    sheet.Text(r, 18, Format("%s市%s%s %d 号%s", company.city.c_str(),
-                             Pick(random, kDistricts), Pick(random, kRoads), random.Int(1, 999),
-                             random.Real() < 0.1 ? " \"东门\"" : ""));
+    sheet.Text(
+        r, 18,
+        Format("%s市%s%s %d 号%s", company.city.c_str(), Pick(random, kDistricts),
+               Pick(random, kRoads), random.Int(1, 999), random.Real() < 0.1 ? " \"东门\"" : ""));
     if (!person) {
       sheet.Text(r, 19, company.bank_account.substr(0, company.bank_account.rfind(' ')));
     }
@@ -402,10 +398,11 @@ int main(int argc, char** argv) {
                                              : nullptr;
   if (!layout || *end != '\0' || rows < 1 || rows + layout->header_row + 1 > 1048576) {
     if (layout && (*end != '\0' || rows < 1)) {
-      std::fprintf(stderr, "%s: DATA_ROWS must be a whole number from 1, found \"%s\"\n",
-                   argv[0], argv[2]);
+      std::fprintf(stderr, "%s: DATA_ROWS must be a whole number from 1, found \"%s\"\n", argv[0],
+                   argv[2]);
     } else if (layout) {
-      std::fprintf(stderr, "%s: %llu data rows do not fit below row %u of a sheet of 1048576 rows\n",
+      std::fprintf(stderr,
+                   "%s: %llu data rows do not fit below row %u of a sheet of 1048576 rows\n",
                    argv[0], rows, layout->header_row + 1);
     }
     return Usage(argv[0]);
@@ -425,8 +422,7 @@ int main(int argc, char** argv) {
                                  : kind == "freight" ? FillFreight(sheet, random, first, last)
                                                      : FillVehicle(sheet, random, first, last);
   if (const lxw_error error = workbook_close(workbook); error != LXW_NO_ERROR) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], path.c_str(),
-                 lxw_strerror(error));
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], path.c_str(), lxw_strerror(error));
     return 1;
   }
   const double seconds =
@@ -435,8 +431,7 @@ int main(int argc, char** argv) {
   const std::string json = Format(
       "{\"file\": %s, \"kind\": \"%s\", \"data_rows\": %llu, \"last_row\": %u, "
       "\"invoices\": %" PRIu64 ", \"nonempty_cells\": %" PRIu64 ", \"text_cells\": %" PRIu64
-      ", \"numeric_cells\": %" PRIu64
-      ", \"inline_strings\": false, \"seed\": %" PRIu64
+      ", \"numeric_cells\": %" PRIu64 ", \"inline_strings\": false, \"seed\": %" PRIu64
       ", \"generate_seconds\": %.2f, \"writer\": \"libxlsxwriter %s\"}",
       JsonString(path).c_str(), kind.c_str(), rows, last, invoices,
       sheet.text_cells() + sheet.numeric_cells(), sheet.text_cells(), sheet.numeric_cells(), seed,

@@ -17,10 +17,22 @@ constexpr std::u16string_view kNumber = u"4860.5";
 
 // The 16 texts of one VAT invoice row, escaped as they are converted.
 const std::vector<std::u16string_view> kInvoiceRow = {
-    u"FP0000000001", u"上海启明精密仪器有限公司", u"91310115MA1H7KQ23X",
-    u"中国工商银行上海张江支行 1001234509876543210", u"上海市浦东新区科苑路88号 021-58881234",
-    u"合同号 HT-2026-118 &amp; 附件", u"王芳", u"李静", u"1", u"数字示波器", u"DS-2202A", u"台",
-    u"4860", u"2", u"9720", u"0.13"};
+    u"FP0000000001",
+    u"上海启明精密仪器有限公司",
+    u"91310115MA1H7KQ23X",
+    u"中国工商银行上海张江支行 1001234509876543210",
+    u"上海市浦东新区科苑路88号 021-58881234",
+    u"合同号 HT-2026-118 &amp; 附件",
+    u"王芳",
+    u"李静",
+    u"1",
+    u"数字示波器",
+    u"DS-2202A",
+    u"台",
+    u"4860",
+    u"2",
+    u"9720",
+    u"0.13"};
 
 // Appending into one reused buffer, as a writer does for every cell.
 void BM_AppendGbk(benchmark::State& state, std::u16string_view text) {

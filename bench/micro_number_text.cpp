@@ -14,8 +14,8 @@ namespace {
 using tuvo::cell_text::AppendNumberText;
 
 // Values as a sheet stores them (the text inside <v>) in invoice workbooks.
-const std::vector<std::string_view> kStored = {
-    "1", "8676.65", "79.682", "820040.9300000001", "0.13", "66", "572658.9", "0.06"};
+const std::vector<std::string_view> kStored = {"1",    "8676.65", "79.682",   "820040.9300000001",
+                                               "0.13", "66",      "572658.9", "0.06"};
 
 double Parse(std::string_view text) {
   double value = 0;

@@ -48,7 +48,8 @@ void BM_ReadAllCells(benchmark::State& state, const char* variable, const char* 
       workbook->Close();
       application->Quit();
     } catch (const tuvo::SpreadsheetError& error) {
-      state.SkipWithError((std::string(error.what()) + " (run bench/run.py --generate-only)").c_str());
+      state.SkipWithError(
+          (std::string(error.what()) + " (run bench/run.py --generate-only)").c_str());
       return;
     }
   }

@@ -126,11 +126,10 @@ void BM_ExpatSheet(benchmark::State& state) {
       XML_SetElementHandler(parser, StartElement, EndElement);
       XML_SetCharacterDataHandler(parser, Characters);
     }
-    const std::string failure =
-        InflateSheet(path, [&](const char* data, std::size_t n, bool last) {
-          bytes += static_cast<std::int64_t>(n);
-          return XML_Parse(parser, data, static_cast<int>(n), last) == XML_STATUS_OK;
-        });
+    const std::string failure = InflateSheet(path, [&](const char* data, std::size_t n, bool last) {
+      bytes += static_cast<std::int64_t>(n);
+      return XML_Parse(parser, data, static_cast<int>(n), last) == XML_STATUS_OK;
+    });
     XML_ParserFree(parser);
     if (!failure.empty()) {
       state.SkipWithError(failure.c_str());

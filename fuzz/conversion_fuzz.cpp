@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool written = std::fwrite(data, 1, size, file) == size;
   if (std::fclose(file) != 0 || !written) return 0;
   SilentUi ui;
-  const std::int32_t result = tuvo::ConvertToXml(workbook, output, ui, tuvo::FileSpreadsheetFactory());
+  const std::int32_t result =
+      tuvo::ConvertToXml(workbook, output, ui, tuvo::FileSpreadsheetFactory());
   if (result < -1) std::abort();
   std::remove(workbook.c_str());
   std::remove(output.c_str());

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "read_cells.h"
 #include "spreadsheet/ods/ods_workbook.h"
 #include "spreadsheet/xlsx/zip_package.h"
-#include "read_cells.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "engine/spreadsheet_port.h"
 #include "package.h"
-#include "spreadsheet/xlsx/xlsx_workbook.h"
 #include "read_cells.h"
+#include "spreadsheet/xlsx/xlsx_workbook.h"
 
 namespace {
 

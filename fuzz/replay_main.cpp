@@ -20,9 +20,11 @@ constexpr std::size_t kPrefixes = 64;
 
 void Replay(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   const std::size_t n = bytes.size();
-  for (std::size_t len = 0; len < std::min<std::size_t>(n, 64); ++len) LLVMFuzzerTestOneInput(bytes.data(), len);
+  for (std::size_t len = 0; len < std::min<std::size_t>(n, 64); ++len)
+    LLVMFuzzerTestOneInput(bytes.data(), len);
   const std::size_t step = std::max<std::size_t>(1, n / kPrefixes);
   for (std::size_t len = 64; len < n; len += step) LLVMFuzzerTestOneInput(bytes.data(), len);
   LLVMFuzzerTestOneInput(bytes.data(), n);
@@ -40,7 +42,10 @@ int main(int argc, char** argv) {
         if (entry.is_regular_file()) found.push_back(entry.path());
       }
       std::sort(found.begin(), found.end());
-      for (const auto& f : found) { Replay(f); ++files; }
+      for (const auto& f : found) {
+        Replay(f);
+        ++files;
+      }
     } else if (std::filesystem::is_regular_file(arg)) {
       Replay(arg);
       ++files;

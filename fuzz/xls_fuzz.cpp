@@ -11,11 +11,11 @@
 
 #include "engine/cell_bytes_ahead.h"
 #include "engine/spreadsheet_port.h"
+#include "read_cells.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
 #include "spreadsheet/xls/sheet_cells.h"
 #include "spreadsheet/xls/xls_workbook.h"
-#include "read_cells.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "spreadsheet/xlsx/xlsx_workbook.h"
 #include "read_cells.h"
+#include "spreadsheet/xlsx/xlsx_workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tuvo::xlsx::PackageLimits limits;

@@ -10,17 +10,15 @@
 #include <cstdio>
 #include <string>
 
-#include "spreadsheet/file_spreadsheet.h"
 #include "read_cells.h"
+#include "spreadsheet/file_spreadsheet.h"
 
 namespace {
 
 constexpr std::int32_t kMaxRows = 2000;
 constexpr std::int32_t kMaxColumns = 32;
 
-std::string ScratchFile() {
-  return "/tmp/tuvo-xmlss-fuzz-" + std::to_string(::getpid()) + ".xml";
-}
+std::string ScratchFile() { return "/tmp/tuvo-xmlss-fuzz-" + std::to_string(::getpid()) + ".xml"; }
 
 }  // namespace
 

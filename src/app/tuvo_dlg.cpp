@@ -144,11 +144,15 @@ void CTuvoDlg::ShowOutputPath(const std::string& path) {
 
 void CTuvoDlg::SetProgressPosition(int position) { progress_bar_->setValue(position); }
 
-void CTuvoDlg::ShowWarning(const std::string& text, const std::string& detail, const std::string& trace) {
-  boxes_.ShowWarning(QString::fromStdString(text), QString::fromStdString(detail), QString::fromStdString(trace));
+void CTuvoDlg::ShowWarning(const std::string& text, const std::string& detail,
+                           const std::string& trace) {
+  boxes_.ShowWarning(QString::fromStdString(text), QString::fromStdString(detail),
+                     QString::fromStdString(trace));
 }
 
-void CTuvoDlg::ShowSummary(const std::string& text) { boxes_.ShowSummary(this, QString::fromStdString(text)); }
+void CTuvoDlg::ShowSummary(const std::string& text) {
+  boxes_.ShowSummary(this, QString::fromStdString(text));
+}
 
 void CTuvoDlg::Trace(const std::string& text) { std::cerr << text << '\n' << std::flush; }
 

@@ -61,7 +61,8 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   void ShowWorkbookPath(const std::string& path) override;
   void ShowOutputPath(const std::string& path) override;
   void SetProgressPosition(int position) override;
-  void ShowWarning(const std::string& text, const std::string& detail, const std::string& trace) override;
+  void ShowWarning(const std::string& text, const std::string& detail,
+                   const std::string& trace) override;
   void ShowSummary(const std::string& text) override;
   void Trace(const std::string& text) override;
 

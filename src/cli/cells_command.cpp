@@ -58,7 +58,7 @@ std::string Escaped(const std::string& text) {
 }
 
 struct CellText {
-  std::string text;  // UTF-8
+  std::string text;    // UTF-8
   bool error = false;  // text is the error value of a cell that cannot be read
 };
 
@@ -70,8 +70,8 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
   if (options.rows) {
     const auto parsed = ParseRows(*options.rows);
     if (!parsed) {
-      err << "tuvo-cli: --rows takes FIRST-LAST, FIRST- or ROW (rows from 1), not '" << *options.rows
-          << "'\n";
+      err << "tuvo-cli: --rows takes FIRST-LAST, FIRST- or ROW (rows from 1), not '"
+          << *options.rows << "'\n";
       return kExitUsage;
     }
     range = *parsed;
@@ -84,9 +84,9 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     const std::int32_t row_count = sheet->UsedRangeRowCount();
     // Rows asked for by number are read even past the used range.
     const std::int32_t last = range.last ? *range.last : row_count;
-    std::string json = "{\"workbook\": " + JsonString(workbook) + ", \"sheet\": " +
-                       JsonString(sheet->Name()) + ", \"row_count\": " + std::to_string(row_count) +
-                       ", \"rows\": [";
+    std::string json = "{\"workbook\": " + JsonString(workbook) +
+                       ", \"sheet\": " + JsonString(sheet->Name()) +
+                       ", \"row_count\": " + std::to_string(row_count) + ", \"rows\": [";
     std::u16string text;
     std::vector<CellText> cells;
     for (std::int32_t row = range.first; row <= last; ++row) {
@@ -106,7 +106,8 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
         json += "{\"row\": " + std::to_string(row) + ", \"cells\": [";
         for (std::size_t i = 0; i < cells.size(); ++i) {
           if (i > 0) json += ", ";
-          json += cells[i].error ? "{\"error\": " + JsonString(cells[i].text) + "}" : JsonString(cells[i].text);
+          json += cells[i].error ? "{\"error\": " + JsonString(cells[i].text) + "}"
+                                 : JsonString(cells[i].text);
         }
         json += "]}";
         continue;

@@ -92,7 +92,8 @@ int RunCheck(const Options& options, std::ostream& out, std::ostream& err,
       json += "]}";
       continue;
     }
-    out << workbook << ": " << messages::CheckVerdict(language, convertible, problems, advice) << '\n';
+    out << workbook << ": " << messages::CheckVerdict(language, convertible, problems, advice)
+        << '\n';
     for (const Finding& finding : ui.findings) {
       const Warning& w = finding.warning;
       out << "  " << messages::FindingLabel(language, finding.advice) << ' ';
@@ -100,7 +101,8 @@ int RunCheck(const Options& options, std::ostream& out, std::ostream& err,
       out << w.code << ": " << OneLine(w.text) << ' ' << OneLine(w.detail) << '\n';
     }
     if (!options.quiet) {
-      for (const std::string& line : ui.trace) err << "tuvo-cli: " << workbook << ": " << line << '\n';
+      for (const std::string& line : ui.trace)
+        err << "tuvo-cli: " << workbook << ": " << line << '\n';
     }
   }
   if (options.json) {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "cli/cells_command.h"
 #include "cli/check_command.h"
 #include "cli/console_ui.h"
-#include "cli/cells_command.h"
 #include "cli/convert_command.h"
 #include "cli/options.h"
 #ifdef TUVO_HAVE_XLSXWRITER
@@ -84,7 +84,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const std::string& command = args[0];
   const bool asks_help = command == "--help" || command == "-h" || command == "help";
   if (asks_help || command == "--version" || command == "-V") {
-    if (args.size() > 1) return UsageError(err, "unexpected argument '" + args[1] + "' after " + command);
+    if (args.size() > 1)
+      return UsageError(err, "unexpected argument '" + args[1] + "' after " + command);
     if (asks_help) {
       out << kUsage << '\n' << kHelp;
     } else {
@@ -93,7 +94,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitSuccess;
   }
   if (command != "convert" && command != "check" && command != "template" && command != "cells") {
-    if (!command.empty() && command[0] == '-') return UsageError(err, "unknown option '" + command + "'");
+    if (!command.empty() && command[0] == '-')
+      return UsageError(err, "unknown option '" + command + "'");
     return UsageError(err, "unknown command '" + command + "'");
   }
   Options options;
@@ -109,9 +111,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const auto takes_only = [&](bool output, bool output_dir, bool rows, bool json, bool recursive,
                               bool list) -> std::optional<std::string> {
     const std::pair<bool, const char*> given[] = {
-        {options.output && !output, "-o"},         {options.output_dir && !output_dir, "--output-dir"},
-        {options.rows && !rows, "--rows"},         {options.json && !json, "--json"},
-        {options.recursive && !recursive, "-r"}, {options.list && !list, "--list"},
+        {options.output && !output, "-o"},
+        {options.output_dir && !output_dir, "--output-dir"},
+        {options.rows && !rows, "--rows"},
+        {options.json && !json, "--json"},
+        {options.recursive && !recursive, "-r"},
+        {options.list && !list, "--list"},
     };
     for (const auto& [bad, name] : given) {
       if (bad) return std::string(name) + " is not an option of " + command;
@@ -120,15 +125,18 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   };
 
   if (command == "check") {
-    if (const auto problem = takes_only(false, false, false, true, true, false)) return UsageError(err, *problem);
+    if (const auto problem = takes_only(false, false, false, true, true, false))
+      return UsageError(err, *problem);
     if (options.operands.empty()) return UsageError(err, "no workbook given");
     return RunCheck(options, out, err, spreadsheet);
   }
   if (command == "template") {
-    if (const auto problem = takes_only(true, false, false, false, false, true)) return UsageError(err, *problem);
+    if (const auto problem = takes_only(true, false, false, false, false, true))
+      return UsageError(err, *problem);
 #ifdef TUVO_HAVE_XLSXWRITER
     if (options.list) {
-      if (!options.operands.empty() || options.output) return UsageError(err, "--list takes nothing else");
+      if (!options.operands.empty() || options.output)
+        return UsageError(err, "--list takes nothing else");
       return RunTemplate(options, out, err);
     }
     if (options.operands.size() != 1) return UsageError(err, "template takes one KIND");
@@ -136,7 +144,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return UsageError(err, "unknown template '" + options.operands[0] +
                                  "' (vat, freight, vehicle, or 1, 2, 3)");
     }
-    if (!options.output || options.output->empty()) return UsageError(err, "template needs -o FILE.xlsx");
+    if (!options.output || options.output->empty())
+      return UsageError(err, "template needs -o FILE.xlsx");
     return RunTemplate(options, out, err);
 #else
     err << "tuvo-cli: this build has no template command (it was built without libxlsxwriter)\n";
@@ -144,11 +153,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 #endif
   }
   if (command == "cells") {
-    if (const auto problem = takes_only(false, false, true, true, false, false)) return UsageError(err, *problem);
+    if (const auto problem = takes_only(false, false, true, true, false, false))
+      return UsageError(err, *problem);
     if (options.operands.size() != 1) return UsageError(err, "cells takes one workbook");
     return RunCells(options, out, err, spreadsheet);
   }
-  if (const auto problem = takes_only(true, true, false, true, true, false)) return UsageError(err, *problem);
+  if (const auto problem = takes_only(true, true, false, true, true, false))
+    return UsageError(err, *problem);
   const int status = RunConvert(options, out, err, spreadsheet, interactive);
   if (status == kExitUsage) err << kUsage;
   return status;

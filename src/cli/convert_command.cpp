@@ -71,8 +71,10 @@ int UsageProblem(std::ostream& err, const std::string& problem) {
 int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
                const SpreadsheetFactory& spreadsheet, bool interactive) {
   if (options.operands.empty()) return UsageProblem(err, "no workbook given");
-  if (options.output && options.output->empty()) return UsageProblem(err, "the output file name is empty");
-  if (options.output && options.output_dir) return UsageProblem(err, "give -o or --output-dir, not both");
+  if (options.output && options.output->empty())
+    return UsageProblem(err, "the output file name is empty");
+  if (options.output && options.output_dir)
+    return UsageProblem(err, "give -o or --output-dir, not both");
   if (options.output_dir) {
     std::error_code error;
     if (!fs::is_directory(*options.output_dir, error)) {
@@ -80,7 +82,8 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     }
   }
   const std::vector<std::string> workbooks = ExpandWorkbooks(options.operands, options.recursive);
-  if (workbooks.empty()) return UsageProblem(err, "no workbook (.xlsx, .xlsm, .xls, .ods) found in the folders given");
+  if (workbooks.empty())
+    return UsageProblem(err, "no workbook (.xlsx, .xlsm, .xls, .ods) found in the folders given");
   const bool batch = workbooks.size() > 1;
   if (options.output && batch) {
     return UsageProblem(err, "-o names one output file, and " + std::to_string(workbooks.size()) +
@@ -107,16 +110,19 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     if (options.output) {
       output = options.output;
     } else if (options.output_dir) {
-      if (const auto name = DeriveOutputPath(platform::Utf8Of(platform::PathOf(workbook).filename()))) {
+      if (const auto name =
+              DeriveOutputPath(platform::Utf8Of(platform::PathOf(workbook).filename()))) {
         output = platform::Utf8Of(platform::PathOf(*options.output_dir) / platform::PathOf(*name));
       }
     } else {
       output = DeriveOutputPath(workbook);
     }
     if (!output) {
-      err << prefix << "cannot name the output file (the name has no \".\"); convert it on its own with -o\n";
+      err << prefix
+          << "cannot name the output file (the name has no \".\"); convert it on its own with -o\n";
       ++failed;
-      if (batch && !options.quiet && !options.json) report << messages::BatchLine(language, workbook, -1, "") << '\n';
+      if (batch && !options.quiet && !options.json)
+        report << messages::BatchLine(language, workbook, -1, "") << '\n';
       continue;
     }
     if (!to_stdout) {
@@ -125,7 +131,8 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
       if (earlier != written.end()) {
         err << prefix << messages::OutputTakenInBatch(language, *output, earlier->second) << '\n';
         ++failed;
-        if (batch && !options.quiet && !options.json) report << messages::BatchLine(language, workbook, -1, "") << '\n';
+        if (batch && !options.quiet && !options.json)
+          report << messages::BatchLine(language, workbook, -1, "") << '\n';
         continue;
       }
       written.emplace(key, workbook);
@@ -151,11 +158,11 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
       ++failed;
     }
     if (options.json) {
-      std::string line =
-          JsonReport(result, ui.warnings(),
-                     result >= 0 ? std::optional<std::string>(messages::Summary(result, shown_output))
-                                 : std::nullopt,
-                     ui.trace());
+      std::string line = JsonReport(
+          result, ui.warnings(),
+          result >= 0 ? std::optional<std::string>(messages::Summary(result, shown_output))
+                      : std::nullopt,
+          ui.trace());
       line.insert(line.size() - 1, ", \"workbook\": " + JsonString(workbook));
       report << line << '\n';
     } else if (!options.quiet) {

@@ -30,16 +30,33 @@ std::string JsonString(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     switch (c) {
-      case '"': out += "\\\""; ++i; continue;
-      case '\\': out += "\\\\"; ++i; continue;
-      case '\n': out += "\\n"; ++i; continue;
-      case '\r': out += "\\r"; ++i; continue;
-      case '\t': out += "\\t"; ++i; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        ++i;
+        continue;
+      case '\\':
+        out += "\\\\";
+        ++i;
+        continue;
+      case '\n':
+        out += "\\n";
+        ++i;
+        continue;
+      case '\r':
+        out += "\\r";
+        ++i;
+        continue;
+      case '\t':
+        out += "\\t";
+        ++i;
+        continue;
+      default:
+        break;
     }
     if (static_cast<unsigned char>(c) < 0x20) {
       char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      std::snprintf(buf, sizeof buf, "\\u%04x",
+                    static_cast<unsigned>(static_cast<unsigned char>(c)));
       out += buf;
       ++i;
       continue;
@@ -57,7 +74,8 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string JsonReport(int result, const std::vector<Warning>& warnings,
-                       const std::optional<std::string>& summary, const std::vector<std::string>& trace) {
+                       const std::optional<std::string>& summary,
+                       const std::vector<std::string>& trace) {
   std::vector<std::string> texts;
   for (const Warning& warning : warnings) texts.push_back(warning.text);
   const auto last_or_null = [&](std::string Warning::*field) {

@@ -24,10 +24,8 @@ struct FlagOption {
 };
 
 constexpr FlagOption kFlags[] = {
-    {nullptr, "--json", &Options::json},
-    {"-q", "--quiet", &Options::quiet},
-    {"-r", "--recursive", &Options::recursive},
-    {nullptr, "--list", &Options::list},
+    {nullptr, "--json", &Options::json},        {"-q", "--quiet", &Options::quiet},
+    {"-r", "--recursive", &Options::recursive}, {nullptr, "--list", &Options::list},
     {"-h", "--help", &Options::help},
 };
 
@@ -54,7 +52,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         value = args[++i];
       } else if (a.rfind(long_name + "=", 0) == 0) {
         value = a.substr(long_name.size() + 1);
-      } else if (option.short_name != nullptr && a.size() > 2 && a.rfind(option.short_name, 0) == 0) {
+      } else if (option.short_name != nullptr && a.size() > 2 &&
+                 a.rfind(option.short_name, 0) == 0) {
         value = a.substr(2);
       } else {
         continue;

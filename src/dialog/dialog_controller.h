@@ -29,7 +29,8 @@ class DialogView {
   // owner window. `detail` (what went wrong and what to do, possibly empty)
   // stands below the text; `trace` (the technical description, possibly
   // empty) is for support. Returns when the user has closed it.
-  virtual void ShowWarning(const std::string& text, const std::string& detail, const std::string& trace) = 0;
+  virtual void ShowWarning(const std::string& text, const std::string& detail,
+                           const std::string& trace) = 0;
   // The summary of a successful run: caption "提醒", owned by the window.
   virtual void ShowSummary(const std::string& text) = 0;
   // One entry of the diagnostic trace.

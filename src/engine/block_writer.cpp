@@ -10,7 +10,8 @@ namespace tuvo {
 BlockWriter::BlockWriter(platform::ReplacementFile& file)
     : file_(file),
       ring_(Ring<std::string>::Role::kThreadDrains,
-            std::vector<std::string>(std::max<std::size_t>(CurrentThreadPolicy().write_blocks_queued, 1)),
+            std::vector<std::string>(
+                std::max<std::size_t>(CurrentThreadPolicy().write_blocks_queued, 1)),
             [this](std::string& block, const std::stop_token&) {
               file_.Write(block.data(), block.size());
               block.clear();

@@ -13,10 +13,9 @@ CellBytesAhead::CellBytesAhead(Worksheet& sheet, std::int32_t first_row, std::in
   const ThreadPolicy& policy = CurrentThreadPolicy();
   ring_ = std::make_unique<Ring<Batch>>(
       Ring<Batch>::Role::kThreadFills,
-      Ring<Batch>::Batches(policy.batches_per_ring,
-                           [&](Batch& batch) {
-                             batch.bytes.reserve(policy.output_batch_bytes + (64u << 10));
-                           }),
+      Ring<Batch>::Batches(
+          policy.batches_per_ring,
+          [&](Batch& batch) { batch.bytes.reserve(policy.output_batch_bytes + (64u << 10)); }),
       [this](Batch& batch, const std::stop_token& stop) { return Fill(batch, stop); });
 }
 
@@ -80,9 +79,9 @@ const CellBytesAhead::Batch* CellBytesAhead::BatchOf(std::int32_t row) {
 void CellBytesAhead::Read(std::int32_t row, std::int32_t column, std::string& bytes) {
   if (ring_ != nullptr && column >= 1 && column <= columns_) {
     if (const Batch* batch = BatchOf(row)) {
-      const std::size_t index = static_cast<std::size_t>(row - batch->first_row) *
-                                    static_cast<std::size_t>(columns_) +
-                                static_cast<std::size_t>(column - 1);
+      const std::size_t index =
+          static_cast<std::size_t>(row - batch->first_row) * static_cast<std::size_t>(columns_) +
+          static_cast<std::size_t>(column - 1);
       const std::uint32_t cell = batch->cells[index];
       if ((cell & (kFailed | kNotMade)) == 0) {
         const std::uint32_t start = index == 0 ? 0 : batch->cells[index - 1] & kEnd;

@@ -70,10 +70,10 @@ class CellBytesAhead {
   Worksheet& sheet_;
   const std::int32_t last_row_;
   const std::int32_t columns_;
-  std::int32_t next_row_;      // the thread's next row
-  std::u16string text_;        // the thread's text
-  std::u16string read_text_;   // the caller's text, when it reads directly
-  const Batch* current_ = nullptr;  // the batch being read
+  std::int32_t next_row_;              // the thread's next row
+  std::u16string text_;                // the thread's text
+  std::u16string read_text_;           // the caller's text, when it reads directly
+  const Batch* current_ = nullptr;     // the batch being read
   std::unique_ptr<Ring<Batch>> ring_;  // null once stopped
 };
 

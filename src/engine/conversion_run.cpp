@@ -76,7 +76,7 @@ std::string_view SpreadsheetFaultKey(const SpreadsheetError& error) {
       }
     case SpreadsheetFailure::kUnsupported:
       return error.finding() == FileFinding::kOlderThanExcel5 ? "workbook-too-old"
-                                                               : "workbook-unsupported";
+                                                              : "workbook-unsupported";
     case SpreadsheetFailure::kCorrupt:
       return "workbook-damaged";
     case SpreadsheetFailure::kEncrypted:
@@ -142,7 +142,11 @@ std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
 
 ConversionRun::ConversionRun(const std::string& excel_path, const std::string& xml_path,
                              UserInterface& ui, const SpreadsheetFactory& spreadsheet, RunMode mode)
-    : excel_path_(excel_path), xml_path_(xml_path), ui_(ui), spreadsheet_(spreadsheet), mode_(mode) {}
+    : excel_path_(excel_path),
+      xml_path_(xml_path),
+      ui_(ui),
+      spreadsheet_(spreadsheet),
+      mode_(mode) {}
 
 ConversionRun::~ConversionRun() { ReleaseReferences(); }
 
@@ -267,8 +271,8 @@ void ConversionRun::ReadOutputBytes(std::int32_t row, std::int32_t column, std::
     // ahead; the rest of the sheet is read here.
     ahead_started_ = true;
     if (row_count_ >= CurrentThreadPolicy().output_ahead_from_rows) {
-      ahead_ = std::make_unique<CellBytesAhead>(*worksheet_, row, row_count_,
-                                                LayoutOf(kind_).columns);
+      ahead_ =
+          std::make_unique<CellBytesAhead>(*worksheet_, row, row_count_, LayoutOf(kind_).columns);
     }
   }
   if (ahead_ != nullptr) {

@@ -138,7 +138,8 @@ class ConversionRun {
   // and escaped here.
   void ReadOutputBytes(std::int32_t row, std::int32_t column, std::string& bytes);
   // Traces `cause`, shows the fault message with the detail of `key`.
-  std::int32_t FaultPath(std::string_view key, messages::DetailFacts facts, const std::string& cause);
+  std::int32_t FaultPath(std::string_view key, messages::DetailFacts facts,
+                         const std::string& cause);
   std::int32_t SpreadsheetFault(const SpreadsheetError& error);
   std::int32_t OutputFault(const OutputFileError& error);
 
@@ -158,7 +159,7 @@ class ConversionRun {
   bool ahead_started_ = false;
 
   InvoiceKind kind_ = InvoiceKind::kVatInvoice;
-  bool recognised_ = false;  // kind_ was taken from the title
+  bool recognised_ = false;             // kind_ was taken from the title
   std::int32_t row_count_ = 0;          // R
   std::int32_t progress_interval_ = 1;  // S
   std::int32_t document_count_ = 0;
@@ -169,8 +170,9 @@ class ConversionRun {
   std::int32_t reading_column_ = 0;
 
   std::string value_;  // temp: the current cell's text (s1) after EscapeXml, in GBK
-  std::string flag_;   // a flag cell (flag1, flag2) as the output takes it: only its emptiness counts
-  std::u16string text_;  // a check: the text of the cell read last
+  std::string
+      flag_;  // a flag cell (flag1, flag2) as the output takes it: only its emptiness counts
+  std::u16string text_;                    // a check: the text of the cell read last
   std::unique_ptr<InvoiceAdvice> advice_;  // a check: the rules of the advice
   OutputFile out_file_;
 };

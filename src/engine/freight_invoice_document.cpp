@@ -56,7 +56,7 @@ std::int32_t WriteFreightInvoiceDocument(ConversionRun& run) {
     run.ApplyProgressRule(row);
     const bool no_consignee_name = run.IsCellEmpty(row, 4);  // flag1: column 4
     const bool no_consignee_id = run.IsCellEmpty(row, 5);    // flag2: column 5
-    if (!no_consignee_name) {  // a document row
+    if (!no_consignee_name) {                                // a document row
       run.CountDocument();
       if (row > kFirstDataRow) run.WriteLine(" </body>");
       run.WriteLine(" <body>");

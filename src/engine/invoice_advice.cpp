@@ -13,7 +13,8 @@ namespace {
 
 // The characters of a unified social credit code, by value (GB 32100-2015).
 constexpr std::u16string_view kCodeCharacters = u"0123456789ABCDEFGHJKLMNPQRTUWXY";
-constexpr int kCreditCodeWeights[17] = {1, 3, 9, 27, 19, 26, 16, 17, 20, 29, 25, 13, 8, 24, 10, 30, 28};
+constexpr int kCreditCodeWeights[17] = {1,  3,  9,  27, 19, 26, 16, 17, 20,
+                                        29, 25, 13, 8,  24, 10, 30, 28};
 constexpr int kIdentityWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
 constexpr std::u16string_view kIdentityCheck = u"10X98765432";
 

@@ -23,8 +23,8 @@
 namespace tuvo {
 
 struct Advice {
-  std::string_view key;  // messages::AdviceText and messages::Detail
-  int column;            // the cell the advice is about, in the row examined
+  std::string_view key;         // messages::AdviceText and messages::Detail
+  int column;                   // the cell the advice is about, in the row examined
   messages::DetailFacts facts;  // what was found and what was expected
 };
 

@@ -60,8 +60,9 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
     .minimum_rows = 3,
     .first_data_row = 3,
     .name_column = 4,
-    .roles = {T,     kCode, kCode,  kCode, T,      kCode, kTax,  T, T, T,    kCode, kCode, kCode,
-              kCode, kCode, kMoney, kCode, kCode,  T,     T,     kRate, kMoney, kMoney, T, T},
+    .roles = {T, kCode, kCode, kCode,  T,      kCode, kTax,   T,     T,
+              T, kCode, kCode, kCode,  kCode,  kCode, kMoney, kCode, kCode,
+              T, T,     kRate, kMoney, kMoney, T,     T},
 };
 
 constexpr const TemplateLayout* kLayouts[] = {&kVatInvoiceLayout, &kFreightInvoiceLayout,

@@ -83,7 +83,8 @@ constexpr DetailText kDetails[] = {
      "无法读取文件“{file}”。请确认文件所在的磁盘可以访问、文件没有被其他程序锁定。",
      "'{file}' could not be read. Check that its disk is reachable and that no other program "
      "locks it."},
-    {"not-a-workbook.empty", "文件“{file}”是空文件（0字节），不是表格。请选择填好模板的Excel工作簿。",
+    {"not-a-workbook.empty",
+     "文件“{file}”是空文件（0字节），不是表格。请选择填好模板的Excel工作簿。",
      "'{file}' is empty (0 bytes), not a workbook. Choose the Excel workbook that holds the filled "
      "template."},
     {"not-a-workbook.text", "文件“{file}”是纯文本或CSV文件，不是Excel工作簿。{resave}",
@@ -114,7 +115,8 @@ constexpr DetailText kDetails[] = {
     {"workbook-unsupported", "文件“{file}”使用了本程序不能读取的格式或功能。{resave}",
      "'{file}' uses a format or feature that this program cannot read. {resave}"},
     {"workbook-damaged",
-     "文件“{file}”已损坏或不完整，无法读取（可能在下载或复制时中断）。请重新获取该文件，或在表格软件"
+     "文件“{file}"
+     "”已损坏或不完整，无法读取（可能在下载或复制时中断）。请重新获取该文件，或在表格软件"
      "中打开并另存为新文件后再转换。",
      "'{file}' is damaged or incomplete and cannot be read (a download or copy may have been cut "
      "short). Get the file again, or open it in a spreadsheet program, save it as a new file and "
@@ -135,8 +137,7 @@ constexpr DetailText kDetails[] = {
      "An internal error stopped the conversion. Try again; if it happens again, give this message "
      "and the workbook to support."},
     // The output file.
-    {"output-folder-missing",
-     "无法保存XML文件“{output}”：文件夹“{folder}”不存在。请另选保存位置。",
+    {"output-folder-missing", "无法保存XML文件“{output}”：文件夹“{folder}”不存在。请另选保存位置。",
      "The XML file '{output}' cannot be saved: the folder '{folder}' does not exist. Choose "
      "another place to save it."},
     {"output-no-permission",
@@ -163,7 +164,8 @@ constexpr DetailText kDetails[] = {
      "again."},
     // Advice of a check: let through by a conversion, likely rejected later.
     {"credit-code-check",
-     "{cell}单元格（“{header}”）的“{found}”有18位，按统一社会信用代码（GB 32100-2015）计算，最后一位"
+     "{cell}单元格（“{header}”）的“{found}”有18位，按统一社会信用代码（GB "
+     "32100-2015）计算，最后一位"
      "校验位应为“{expected}”。请向对方核对号码：开票软件或税务机关很可能拒收错误的号码。",
      "Cell {cell} ({header}) holds '{found}', 18 characters; as a unified social credit code (GB "
      "32100-2015) its last character should be '{expected}'. Check the number with the buyer: the "
@@ -174,7 +176,8 @@ constexpr DetailText kDetails[] = {
      "Cell {cell} ({header}) holds '{found}', 18 characters, but a unified social credit code "
      "uses only digits and the capitals other than I, O, Z, S and V. Check the number."},
     {"stored-as-number",
-     "{cell}单元格（“{header}”）以数字格式保存，转换得到“{found}”：长号码会变成科学计数法或丢失末几位，"
+     "{cell}单元格（“{header}”）以数字格式保存，转换得到“{found}"
+     "”：长号码会变成科学计数法或丢失末几位，"
      "开头的0也会丢失。请把该列设为“文本”格式，再重新输入号码。",
      "Cell {cell} ({header}) is stored as a number and converts to '{found}': long numbers turn "
      "into E+ notation or lose their last digits, and leading zeros are lost. Format the column "
@@ -247,13 +250,20 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
     }
     Replace(text, "{resave}", IsEnglish(language) ? kReSaveEnglish : kReSave);
     const std::pair<std::string_view, const std::string*> names[] = {
-        {"{file}", &facts.file},           {"{sheet}", &facts.sheet},
-        {"{other_cell}", &facts.other_cell}, {"{other_header}", &facts.other_header},
-        {"{cell}", &facts.cell},           {"{header}", &facts.header},
-        {"{found}", &facts.found},         {"{title}", &facts.title},
-        {"{output}", &facts.output},       {"{folder}", &facts.folder},
-        {"{list}", &facts.list},           {"{row}", &facts.row},
-        {"{bytes}", &facts.bytes},         {"{limit}", &facts.limit},
+        {"{file}", &facts.file},
+        {"{sheet}", &facts.sheet},
+        {"{other_cell}", &facts.other_cell},
+        {"{other_header}", &facts.other_header},
+        {"{cell}", &facts.cell},
+        {"{header}", &facts.header},
+        {"{found}", &facts.found},
+        {"{title}", &facts.title},
+        {"{output}", &facts.output},
+        {"{folder}", &facts.folder},
+        {"{list}", &facts.list},
+        {"{row}", &facts.row},
+        {"{bytes}", &facts.bytes},
+        {"{limit}", &facts.limit},
         {"{expected}", &facts.expected},
     };
     for (const auto& [name, value] : names) Replace(text, name, *value);
@@ -280,26 +290,29 @@ std::string BatchLine(Language language, std::string_view workbook, int count,
   std::string line(workbook);
   if (count < 0) return line + (IsEnglish(language) ? ": not converted" : "：转换失败");
   if (IsEnglish(language)) {
-    return line + ": " + std::to_string(count) + " document(s) converted into " + std::string(output_path);
+    return line + ": " + std::to_string(count) + " document(s) converted into " +
+           std::string(output_path);
   }
-  return line + "：转换成功，共" + std::to_string(count) + "张单据，保存至" + std::string(output_path);
+  return line + "：转换成功，共" + std::to_string(count) + "张单据，保存至" +
+         std::string(output_path);
 }
 
 std::string BatchTotal(Language language, int converted, int failed, int documents) {
   const std::string all = std::to_string(converted + failed);
   if (IsEnglish(language)) {
-    return all + " workbook(s): " + std::to_string(converted) + " converted, " + std::to_string(failed) +
-           " failed; " + std::to_string(documents) + " document(s) in all";
+    return all + " workbook(s): " + std::to_string(converted) + " converted, " +
+           std::to_string(failed) + " failed; " + std::to_string(documents) + " document(s) in all";
   }
-  return "共" + all + "个表格：" + std::to_string(converted) + "个转换成功，" + std::to_string(failed) +
-         "个失败；共计转换" + std::to_string(documents) + "张单据";
+  return "共" + all + "个表格：" + std::to_string(converted) + "个转换成功，" +
+         std::to_string(failed) + "个失败；共计转换" + std::to_string(documents) + "张单据";
 }
 
 std::string OutputTakenInBatch(Language language, std::string_view output_path,
                                std::string_view earlier_workbook) {
   if (IsEnglish(language)) {
-    return "Not converted: its XML file '" + std::string(output_path) + "' was already written from '" +
-           std::string(earlier_workbook) + "' in this run. Convert it on its own with -o.";
+    return "Not converted: its XML file '" + std::string(output_path) +
+           "' was already written from '" + std::string(earlier_workbook) +
+           "' in this run. Convert it on its own with -o.";
   }
   return "未转换：它的XML文件“" + std::string(output_path) + "”在本次运行中已由“" +
          std::string(earlier_workbook) + "”写出。请用 -o 单独转换它。";

@@ -79,9 +79,9 @@ class OutputFile {
   // start one (threads/thread_policy.h).
 
   platform::ReplacementFile file_;
-  std::string buffer_;         // bytes not yet written to the file
-  std::uint64_t flushed_ = 0;  // bytes handed over: the offset where buffer_ starts
-  std::size_t flush_at_ = kBufferSize;  // buffer_ is handed over once it holds this much
+  std::string buffer_;                   // bytes not yet written to the file
+  std::uint64_t flushed_ = 0;            // bytes handed over: the offset where buffer_ starts
+  std::size_t flush_at_ = kBufferSize;   // buffer_ is handed over once it holds this much
   std::unique_ptr<BlockWriter> writer_;  // writes the blocks of a large output
 };
 

@@ -27,8 +27,8 @@ enum class SpreadsheetFailure : std::int32_t {
   kEncrypted = 6,      // the workbook is protected by a password
   kTooLarge = 7,       // a limit protecting memory or time was exceeded
   kNotAWorksheet = 8,  // the active sheet is a chart, macro or dialog sheet
-  kCellValue = 9,      // a cell's value cannot be turned into text (an error value, no cached result)
-  kCallFailed = 10,    // any other failing call (for example after Close or Quit)
+  kCellValue = 9,    // a cell's value cannot be turned into text (an error value, no cached result)
+  kCallFailed = 10,  // any other failing call (for example after Close or Quit)
 };
 
 // What a reader found, beside the failure code, where a clerk is better told
@@ -36,15 +36,15 @@ enum class SpreadsheetFailure : std::int32_t {
 // looks like.
 enum class FileFinding : std::int32_t {
   kNone = 0,
-  kMissing,        // kCannotOpen: no such file
-  kNoPermission,   // kCannotOpen: not allowed to read it
-  kFolder,         // kCannotOpen: a folder
-  kNotAFile,       // kCannotOpen: a pipe, device or socket
-  kEmpty,          // kNotAWorkbook: 0 bytes
-  kText,           // kNotAWorkbook: plain text or CSV
-  kHtml,           // kNotAWorkbook: a web page
-  kPdf,            // kNotAWorkbook: a PDF document
-  kZip,            // kNotAWorkbook: a zip package without a workbook
+  kMissing,          // kCannotOpen: no such file
+  kNoPermission,     // kCannotOpen: not allowed to read it
+  kFolder,           // kCannotOpen: a folder
+  kNotAFile,         // kCannotOpen: a pipe, device or socket
+  kEmpty,            // kNotAWorkbook: 0 bytes
+  kText,             // kNotAWorkbook: plain text or CSV
+  kHtml,             // kNotAWorkbook: a web page
+  kPdf,              // kNotAWorkbook: a PDF document
+  kZip,              // kNotAWorkbook: a zip package without a workbook
   kOlderThanExcel5,  // kUnsupported: an Excel 2.x to 4.0 file; found() names the version
 };
 

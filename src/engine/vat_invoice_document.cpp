@@ -36,8 +36,9 @@ constexpr std::int32_t kLargestCount = 9'999'999;
 
 std::string VatCountRewrite(std::int32_t count) {
   if (count < 0 || count > kLargestCount) {
-    throw OutputFileError(platform::FileProblem::kOther, "the invoice count " + std::to_string(count) +
-                          " does not fit the seven digits of the count line");
+    throw OutputFileError(platform::FileProblem::kOther,
+                          "the invoice count " + std::to_string(count) +
+                              " does not fit the seven digits of the count line");
   }
   return "\r\n <Zsl>" + std::to_string(count) + "</Zsl>\r\n";
 }
@@ -54,7 +55,7 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
     run.ApplyProgressRule(row);
     const bool no_buyer_name = run.IsCellEmpty(row, 2);        // flag1: column 2
     const bool no_buyer_tax_number = run.IsCellEmpty(row, 3);  // flag2: column 3
-    if (!no_buyer_name) {  // an invoice row
+    if (!no_buyer_name) {                                      // an invoice row
       run.CountDocument();
       if (row > kFirstDataRow) {
         run.WriteLine("  </Spxx>");

@@ -46,10 +46,12 @@ CodePageDecoder::~CodePageDecoder() = default;
 bool CodePageDecoder::supported() const { return code_page_ != 0; }
 
 void CodePageDecoder::Append(std::span<const std::uint8_t> bytes, std::u16string& out) const {
-  if (bytes.empty() || Decode(code_page_, bytes.data(), static_cast<int>(bytes.size()), out)) return;
+  if (bytes.empty() || Decode(code_page_, bytes.data(), static_cast<int>(bytes.size()), out))
+    return;
   // Some sequence is invalid: a character at a time, each invalid one a U+FFFD.
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = IsDBCSLeadByteEx(code_page_, bytes[i]) && i + 1 < bytes.size() ? 2 : 1;
+    const std::size_t length =
+        IsDBCSLeadByteEx(code_page_, bytes[i]) && i + 1 < bytes.size() ? 2 : 1;
     if (Decode(code_page_, bytes.data() + i, static_cast<int>(length), out)) {
       i += length;
     } else {

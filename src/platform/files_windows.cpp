@@ -13,7 +13,9 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // One ReadFile or WriteFile call moves at most this much (the calls take a DWORD).
 constexpr std::size_t kMaxChunk = 1u << 30;
 
-HANDLE AsHandle(void* handle) { return handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(handle); }
+HANDLE AsHandle(void* handle) {
+  return handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(handle);
+}
 
 SystemError ErrorOf(DWORD code) {
   SystemError result;
@@ -46,7 +48,8 @@ std::optional<FileStatus> StatusOfHandle(HANDLE file, SystemError& error) {
     status.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     status.regular = !status.folder;
     status.size = status.folder ? 0 : (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    status.id = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    status.id = {info.dwVolumeSerialNumber,
+                 (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   }
   return status;
 }
@@ -77,8 +80,8 @@ std::int64_t ReadAtOffset(void* handle, std::uint64_t offset, void* data, std::s
 
 std::optional<FileStatus> StatusOf(const std::string& path, SystemError* error) {
   // Backup semantics let the call open folders too; no access beyond the attributes.
-  const HANDLE file = CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   SystemError ignored;
   SystemError& cause = error != nullptr ? *error : ignored;
   if (file == INVALID_HANDLE_VALUE) {
@@ -92,8 +95,9 @@ std::optional<FileStatus> StatusOf(const std::string& path, SystemError* error) 
 
 bool InputFile::Open(const std::string& path) {
   Close();
-  const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE file =
+      CreateFileW(Widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error_ = ErrorOf(GetLastError());
     return false;
@@ -111,7 +115,8 @@ std::optional<FileStatus> InputFile::Status() { return StatusOfHandle(AsHandle(h
 
 std::int64_t InputFile::Read(void* data, std::size_t size) {
   DWORD got = 0;
-  if (!ReadFile(AsHandle(handle_), data, static_cast<DWORD>(std::min(size, kMaxChunk)), &got, nullptr)) {
+  if (!ReadFile(AsHandle(handle_), data, static_cast<DWORD>(std::min(size, kMaxChunk)), &got,
+                nullptr)) {
     const DWORD code = GetLastError();
     if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
     error_ = ErrorOf(code);
@@ -134,13 +139,13 @@ bool ScratchFile::Create() {
     return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring path = std::wstring(folder) + L"tuvo-scratch-" + std::to_wstring(GetCurrentProcessId()) +
-                              L"-" + std::to_wstring(counter++) + L"-" + std::to_wstring(GetTickCount()) + L".tmp";
+    const std::wstring path =
+        std::wstring(folder) + L"tuvo-scratch-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+        std::to_wstring(counter++) + L"-" + std::to_wstring(GetTickCount()) + L".tmp";
     // Deleted when the last handle closes, also when the program is killed.
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW,
-                                    FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                                    nullptr);
+    const HANDLE file = CreateFileW(
+        path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle_ = file;
       size_ = 0;
@@ -169,7 +174,8 @@ bool ScratchFile::Append(const void* data, std::size_t size) {
   while (size > 0) {
     OVERLAPPED at = At(size_);
     DWORD written = 0;
-    if (!WriteFile(AsHandle(handle_), p, static_cast<DWORD>(std::min(size, kMaxChunk)), &written, &at)) {
+    if (!WriteFile(AsHandle(handle_), p, static_cast<DWORD>(std::min(size, kMaxChunk)), &written,
+                   &at)) {
       error_ = ErrorOf(GetLastError());
       return false;
     }

@@ -29,12 +29,12 @@ namespace tuvo::platform {
 // What went wrong with a file, in terms a clerk can be told.
 enum class FileProblem {
   kNone,
-  kFolderMissing,   // the folder of the path does not exist
-  kNoPermission,    // not allowed to create or write (also a read-only file system)
-  kNoSpace,         // the disk is full, a quota or a file-size limit was reached
-  kIsFolder,        // the path names a folder
-  kIsWorkbook,      // the path names the workbook being read
-  kNoReader,        // a pipe with nobody reading it
+  kFolderMissing,  // the folder of the path does not exist
+  kNoPermission,   // not allowed to create or write (also a read-only file system)
+  kNoSpace,        // the disk is full, a quota or a file-size limit was reached
+  kIsFolder,       // the path names a folder
+  kIsWorkbook,     // the path names the workbook being read
+  kNoReader,       // a pipe with nobody reading it
   kOther,
 };
 
@@ -80,10 +80,10 @@ class ReplacementFile {
   void Discard() noexcept;
 
  private:
-  std::string target_;      // the path to replace, symbolic links followed
-  std::string temp_name_;   // the hidden name the new file has, if any
+  std::string target_;     // the path to replace, symbolic links followed
+  std::string temp_name_;  // the hidden name the new file has, if any
   bool in_place_ = false;
-  bool has_mode_ = false;   // an existing target's permissions to carry over
+  bool has_mode_ = false;  // an existing target's permissions to carry over
   std::uint32_t mode_ = 0;
 #ifdef _WIN32
   // Opens the target itself for writing, emptied.

@@ -1,5 +1,3 @@
-#include "platform/replacement_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <random>
 #include <string_view>
+
+#include "platform/replacement_file.h"
 
 namespace tuvo::platform {
 namespace {
@@ -81,8 +81,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 void WriteAll(int fd, const char* data, std::size_t size, std::int64_t offset,
               const std::string& path) {
   while (size > 0) {
-    const ssize_t written = offset < 0 ? ::write(fd, data, size)
-                                       : ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    const ssize_t written =
+        offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, static_cast<off_t>(offset));
     if (written < 0) {
       if (errno == EINTR) continue;
       Fail("write", path, errno);
@@ -112,8 +112,7 @@ void ReplacementFile::Create(const std::string& target, const std::string& workb
   if (exists) {
     struct stat book {};
     if (S_ISDIR(existing.st_mode)) {
-      throw FileError(FileProblem::kIsFolder,
-                      "the output file '" + target + "' is a folder");
+      throw FileError(FileProblem::kIsFolder, "the output file '" + target + "' is a folder");
     }
     if (::stat(workbook.c_str(), &book) == 0 && SameFile(existing, book)) {
       throw FileError(FileProblem::kIsWorkbook, "the output file '" + target +
@@ -127,8 +126,8 @@ void ReplacementFile::Create(const std::string& target, const std::string& workb
       if (fd < 0) {
         const int error = errno;
         if (error == ENXIO) {
-          throw FileError(FileProblem::kNoReader,
-                          "cannot open the output file '" + target + "': it is a pipe that nobody reads");
+          throw FileError(FileProblem::kNoReader, "cannot open the output file '" + target +
+                                                      "': it is a pipe that nobody reads");
         }
         Fail("open", target, error);
       }
@@ -178,7 +177,8 @@ void ReplacementFile::Create(const std::string& target, const std::string& workb
   }
   if (!exists && error == ENOENT) {
     throw FileError(FileProblem::kFolderMissing, "cannot create the output file '" + target +
-                                                     "': its folder '" + folder + "' does not exist");
+                                                     "': its folder '" + folder +
+                                                     "' does not exist");
   }
   Fail("create", target, error);
 }

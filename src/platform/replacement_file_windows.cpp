@@ -38,8 +38,8 @@ FileProblem ProblemOf(DWORD error) {
 }
 
 [[noreturn]] void Fail(std::string_view action, const std::string& path, DWORD error) {
-  throw FileError(ProblemOf(error),
-                  "cannot " + std::string(action) + " the output file '" + path + "': " + ErrorText(error));
+  throw FileError(ProblemOf(error), "cannot " + std::string(action) + " the output file '" + path +
+                                        "': " + ErrorText(error));
 }
 
 // The folder part of `path` with its separator ("" for a bare file name).
@@ -63,7 +63,8 @@ std::string HiddenName(const std::string& target) {
 
 // Writes at `offset`: the file's own position is never used, so that
 // appending and overwriting the head can be mixed.
-void WriteAllAt(HANDLE file, std::uint64_t offset, const char* data, std::size_t size, const std::string& path) {
+void WriteAllAt(HANDLE file, std::uint64_t offset, const char* data, std::size_t size,
+                const std::string& path) {
   while (size > 0) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -105,8 +106,8 @@ void ReplacementFile::Create(const std::string& target, const std::string& workb
     const std::optional<FileStatus> book = StatusOf(workbook);
     if (existing->regular && book && book->regular && book->id == existing->id) {
       throw FileError(FileProblem::kIsWorkbook, "the output file '" + target +
-                                                    "' is the workbook being converted ('" + workbook +
-                                                    "'); it was left as it was");
+                                                    "' is the workbook being converted ('" +
+                                                    workbook + "'); it was left as it was");
     }
     if (!existing->regular) {  // a device such as NUL is written through
       OpenInPlace(target);
@@ -119,8 +120,9 @@ void ReplacementFile::Create(const std::string& target, const std::string& workb
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
     std::string name = HiddenName(target_);
-    const HANDLE file = CreateFileW(Widen(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const HANDLE file =
+        CreateFileW(Widen(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle_ = file;
       temp_name_ = std::move(name);
@@ -135,16 +137,19 @@ void ReplacementFile::Create(const std::string& target, const std::string& workb
     has_mode_ = false;
     return;
   }
-  if (!existing && (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH)) {
+  if (!existing && (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_DRIVE ||
+                    error == ERROR_BAD_NETPATH)) {
     throw FileError(FileProblem::kFolderMissing, "cannot create the output file '" + target +
-                                                     "': its folder '" + FolderOf(target) + "' does not exist");
+                                                     "': its folder '" + FolderOf(target) +
+                                                     "' does not exist");
   }
   Fail("create", target, error);
 }
 
 void ReplacementFile::OpenInPlace(const std::string& target) {
-  const HANDLE file = CreateFileW(Widen(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(Widen(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) Fail("open", target, GetLastError());
   if (IsDisk(file) && !SetEndOfFile(file)) {
     const DWORD error = GetLastError();
@@ -176,9 +181,10 @@ void ReplacementFile::Commit() {
   // it cannot be used (no such file yet, a file system without it), a move
   // in one step, written through before it returns.
   bool replaced = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
-                  ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                               nullptr);
-  if (!replaced && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                  ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+  if (!replaced && !MoveFileExW(temp.c_str(), target.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     Fail("replace", target_, GetLastError());
   }
   temp_name_.clear();

@@ -1,6 +1,6 @@
-#include "platform/write_signals.h"
-
 #include <csignal>
+
+#include "platform/write_signals.h"
 
 namespace tuvo::platform {
 

@@ -60,7 +60,8 @@ FileFinding LookOf(const unsigned char* head, std::size_t n) {
   }
   const std::size_t start = lower.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
   if (start != std::string::npos && lower[start] == '<' &&
-      (lower.find("<html") != std::string::npos || lower.find("<!doctype html") != std::string::npos ||
+      (lower.find("<html") != std::string::npos ||
+       lower.find("<!doctype html") != std::string::npos ||
        lower.find("<table") != std::string::npos)) {
     return FileFinding::kHtml;
   }
@@ -117,7 +118,8 @@ OpenedWorkbook OpenZipPackage(const std::string& path) {
   try {
     return {xlsx::OpenXlsxWorkbook(std::move(package)), xlsx::kMaxRows, xlsx::kMaxColumns};
   } catch (const SpreadsheetError& error) {
-    if (error.code() != SpreadsheetFailure::kNotAWorkbook || error.finding() != FileFinding::kNone) {
+    if (error.code() != SpreadsheetFailure::kNotAWorkbook ||
+        error.finding() != FileFinding::kNone) {
       throw;
     }
     throw SpreadsheetError(error.code(), error.description(), FileFinding::kZip);

@@ -30,7 +30,10 @@ const std::u16string& TextGrid::Text(std::int32_t row, std::int32_t column) cons
 
 TextGridSheet::TextGridSheet(std::shared_ptr<const TextGrid> grid, std::string name,
                              std::string file, std::shared_ptr<const bool> closed)
-    : grid_(std::move(grid)), name_(std::move(name)), file_(std::move(file)), closed_(std::move(closed)) {}
+    : grid_(std::move(grid)),
+      name_(std::move(name)),
+      file_(std::move(file)),
+      closed_(std::move(closed)) {}
 
 void TextGridSheet::CheckOpen(const char* call) const {
   if (*closed_) {

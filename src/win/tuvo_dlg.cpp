@@ -24,11 +24,11 @@ class CTuvoDlg : public dialog::DialogView {
   CTuvoDlg(HINSTANCE instance, const SpreadsheetFactory& spreadsheet)
       : instance_(instance),
         controller_(*this, spreadsheet),
-        icon_(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0,
-                                            LR_DEFAULTSIZE | LR_SHARED))),
-        small_icon_(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                  LR_SHARED))) {}
+        icon_(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                            0, 0, LR_DEFAULTSIZE | LR_SHARED))),
+        small_icon_(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), LR_SHARED))) {}
 
   static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_INITDIALOG) SetWindowLongPtrW(window, DWLP_USER, lparam);
@@ -67,12 +67,14 @@ class CTuvoDlg : public dialog::DialogView {
     // The run holds the thread: the bar is drawn now, not when it is over.
     UpdateWindow(bar);
   }
-  void ShowWarning(const std::string& text, const std::string& detail, const std::string& trace) override {
+  void ShowWarning(const std::string& text, const std::string& detail,
+                   const std::string& trace) override {
     // No owner window, no icon, an OK button only; what went wrong below the
     // text (the technical description only when nothing else says it).
     const std::string& below = detail.empty() ? trace : detail;
     const std::string shown = below.empty() ? text : text + "\n\n" + below;
-    MessageBoxW(nullptr, Widen(shown).c_str(), Widen(messages::kWarningCaption).c_str(), MB_OK | MB_SETFOREGROUND);
+    MessageBoxW(nullptr, Widen(shown).c_str(), Widen(messages::kWarningCaption).c_str(),
+                MB_OK | MB_SETFOREGROUND);
   }
   void ShowSummary(const std::string& text) override {
     MessageBoxW(window_, Widen(text).c_str(), Widen(messages::kSummaryCaption).c_str(), MB_OK);
@@ -143,7 +145,8 @@ class CTuvoDlg : public dialog::DialogView {
     RECT client;
     GetClientRect(window, &client);
     const int width = GetSystemMetrics(SM_CXICON), height = GetSystemMetrics(SM_CYICON);
-    DrawIcon(dc, (client.right - client.left - width + 1) / 2, (client.bottom - client.top - height + 1) / 2, icon_);
+    DrawIcon(dc, (client.right - client.left - width + 1) / 2,
+             (client.bottom - client.top - height + 1) / 2, icon_);
     EndPaint(window, &paint);
   }
 

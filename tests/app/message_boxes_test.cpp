@@ -20,7 +20,8 @@ class MessageBoxesTest : public QObject {
 
  private slots:
   void aWarningHasNoOwnerNoIconAndOkOnly() {
-    const auto box = MakeWarningBox(QStringLiteral("请检查表格模板是否出错!"), QString(), QString());
+    const auto box =
+        MakeWarningBox(QStringLiteral("请检查表格模板是否出错!"), QString(), QString());
     QCOMPARE(box->windowTitle(), QStringLiteral("警告!"));
     QCOMPARE(box->text(), QStringLiteral("请检查表格模板是否出错!"));
     QCOMPARE(box->icon(), QMessageBox::NoIcon);

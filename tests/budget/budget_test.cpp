@@ -16,9 +16,9 @@
 
 #include "engine/convert_to_xml.h"
 #include "spreadsheet/file_spreadsheet.h"
+#include "support/hostile_workbooks.h"
 #include "support/recording_ui.h"
 #include "support/scratch_dir.h"
-#include "support/hostile_workbooks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TUVO_SANITIZED 1
@@ -44,7 +44,7 @@ struct Outcome {
   int status = 0;
   double cpu_seconds = 0;
   long max_rss_kib = 0;  // above what the child held when it began
-  std::string report;  // the result and everything the run showed or traced
+  std::string report;    // the result and everything the run showed or traced
 };
 
 // Converts `workbook` in a child process and measures it.

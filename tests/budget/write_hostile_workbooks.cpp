@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_dir.h"
 #include "support/hostile_workbooks.h"
+#include "support/scratch_dir.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

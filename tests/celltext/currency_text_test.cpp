@@ -49,18 +49,12 @@ TEST(CurrencyText, MeasuredValues) {
 // Four decimals from the exact binary value; exact ties go to the even digit.
 TEST(CurrencyText, RoundingToFourDecimals) {
   const Case cases[] = {
-      {0.03125, "0.0312"},  // exactly 312.5 ten-thousandths
-      {0.09375, "0.0938"},  // exactly 937.5
-      {-0.03125, "-0.0312"},
-      {0.00005, "0.0001"},  // 0.0000500000000000000024...
-      {-0.00005, "-0.0001"},
-      {-0.00001, "0"},
-      {1e-300, "0"},
-      {-0.0, "0"},
-      {2.675, "2.675"},
-      {1234567.891, "1234567.891"},
-      {0.1 + 0.2, "0.3"},
-      {100.0, "100"},
+      {0.03125, "0.0312"},                         // exactly 312.5 ten-thousandths
+      {0.09375, "0.0938"},                         // exactly 937.5
+      {-0.03125, "-0.0312"}, {0.00005, "0.0001"},  // 0.0000500000000000000024...
+      {-0.00005, "-0.0001"}, {-0.00001, "0"},     {1e-300, "0"},
+      {-0.0, "0"},           {2.675, "2.675"},    {1234567.891, "1234567.891"},
+      {0.1 + 0.2, "0.3"},    {100.0, "100"},
   };
   for (const Case& c : cases) EXPECT_EQ(CurrencyText(c.value), c.text) << c.text;
 }

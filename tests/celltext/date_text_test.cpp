@@ -105,7 +105,8 @@ TEST(DateText, DaysAgreeWithTheCalendar) {
       std::snprintf(expected, sizeof expected, "0:00:00");
     } else {
       std::snprintf(expected, sizeof expected, "%lld/%d/%d",
-                    static_cast<long long>(static_cast<int>(civil.year())), static_cast<int>(static_cast<unsigned>(civil.month())),
+                    static_cast<long long>(static_cast<int>(civil.year())),
+                    static_cast<int>(static_cast<unsigned>(civil.month())),
                     static_cast<int>(static_cast<unsigned>(civil.day())));
     }
     ASSERT_EQ(DateText(static_cast<double>(day)), expected) << day;

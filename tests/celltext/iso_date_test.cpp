@@ -40,6 +40,5 @@ TEST(IsoDate, BecomesTheSerialOfTheDateSystem) {
   }
 }
 
-
 }  // namespace
 }  // namespace tuvo::cell_text

@@ -146,9 +146,9 @@ TEST(NumberText, DigitsAgreeWithExactConversion) {
     if (i % 5 == 4) {  // decimals of 1 to 16 digits, around the fixed notation's ends
       char decimal[40];
       std::snprintf(decimal, sizeof decimal, "%llue%d",
-                    static_cast<unsigned long long>(random() % 10000000000000000ull /
-                                                    static_cast<std::uint64_t>(std::pow(
-                                                        10.0, 16 - digit_counts(random)))),
+                    static_cast<unsigned long long>(
+                        random() % 10000000000000000ull /
+                        static_cast<std::uint64_t>(std::pow(10.0, 16 - digit_counts(random)))),
                     short_exponents(random) - 15);
       value = std::strtod(decimal, nullptr);
     } else if (i % 4 == 0) {  // any bit pattern

@@ -33,11 +33,11 @@ TEST(CliBatch, ConvertsTheOthersAfterAFailureAndNamesTheBadWorkbook) {
   });
   WriteSound(dir.File("c.xlsx"), 2);
 
-  const auto run = RunCli(dir, "convert '" + dir.File("a.xlsx") + "' '" + dir.File("b.xlsx") + "' '" +
-                                   dir.File("c.xlsx") + "'");
+  const auto run = RunCli(dir, "convert '" + dir.File("a.xlsx") + "' '" + dir.File("b.xlsx") +
+                                   "' '" + dir.File("c.xlsx") + "'");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, dir.File("a.xlsx") + "：转换成功，共1张单据，保存至" + dir.File("a.xml") + "\n" +
-                         dir.File("b.xlsx") + "：转换失败\n" + dir.File("c.xlsx") +
+  EXPECT_EQ(run.out, dir.File("a.xlsx") + "：转换成功，共1张单据，保存至" + dir.File("a.xml") +
+                         "\n" + dir.File("b.xlsx") + "：转换失败\n" + dir.File("c.xlsx") +
                          "：转换成功，共2张单据，保存至" + dir.File("c.xml") + "\n" +
                          "共3个表格：2个转换成功，1个失败；共计转换3张单据\n");
   // Every line of standard error names the bad workbook.
@@ -67,16 +67,19 @@ TEST(CliBatch, FoldersRecursionAndAnOutputFolder) {
   EXPECT_TRUE(ReadWholeFile(dir.File("in/a.xml")));
   EXPECT_FALSE(ReadWholeFile(dir.File("in/sub/b.xml")));
 
-  const auto deep = RunCli(dir, "convert -r --output-dir='" + dir.File("out") + "' '" + dir.File("in") + "'");
+  const auto deep =
+      RunCli(dir, "convert -r --output-dir='" + dir.File("out") + "' '" + dir.File("in") + "'");
   EXPECT_EQ(deep.status, 1);
   EXPECT_EQ(Lines(deep.out).back(), "共3个表格：2个转换成功，1个失败；共计转换2张单据");
-  EXPECT_EQ(deep.err.rfind("tuvo-cli: " + dir.File("in/sub/a.xlsx") + ": 未转换：", 0), 0u) << deep.err;
+  EXPECT_EQ(deep.err.rfind("tuvo-cli: " + dir.File("in/sub/a.xlsx") + ": 未转换：", 0), 0u)
+      << deep.err;
   EXPECT_EQ(ReadWholeFile(dir.File("out/a.xml")), ReadWholeFile(dir.File("in/a.xml")));
   EXPECT_TRUE(ReadWholeFile(dir.File("out/b.xml")));
 
   const auto usage = RunCli(dir, "convert '" + dir.File("in") + "' -o '" + dir.File("x.xml") + "'");
   EXPECT_EQ(usage.status, 0) << "one workbook in the folder: -o is fine";
-  const auto two = RunCli(dir, "convert -r '" + dir.File("in") + "' -o '" + dir.File("x.xml") + "'");
+  const auto two =
+      RunCli(dir, "convert -r '" + dir.File("in") + "' -o '" + dir.File("x.xml") + "'");
   EXPECT_EQ(two.status, 2);
   EXPECT_NE(two.err.find("-o names one output file"), std::string::npos) << two.err;
 }
@@ -92,7 +95,8 @@ TEST(CliBatch, DocumentOnStandardOutputHasTheBytesOfTheFile) {
   // The summary goes to standard error, naming the workbook.
   EXPECT_EQ(piped.err.rfind("tuvo-cli: " + dir.File("a.xlsx") + ": 转换成功!", 0), 0u) << piped.err;
 
-  WriteVatWorkbook(dir.File("bad.xlsx"), [](auto& text, auto& number) { SoundInvoice(text, number, 5, ""); });
+  WriteVatWorkbook(dir.File("bad.xlsx"),
+                   [](auto& text, auto& number) { SoundInvoice(text, number, 5, ""); });
   const auto failed = RunCli(dir, "convert '" + dir.File("bad.xlsx") + "' -o-");
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "");

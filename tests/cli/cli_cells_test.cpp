@@ -24,16 +24,20 @@ TEST(CliCells, PrintsTheExamplesRowByRow) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;
-  EXPECT_EQ(lines[0],
-            "单据号\t购方企业名称\t购方税号\t购方银行帐号\t购方地址电话\t备注\t复核人\t收款人\t序号\t"
-            "商品名称\t规格型号\t计量单位\t单价\t数量\t金额\t税率");
-  EXPECT_EQ(lines[1].rfind("FP20261201001\t上海启明精密仪器有限公司\t91310115MA1H7KQ23X\t", 0), 0u) << lines[1];
+  EXPECT_EQ(
+      lines[0],
+      "单据号\t购方企业名称\t购方税号\t购方银行帐号\t购方地址电话\t备注\t复核人\t收款人\t序号\t"
+      "商品名称\t规格型号\t计量单位\t单价\t数量\t金额\t税率");
+  EXPECT_EQ(lines[1].rfind("FP20261201001\t上海启明精密仪器有限公司\t91310115MA1H7KQ23X\t", 0), 0u)
+      << lines[1];
   EXPECT_EQ(lines[2], "\t\t\t\t\t\t\t\t2\t探头 <10:1>\tPP-510\t支\t180.5\t4\t722\t0.13");
 
-  const auto json = RunCli(dir, "cells --json '" + kRoot + "/examples/vehicle-invoices.xlsx' --rows=1");
-  EXPECT_EQ(json.out, "{\"workbook\": \"" + kRoot + "/examples/vehicle-invoices.xlsx\", \"sheet\": "
-                      "\"机动车发票\", \"row_count\": 4, \"rows\": [{\"row\": 1, \"cells\": "
-                      "[\"机动车销售统一发票\"]}]}\n");
+  const auto json =
+      RunCli(dir, "cells --json '" + kRoot + "/examples/vehicle-invoices.xlsx' --rows=1");
+  EXPECT_EQ(json.out, "{\"workbook\": \"" + kRoot +
+                          "/examples/vehicle-invoices.xlsx\", \"sheet\": "
+                          "\"机动车发票\", \"row_count\": 4, \"rows\": [{\"row\": 1, \"cells\": "
+                          "[\"机动车销售统一发票\"]}]}\n");
 }
 
 TEST(CliCells, EscapesTabLineFeedAndBackslash) {

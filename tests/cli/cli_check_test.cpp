@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/run_cli.h"
-#include "support/scratch_dir.h"
 #include "cli/vat_workbook.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ TEST(CliCheck, FindsEveryProblemOfAWorkbookInOneRun) {
     text(4, 3, "税号");  // a wrong header column
     SoundInvoice(text, number, 5, "甲公司");
     text(5, 1, "单据号超过二十个字节的长度了");  // 28 bytes, limit 20
-    text(5, 7, "复核人名字太长");           // 14 bytes, limit 8
-    text(6, 3, "91350100M000100Y43");        // a tax number without a name
+    text(5, 7, "复核人名字太长");                // 14 bytes, limit 8
+    text(6, 3, "91350100M000100Y43");            // a tax number without a name
     text(7, 3, "91350100M000100Y43");
     SoundInvoice(text, number, 8, "乙公司");
     text(8, 11, std::string(41, 'x').c_str());  // 规格型号, limit 40
@@ -68,7 +68,7 @@ TEST(CliCheck, AdviceAloneDoesNotFailAndJsonCarriesEveryFinding) {
   WriteVatWorkbook(workbook, [](auto& text, auto& number) {
     SoundInvoice(text, number, 5, "甲公司");
     text(5, 3, "91350100M000100Y44");  // wrong check character
-    number(5, 15, 10.5);              // 2.5 x 4 is 10
+    number(5, 15, 10.5);               // 2.5 x 4 is 10
     SoundInvoice(text, number, 6, "乙公司");
     number(6, 3, 914403001234567890.0);  // a tax number typed as a number
     text(6, 10, "茶叶😀");
@@ -79,7 +79,10 @@ TEST(CliCheck, AdviceAloneDoesNotFailAndJsonCarriesEveryFinding) {
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 5u) << run.out;
   EXPECT_EQ(lines[0], workbook + ": 可以转换（4条建议）");
-  EXPECT_EQ(lines[1].rfind("  建议 C5 credit-code-check: 表格第5行第3列的纳税人识别号校验位不正确! ", 0), 0u) << lines[1];
+  EXPECT_EQ(
+      lines[1].rfind("  建议 C5 credit-code-check: 表格第5行第3列的纳税人识别号校验位不正确! ", 0),
+      0u)
+      << lines[1];
   EXPECT_EQ(lines[2].rfind("  建议 O5 amount-differs: ", 0), 0u) << lines[2];
   EXPECT_EQ(lines[3].rfind("  建议 C6 stored-as-number: ", 0), 0u) << lines[3];
   EXPECT_NE(lines[3].find("9.14403001234568E+17"), std::string::npos) << lines[3];
@@ -87,10 +90,11 @@ TEST(CliCheck, AdviceAloneDoesNotFailAndJsonCarriesEveryFinding) {
 
   const Outcome json = RunCli(dir, "check --json '" + workbook + "'");
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.out.rfind("{\"workbooks\": [{\"workbook\": \"" + workbook +
-                               "\", \"convertible\": true, \"documents\": 2, \"findings\": "
-                               "[{\"kind\": \"advice\", \"code\": \"credit-code-check\", \"cell\": \"C5\", ",
-                           0),
+  EXPECT_EQ(json.out.rfind(
+                "{\"workbooks\": [{\"workbook\": \"" + workbook +
+                    "\", \"convertible\": true, \"documents\": 2, \"findings\": "
+                    "[{\"kind\": \"advice\", \"code\": \"credit-code-check\", \"cell\": \"C5\", ",
+                0),
             0u)
       << json.out;
   EXPECT_NE(json.out.find("\"convertible\": true}\n"), std::string::npos) << json.out;
@@ -102,9 +106,9 @@ TEST(CliCheck, AnIdentifierTypedAsANumberIsAdvisedOnWhateverItsText) {
   const std::string workbook = dir.File("account.xlsx");
   WriteVatWorkbook(workbook, [](auto& text, auto& number) {
     SoundInvoice(text, number, 5, "甲公司");
-    number(5, 1, 1);       // 单据号 0001 typed as a number: "1"
-    number(5, 4, 12345);   // an account that lost its leading zero
-    number(5, 9, 1);       // 序号 is a plain number: no advice
+    number(5, 1, 1);      // 单据号 0001 typed as a number: "1"
+    number(5, 4, 12345);  // an account that lost its leading zero
+    number(5, 9, 1);      // 序号 is a plain number: no advice
   });
   const Outcome run = RunCli(dir, "check '" + workbook + "'");
   EXPECT_EQ(run.status, 0);
@@ -117,9 +121,8 @@ TEST(CliCheck, AnIdentifierTypedAsANumberIsAdvisedOnWhateverItsText) {
 TEST(CliCheck, ChecksEveryWorkbookOfAFolderAndFailsIfAnyWouldFail) {
   ScratchDir dir;
   std::filesystem::create_directories(dir.path() / "in" / "sub");
-  WriteVatWorkbook(dir.File("in/a.xlsx"), [](auto& text, auto& number) {
-    SoundInvoice(text, number, 5, "甲公司");
-  });
+  WriteVatWorkbook(dir.File("in/a.xlsx"),
+                   [](auto& text, auto& number) { SoundInvoice(text, number, 5, "甲公司"); });
   WriteVatWorkbook(dir.File("in/sub/b.xlsx"), [](auto& text, auto& number) {
     SoundInvoice(text, number, 5, "");
     text(5, 3, "91350100M000100Y43");

@@ -46,7 +46,8 @@ TEST(CliCorpus, EveryWorkbookConvertsOrFailsWithAReason) {
       EXPECT_NE(shown.find(name), std::string::npos) << shown;
       ++outcomes["fault"];
     } else {
-      ++outcomes[shown.find(tuvo::messages::kUnknownTitle) != std::string::npos ? "not a template" : "warning"];
+      ++outcomes[shown.find(tuvo::messages::kUnknownTitle) != std::string::npos ? "not a template"
+                                                                                : "warning"];
     }
   }
   for (const auto& [what, count] : outcomes) std::printf("%s: %d\n", what.c_str(), count);

@@ -9,9 +9,9 @@
 
 #include "engine/messages.h"
 #include "support/scratch_dir.h"
+#include "support/sheet_reading.h"
 #include "support/test_paths.h"
 #include "support/test_sheets.h"
-#include "support/sheet_reading.h"
 #include "support/workbook_writer.h"
 
 namespace {
@@ -37,7 +37,8 @@ std::string Quote(const std::string& text) {
 
 Outcome RunCli(const ScratchDir& dir, const std::string& args) {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const std::string command = Quote(TUVO_CLI_PATH) + " " + args + " >" + Quote(out) + " 2>" + Quote(err);
+  const std::string command =
+      Quote(TUVO_CLI_PATH) + " " + args + " >" + Quote(out) + " 2>" + Quote(err);
 #ifdef _WIN32
   // cmd.exe: the whole line quoted once more; the status is the program's exit code.
   const int status = _wsystem(tuvo::testing::FsPath("\"" + command + "\"").c_str());
@@ -53,18 +54,20 @@ void WriteMarkedWorkbook(const std::string& path, const SheetTemplate& layout) {
   tuvo::testing::WorkbookWriter writer(path);
   lxw_worksheet* sheet = writer.AddSheet("Sheet1");
   const auto put = [&](std::int32_t row, int column, const std::u16string& text) {
-    worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                           tuvo::testing::ToUtf8(text).c_str(), nullptr);
+    worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1),
+                           static_cast<lxw_col_t>(column - 1), tuvo::testing::ToUtf8(text).c_str(),
+                           nullptr);
   };
   put(1, 1, layout.title);
   for (int c = 1; c <= layout.columns(); ++c) put(layout.header_row, c, layout.headers[c - 1]);
-  for (int c = 1; c <= layout.columns(); ++c) put(layout.first_data_row, c, tuvo::testing::Mark(layout.first_data_row, c));
+  for (int c = 1; c <= layout.columns(); ++c)
+    put(layout.first_data_row, c, tuvo::testing::Mark(layout.first_data_row, c));
   writer.Close();
 }
 
 TEST(CliEndToEnd, EachTemplateGivesItsDocument) {
-  for (const SheetTemplate* layout :
-       {&tuvo::testing::VatSheet(), &tuvo::testing::FreightSheet(), &tuvo::testing::VehicleSheet()}) {
+  for (const SheetTemplate* layout : {&tuvo::testing::VatSheet(), &tuvo::testing::FreightSheet(),
+                                      &tuvo::testing::VehicleSheet()}) {
     ScratchDir dir;
     const std::string workbook = dir.File(std::string(layout->name) + ".xlsx");
     WriteMarkedWorkbook(workbook, *layout);
@@ -80,11 +83,13 @@ TEST(CliEndToEnd, EachTemplateGivesItsDocument) {
 // main's arguments would lose the characters that the ANSI code page lacks).
 TEST(CliEndToEnd, AWorkbookInAChineseFolderAndFileName) {
   ScratchDir dir;
-  const std::string folder = dir.File("\xE5\x8F\x91\xE7\xA5\xA8 \xE6\x95\xB0\xE6\x8D\xAE");  // "发票 数据"
+  const std::string folder =
+      dir.File("\xE5\x8F\x91\xE7\xA5\xA8 \xE6\x95\xB0\xE6\x8D\xAE");  // "发票 数据"
   std::filesystem::create_directory(tuvo::testing::FsPath(folder));
   const std::string made = dir.File("made.xlsx");
   WriteMarkedWorkbook(made, tuvo::testing::VatSheet());
-  const std::string workbook = folder + "/\xE5\xA2\x9E\xE5\x80\xBC\xE7\xA8\x8E.xlsx";  // "增值税.xlsx"
+  const std::string workbook =
+      folder + "/\xE5\xA2\x9E\xE5\x80\xBC\xE7\xA8\x8E.xlsx";  // "增值税.xlsx"
   std::filesystem::rename(tuvo::testing::FsPath(made), tuvo::testing::FsPath(workbook));
   const Outcome run = RunCli(dir, "convert " + Quote(workbook));
   EXPECT_EQ(run.status, 0) << run.err;
@@ -101,7 +106,8 @@ TEST(CliEndToEnd, NotAWorkbookEndsWithTheFaultAndItsCause) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("{\"result\": -1, \"messages\": [\"文件读写失败!", 0), 0u) << run.out;
-  EXPECT_NE(run.out.find("notes.xlsx"), std::string::npos) << "the trace names the file: " << run.out;
+  EXPECT_NE(run.out.find("notes.xlsx"), std::string::npos)
+      << "the trace names the file: " << run.out;
   EXPECT_FALSE(ReadWholeFile(dir.File("notes.xml")));
 }
 

@@ -3,8 +3,8 @@
 // before the run or absent, never a partial document, and no stray file is
 // left beside it; two runs writing the same output each finish their own
 // document and the last one to finish wins.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "support/test_sheets.h"
 #include "support/sheet_reading.h"
+#include "support/test_sheets.h"
 #include "support/workbook_writer.h"
 
 namespace {
@@ -69,7 +69,6 @@ int Wait(pid_t pid) {
   ::waitpid(pid, &status, 0);
   return status;
 }
-
 
 class Interrupted : public ::testing::Test {
  protected:
@@ -124,7 +123,8 @@ TEST_F(Interrupted, AKilledRunLeavesTheOutputAsItWasOrComplete) {
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
           EXPECT_TRUE(complete);
         } else if (file_existed) {
-          EXPECT_TRUE(complete || after == "the good file of yesterday") << after.value_or("(none)").substr(0, 80);
+          EXPECT_TRUE(complete || after == "the good file of yesterday")
+              << after.value_or("(none)").substr(0, 80);
         } else {
           EXPECT_TRUE(complete || !after.has_value()) << after.value_or("").size() << " bytes";
         }
@@ -165,7 +165,8 @@ TEST_F(Interrupted, TwoRunsOnOneOutputEachWriteAWholeDocument) {
   EXPECT_EQ(Wait(large_run), 0);
   // The large run finished last: its whole document is there.
   EXPECT_EQ(ReadWholeFile(output), complete_);
-  EXPECT_EQ(tuvo::testing::NamesIn(out_dir.path()), (std::vector<std::string>{"out.xml", "small.xlsx"}));
+  EXPECT_EQ(tuvo::testing::NamesIn(out_dir.path()),
+            (std::vector<std::string>{"out.xml", "small.xlsx"}));
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "cli/blank_template.h"
+#include "cli/run_cli.h"
 #include "engine/invoice_kind.h"
 #include "spreadsheet/file_spreadsheet.h"
-#include "cli/run_cli.h"
 #include "support/scratch_dir.h"
-#include "support/test_sheets.h"
 #include "support/sheet_reading.h"
+#include "support/test_sheets.h"
 
 namespace {
 
@@ -56,13 +56,14 @@ TEST(CliTemplate, EachTemplateWithOneInvoiceAddedConvertsAndChecksClean) {
     SCOPED_TRACE(std::string(tuvo::cli::KindName(kind)));
     ScratchDir dir;
     const std::string workbook = dir.File("filled.xlsx");
-    const auto failure = tuvo::cli::WriteBlankTemplate(kind, workbook, [&](lxw_workbook*, lxw_worksheet* sheet) {
-      const auto row = static_cast<lxw_row_t>(layout.first_data_row - 1);
-      for (int column = 1; column <= layout.columns; ++column) {
-        worksheet_write_string(sheet, row, static_cast<lxw_col_t>(column - 1),
-                               SoundValue(layout.roles[column]), nullptr);
-      }
-    });
+    const auto failure =
+        tuvo::cli::WriteBlankTemplate(kind, workbook, [&](lxw_workbook*, lxw_worksheet* sheet) {
+          const auto row = static_cast<lxw_row_t>(layout.first_data_row - 1);
+          for (int column = 1; column <= layout.columns; ++column) {
+            worksheet_write_string(sheet, row, static_cast<lxw_col_t>(column - 1),
+                                   SoundValue(layout.roles[column]), nullptr);
+          }
+        });
     ASSERT_FALSE(failure.has_value()) << *failure;
 
     const Outcome check = RunCli(dir, "check '" + workbook + "'");
@@ -86,22 +87,27 @@ TEST(CliTemplate, WritesTheTitleAndHeaderAndNeverOverwritesAFile) {
     const Outcome written = RunCli(dir, "template " + name + " -o '" + path + "'");
     EXPECT_EQ(written.status, 0) << written.err;
 
-    tuvo::testing::OpenSheet sheet = tuvo::testing::OpenActiveSheet(tuvo::FileSpreadsheetFactory(), path);
+    tuvo::testing::OpenSheet sheet =
+        tuvo::testing::OpenActiveSheet(tuvo::FileSpreadsheetFactory(), path);
     EXPECT_EQ(sheet.Rows(), layout.header_row);
     EXPECT_EQ(sheet.Cell(1, 1), tuvo::testing::ToUtf8(layout.title));
     for (int column = 1; column <= layout.columns; ++column) {
-      EXPECT_EQ(sheet.Cell(layout.header_row, column), tuvo::testing::ToUtf8(layout.header_texts[column]));
+      EXPECT_EQ(sheet.Cell(layout.header_row, column),
+                tuvo::testing::ToUtf8(layout.header_texts[column]));
     }
     // Only the invoice rows are missing.
     const Outcome check = RunCli(dir, "check --json '" + path + "'");
     EXPECT_EQ(check.status, 1);
-    EXPECT_NE(check.out.find("\"findings\": [{\"kind\": \"problem\", \"code\": \"no-invoice-rows\", \"cell\": null"),
-              std::string::npos)
+    EXPECT_NE(
+        check.out.find(
+            "\"findings\": [{\"kind\": \"problem\", \"code\": \"no-invoice-rows\", \"cell\": null"),
+        std::string::npos)
         << check.out;
 
     // By number, over an existing file: refused, the file left as it was.
     const std::string before = ReadWholeFile(path).value_or("");
-    const Outcome again = RunCli(dir, "template " + std::to_string(static_cast<int>(kind)) + " -o '" + path + "'");
+    const Outcome again =
+        RunCli(dir, "template " + std::to_string(static_cast<int>(kind)) + " -o '" + path + "'");
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
     EXPECT_EQ(ReadWholeFile(path), before);
@@ -112,10 +118,14 @@ TEST(CliTemplate, ListNamesTheThreeTemplates) {
   ScratchDir dir;
   const Outcome list = RunCli(dir, "template --list");
   EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.out.rfind("1  vat      增值税发票数据  (16 columns, header in row 4, invoices from row 5)\n", 0), 0u)
+  EXPECT_EQ(
+      list.out.rfind(
+          "1  vat      增值税发票数据  (16 columns, header in row 4, invoices from row 5)\n", 0),
+      0u)
       << list.out;
   EXPECT_NE(list.out.find("3  vehicle  机动车销售统一发票"), std::string::npos);
-  for (const char* bad : {"template", "template bogus -o x.xlsx", "template vat", "template --list vat"}) {
+  for (const char* bad :
+       {"template", "template bogus -o x.xlsx", "template vat", "template --list vat"}) {
     EXPECT_EQ(RunCli(dir, bad).status, 2) << bad;
   }
 }

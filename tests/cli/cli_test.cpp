@@ -1,5 +1,7 @@
 // The command line over an in-memory spreadsheet: what it prints where, its
 // exit statuses, the default output path and the JSON report.
+#include "cli/cli.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
 #include "cli/json_report.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
@@ -28,7 +29,8 @@ using tuvo::testing::ScratchDir;
 void PutVehicleSheet(FakeSpreadsheet& sheet, const std::u16string& buyer) {
   const tuvo::TemplateLayout& layout = tuvo::LayoutOf(InvoiceKind::kVehicleInvoice);
   sheet.SetCell(1, 1, std::u16string(layout.title));
-  for (int c = 1; c <= layout.columns; ++c) sheet.SetCell(layout.header_row, c, std::u16string(layout.header_texts[c]));
+  for (int c = 1; c <= layout.columns; ++c)
+    sheet.SetCell(layout.header_row, c, std::u16string(layout.header_texts[c]));
   sheet.SetCell(3, 1, u"JD001");
   sheet.SetCell(3, 4, buyer);
   sheet.SetUsedRows(3);
@@ -114,9 +116,8 @@ TEST(Cli, WarningAndItsDetailGoToStandardErrorInTheLocalesLanguage) {
       {"zh_CN.UTF-8", false,
        warning + "D3单元格（“购方单位名称”）为空。每一行是一张发票，都必须填写“购方单位名称”。\n"},
       {nullptr, true,
-       warning +
-           "D3单元格（“购方单位名称”）为空。每一行是一张发票，都必须填写“购方单位名称”。"
-           "原有的同名文件保持不变。\n"},
+       warning + "D3单元格（“购方单位名称”）为空。每一行是一张发票，都必须填写“购方单位名称”。"
+                 "原有的同名文件保持不变。\n"},
       {"en_US.UTF-8", true,
        warning +
            "Cell D3 (购方单位名称) is empty. Every row is one invoice and needs a 购方单位名称. An "
@@ -167,11 +168,12 @@ TEST(Cli, JsonReportsEverythingOnOneLine) {
     const Result r = RunCli(sheet, {"convert", "--json", dir.File("a.xlsx"), "-o", xml});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "{\"result\": 1, \"messages\": [], \"code\": null, \"detail\": null, "
-                     "\"summary\": " +
-                         tuvo::cli::JsonString(tuvo::messages::Summary(1, xml)) +
-                         ", \"trace\": [], \"workbook\": " + tuvo::cli::JsonString(dir.File("a.xlsx")) +
-                         "}\n");
+    EXPECT_EQ(r.out,
+              "{\"result\": 1, \"messages\": [], \"code\": null, \"detail\": null, "
+              "\"summary\": " +
+                  tuvo::cli::JsonString(tuvo::messages::Summary(1, xml)) +
+                  ", \"trace\": [], \"workbook\": " + tuvo::cli::JsonString(dir.File("a.xlsx")) +
+                  "}\n");
   }
   {
     const Locale locale("en_GB.UTF-8");
@@ -180,11 +182,12 @@ TEST(Cli, JsonReportsEverythingOnOneLine) {
     const Result r = RunCli(sheet, {"convert", dir.File("b.xlsx"), "--json"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "{\"result\": -1, \"messages\": [\"请检查表格第3行购方名称是否填写!\"], \"code\": "
-              "\"name-missing\", \"detail\": \"Cell D3 (购方单位名称) is empty. Every row is one "
-              "invoice and needs a 购方单位名称.\", \"summary\": null, \"trace\": [], \"workbook\": " +
-                  tuvo::cli::JsonString(dir.File("b.xlsx")) + "}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"result\": -1, \"messages\": [\"请检查表格第3行购方名称是否填写!\"], \"code\": "
+        "\"name-missing\", \"detail\": \"Cell D3 (购方单位名称) is empty. Every row is one "
+        "invoice and needs a 购方单位名称.\", \"summary\": null, \"trace\": [], \"workbook\": " +
+            tuvo::cli::JsonString(dir.File("b.xlsx")) + "}\n");
   }
 }
 
@@ -222,7 +225,8 @@ TEST(Cli, HelpAndVersion) {
   FakeSpreadsheet sheet;
   const Result help = RunCli(sheet, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: tuvo-cli convert WORKBOOK|FOLDER... [-r] [-o OUTPUT | --output-dir DIR]"),
+  EXPECT_NE(help.out.find(
+                "Usage: tuvo-cli convert WORKBOOK|FOLDER... [-r] [-o OUTPUT | --output-dir DIR]"),
             std::string::npos);
   const Result version = RunCli(sheet, {"--version"});
   EXPECT_EQ(version.status, 0);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "support/test_sheets.h"
 #include "support/sheet_reading.h"
+#include "support/test_sheets.h"
 #include "support/workbook_writer.h"
 #include "support/zip_rewrite.h"
 
@@ -24,8 +24,8 @@ using tuvo::testing::WriteWholeFile;
 std::string RunCliJson(const ScratchDir& dir, const std::string& locale, const std::string& args) {
   const std::string out = dir.File("stdout.txt");
   const std::string command = "LANG= LC_MESSAGES= LC_ALL=" + locale + " " +
-                              std::string(TUVO_CLI_PATH) + " convert --json " + args + " >'" +
-                              out + "' 2>/dev/null";
+                              std::string(TUVO_CLI_PATH) + " convert --json " + args + " >'" + out +
+                              "' 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1) << command;
   return ReadWholeFile(out).value_or("");
 }
@@ -44,7 +44,8 @@ void WriteVatWorkbook(const std::string& path, const std::vector<Cell>& changes 
   std::vector<Cell> cells{{1, 1, layout.title}};
   for (int c = 1; c <= layout.columns(); ++c) cells.push_back({4, c, layout.headers[c - 1]});
   for (std::int32_t row = 5; row <= last_row; ++row) {
-    for (int c = 1; c <= layout.columns(); ++c) cells.push_back({row, c, tuvo::testing::Mark(row, c)});
+    for (int c = 1; c <= layout.columns(); ++c)
+      cells.push_back({row, c, tuvo::testing::Mark(row, c)});
   }
   for (const Cell& change : changes) {
     for (Cell& cell : cells) {
@@ -74,11 +75,14 @@ struct Cause {
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 const Cause kCauses[] = {
-    {"workbook-missing", [](const ScratchDir& d) { return Quoted(d.File("none.xlsx")); },
+    {"workbook-missing",
+     [](const ScratchDir& d) { return Quoted(d.File("none.xlsx")); },
      {"找不到文件“{dir}/none.xlsx”"},
      {"The file '{dir}/none.xlsx' does not exist"}},
     {"workbook-is-folder",
-     [](const ScratchDir& d) { return Quoted(d.path().string()) + " -o " + Quoted(d.File("o.xml")); },
+     [](const ScratchDir& d) {
+       return Quoted(d.path().string()) + " -o " + Quoted(d.File("o.xml"));
+     },
      {"是一个文件夹，不是表格文件"},
      {"is a folder, not a workbook"}},
     {"workbook-not-a-file",
@@ -97,7 +101,8 @@ const Cause kCauses[] = {
      {"is plain text or CSV", "save it as an Excel workbook (.xlsx)"}},
     {"not-a-workbook",
      [](const ScratchDir& d) {
-       WriteWholeFile(d.File("a.xls"), "\xEF\xBB\xBF<html><body><table><tr><td>1</td></tr></table>");
+       WriteWholeFile(d.File("a.xls"),
+                      "\xEF\xBB\xBF<html><body><table><tr><td>1</td></tr></table>");
        return Quoted(d.File("a.xls"));
      },
      {"是网页（HTML）文件"},
@@ -136,11 +141,12 @@ const Cause kCauses[] = {
     {"cell-value",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"));
-       tuvo::testing::RewriteZipPart(d.File("a.xlsx"), "xl/worksheets/sheet1.xml", [](std::string xml) {
-         const std::size_t at = xml.find("<c r=\"O5\"");
-         const std::size_t end = xml.find("</c>", at) + 4;
-         return xml.replace(at, end - at, "<c r=\"O5\" t=\"e\"><f>NA()</f><v>#N/A</v></c>");
-       });
+       tuvo::testing::RewriteZipPart(
+           d.File("a.xlsx"), "xl/worksheets/sheet1.xml", [](std::string xml) {
+             const std::size_t at = xml.find("<c r=\"O5\"");
+             const std::size_t end = xml.find("</c>", at) + 4;
+             return xml.replace(at, end - at, "<c r=\"O5\" t=\"e\"><f>NA()</f><v>#N/A</v></c>");
+           });
        return Quoted(d.File("a.xlsx"));
      },
      {"O5单元格（“金额”）的值是错误值#N/A"},
@@ -157,7 +163,8 @@ const Cause kCauses[] = {
        WriteVatWorkbook(d.File("a.xlsx"), {{4, 3, u"税号"}, {4, 16, u"税率 "}});
        return Quoted(d.File("a.xlsx"));
      },
-     {"第4行的表头与“增值税发票数据”模板不一致：C4应为“购方税号”，实际为“税号”；P4应为“税率”，实际为“税率␣”"},
+     {"第4行的表头与“增值税发票数据”模板不一致：C4应为“购方税号”，实际为“税号”；P4应为“税率”，实际"
+      "为“税率␣”"},
      {"C4 should be '购方税号' but holds '税号'; P4 should be '税率' but holds '税率␣'"}},
     {"no-invoice-rows",
      [](const ScratchDir& d) {

@@ -21,8 +21,9 @@ struct CliOutcome {
 // `args` is shell text: quote paths ('...').
 inline CliOutcome RunCli(const ScratchDir& dir, const std::string& args) {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const std::string command = "LANG= LC_MESSAGES= LC_ALL=zh_CN.UTF-8 " + std::string(TUVO_CLI_PATH) +
-                              " " + args + " >'" + out + "' 2>'" + err + "'";
+  const std::string command = "LANG= LC_MESSAGES= LC_ALL=zh_CN.UTF-8 " +
+                              std::string(TUVO_CLI_PATH) + " " + args + " >'" + out + "' 2>'" +
+                              err + "'";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out).value_or(""),
           ReadWholeFile(err).value_or("")};

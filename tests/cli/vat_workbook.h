@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "support/test_sheets.h"
 #include "support/sheet_reading.h"
+#include "support/test_sheets.h"
 #include "support/workbook_writer.h"
 
 namespace tuvo::testing {
@@ -22,12 +22,12 @@ inline void WriteVatWorkbook(const std::string& path, Fill fill) {
                            tuvo::testing::ToUtf8(layout.headers[c - 1]).c_str(), nullptr);
   }
   const auto text = [&](int row, int column, const char* value) {
-    worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                           value, nullptr);
+    worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1),
+                           static_cast<lxw_col_t>(column - 1), value, nullptr);
   };
   const auto number = [&](int row, int column, double value) {
-    worksheet_write_number(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                           value, nullptr);
+    worksheet_write_number(sheet, static_cast<lxw_row_t>(row - 1),
+                           static_cast<lxw_col_t>(column - 1), value, nullptr);
   };
   fill(text, number);
   writer.Close();

@@ -33,7 +33,8 @@ class RecordingView : public tuvo::dialog::DialogView {
   void ShowWorkbookPath(const std::string& path) override { workbook_box = path; }
   void ShowOutputPath(const std::string& path) override { output_box = path; }
   void SetProgressPosition(int position) override { positions.push_back(position); }
-  void ShowWarning(const std::string& text, const std::string& detail, const std::string& trace) override {
+  void ShowWarning(const std::string& text, const std::string& detail,
+                   const std::string& trace) override {
     warnings.push_back({text, detail, trace});
     if (during_warning) during_warning();
   }

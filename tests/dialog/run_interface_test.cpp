@@ -18,7 +18,8 @@ class RecordedView : public tuvo::dialog::DialogView {
   void ShowWorkbookPath(const std::string&) override {}
   void ShowOutputPath(const std::string&) override {}
   void SetProgressPosition(int position) override { bar = position; }
-  void ShowWarning(const std::string& text, const std::string& detail, const std::string& trace) override {
+  void ShowWarning(const std::string& text, const std::string& detail,
+                   const std::string& trace) override {
     shown.push_back(text + "|" + detail + "|" + trace);
   }
   void ShowSummary(const std::string&) override {}

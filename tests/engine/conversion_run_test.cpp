@@ -67,34 +67,53 @@ std::vector<std::string> FaultWarning(const SheetTemplate&) {
 }
 
 const WayOut kWaysOut[] = {
-    {"document completed", [](FakeSpreadsheet&, const SheetTemplate&) {}, 1, NoWarning, nullptr,
-     FileAfter::kComplete, kClosedAndQuit,
+    {"document completed",
+     [](FakeSpreadsheet&, const SheetTemplate&) {},
+     1,
+     NoWarning,
+     nullptr,
+     FileAfter::kComplete,
+     kClosedAndQuit,
      {}},
     {"title followed by a blank",
-     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(1, 1, t.title + u" "); }, -1,
+     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(1, 1, t.title + u" "); },
+     -1,
      [](const SheetTemplate&) {
        return std::vector<std::string>{std::string(messages::kUnknownTitle)};
      },
-     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     nullptr,
+     FileAfter::kAsBefore,
+     kClosedAndQuit,
      {"unknown-title"}},
-    {"empty title cell", [](FakeSpreadsheet& s, const SheetTemplate&) { s.SetCell(1, 1, u""); }, -1,
+    {"empty title cell",
+     [](FakeSpreadsheet& s, const SheetTemplate&) { s.SetCell(1, 1, u""); },
+     -1,
      [](const SheetTemplate&) {
        return std::vector<std::string>{std::string(messages::kUnknownTitle)};
      },
-     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     nullptr,
+     FileAfter::kAsBefore,
+     kClosedAndQuit,
      {"unknown-title"}},
     {"header cell wrong",
-     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(t.header_row, 1, u"单据"); }, -1,
+     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(t.header_row, 1, u"单据"); },
+     -1,
      [](const SheetTemplate&) {
        return std::vector<std::string>{std::string(messages::kTemplateMismatch)};
      },
-     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     nullptr,
+     FileAfter::kAsBefore,
+     kClosedAndQuit,
      {"header-mismatch"}},
     {"too few rows",
-     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetUsedRows(t.first_data_row - 1); }, -1,
+     [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetUsedRows(t.first_data_row - 1); },
+     -1,
      [](const SheetTemplate&) {
        return std::vector<std::string>{std::string(messages::kNoInvoiceRows)};
-     }, nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     },
+     nullptr,
+     FileAfter::kAsBefore,
+     kClosedAndQuit,
      {"no-invoice-rows"}},
     {"buyer name missing",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
@@ -104,7 +123,9 @@ const WayOut kWaysOut[] = {
      [](const SheetTemplate& t) {
        return std::vector<std::string>{messages::BuyerNameMissing(t.first_data_row)};
      },
-     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     nullptr,
+     FileAfter::kAsBefore,
+     kClosedAndQuit,
      {"name-missing"}},
     {"value too long",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
@@ -115,7 +136,9 @@ const WayOut kWaysOut[] = {
        const int limit = t.kind == InvoiceKind::kVatInvoice ? 20 : 30;
        return std::vector<std::string>{messages::FieldTooLong(t.first_data_row, 1, limit)};
      },
-     nullptr, FileAfter::kAsBefore, kClosedAndQuit,
+     nullptr,
+     FileAfter::kAsBefore,
+     kClosedAndQuit,
      {"field-too-long"}},
     {"application cannot be created",
      [](FakeSpreadsheet& s, const SheetTemplate&) {
@@ -148,30 +171,48 @@ const WayOut kWaysOut[] = {
      {"create", kOpen, "active sheet", "release workbook", "release application"},
      {"not-a-worksheet"}},
     {"row count fails",
-     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kRowCount); }, -1,
-     FaultWarning, "row count failed", FileAfter::kAsBefore, kReleasedOnly,
+     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kRowCount); },
+     -1,
+     FaultWarning,
+     "row count failed",
+     FileAfter::kAsBefore,
+     kReleasedOnly,
      {"internal-error"}},
     {"title cell cannot be read",
-     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAtCell(1, 1); }, -1, FaultWarning,
-     "cell 1,1 failed", FileAfter::kAsBefore, kReleasedOnly,
+     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAtCell(1, 1); },
+     -1,
+     FaultWarning,
+     "cell 1,1 failed",
+     FileAfter::kAsBefore,
+     kReleasedOnly,
      {"cell-value"}},
     {"header cell cannot be read",
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.FailAtCell(t.header_row, t.columns()); },
-     -1, FaultWarning, "spreadsheet failure 9: fake spreadsheet: cell", FileAfter::kAsBefore,
+     -1,
+     FaultWarning,
+     "spreadsheet failure 9: fake spreadsheet: cell",
+     FileAfter::kAsBefore,
      kReleasedOnly,
      {"cell-value"}},
     {"data cell cannot be read",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
        s.FailAtCell(t.first_data_row, t.columns());
      },
-     -1, FaultWarning, "spreadsheet failure 9: fake spreadsheet: cell", FileAfter::kAsBefore,
+     -1,
+     FaultWarning,
+     "spreadsheet failure 9: fake spreadsheet: cell",
+     FileAfter::kAsBefore,
      kReleasedOnly,
      {"cell-value"}},
     {"out of memory at a data cell",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
        s.ThrowAtCell(t.first_data_row, t.columns(), [] { throw std::bad_alloc(); });
      },
-     -1, FaultWarning, "std::bad_alloc", FileAfter::kAsBefore, kReleasedOnly,
+     -1,
+     FaultWarning,
+     "std::bad_alloc",
+     FileAfter::kAsBefore,
+     kReleasedOnly,
      {"internal-error"}},
     {"Close fails after the document was completed",
      [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kClose); },
@@ -183,8 +224,12 @@ const WayOut kWaysOut[] = {
       "release application"},
      {"internal-error"}},
     {"Quit fails after the document was completed",
-     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kQuit); }, -1, FaultWarning,
-     "spreadsheet failure 10: fake spreadsheet: quit failed", FileAfter::kComplete, kClosedAndQuit,
+     [](FakeSpreadsheet& s, const SheetTemplate&) { s.FailAt(FakeStep::kQuit); },
+     -1,
+     FaultWarning,
+     "spreadsheet failure 10: fake spreadsheet: quit failed",
+     FileAfter::kComplete,
+     kClosedAndQuit,
      {"internal-error"}},
     {"Close fails after a writer's warning",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
@@ -212,7 +257,6 @@ mode_t ModeOf(const std::string& path) {
   return info.st_mode & 07777;
 }
 #endif
-
 
 TEST_P(WaysOutOfARun, LeaveTheOutputFileAsTheTableOfWaysOutSays) {
   const SheetTemplate& layout = SheetOf(GetParam());
@@ -262,8 +306,8 @@ TEST_P(WaysOutOfARun, LeaveTheOutputFileAsTheTableOfWaysOutSays) {
 #endif
       // No stray file beside it.
       EXPECT_EQ(NamesIn(dir.path()), file_existed || way.file == FileAfter::kComplete
-                                ? std::vector<std::string>{"out.xml"}
-                                : std::vector<std::string>{});
+                                         ? std::vector<std::string>{"out.xml"}
+                                         : std::vector<std::string>{});
       EXPECT_EQ(sheet.calls(), way.calls);
       // The bar reaches 10 only when the document was completed.
       EXPECT_EQ(ui.position == 10, way.file == FileAfter::kComplete);
@@ -287,7 +331,8 @@ TEST_P(WaysOutOfARun, CheckShowsEveryProblemAndWritesNothing) {
   ScratchDir dir;
   FakeSpreadsheet sheet;
   PutTitleAndHeader(sheet, layout);
-  for (std::int32_t row = first; row <= first + 3; ++row) PutMarkedRow(sheet, row, layout.columns());
+  for (std::int32_t row = first; row <= first + 3; ++row)
+    PutMarkedRow(sheet, row, layout.columns());
   sheet.SetCell(layout.header_row, 1, u"单据");
   sheet.SetCell(layout.header_row, layout.columns(), u"");
   sheet.SetCell(first, 1, std::u16string(31, u'a'));
@@ -303,11 +348,11 @@ TEST_P(WaysOutOfARun, CheckShowsEveryProblemAndWritesNothing) {
   const std::string last_header = CellName(layout.header_row, layout.columns());
   const std::string name = CellName(first + 1, layout.buyer_column);
   const std::string second_name = CellName(first + 2, layout.buyer_column);
-  EXPECT_EQ(found, (std::vector<std::string>{
-                       "header-mismatch " + CellName(layout.header_row, 1),
-                       "header-mismatch " + last_header, "field-too-long " + CellName(first, 1),
-                       "name-missing " + name, "name-missing " + second_name,
-                       "field-too-long " + CellName(first + 3, 1)}));
+  EXPECT_EQ(found, (std::vector<std::string>{"header-mismatch " + CellName(layout.header_row, 1),
+                                             "header-mismatch " + last_header,
+                                             "field-too-long " + CellName(first, 1),
+                                             "name-missing " + name, "name-missing " + second_name,
+                                             "field-too-long " + CellName(first + 3, 1)}));
   EXPECT_THAT(ui.shown.at(1).detail, HasSubstr(last_header + "应为"));
   EXPECT_TRUE(ui.traces.empty());
   EXPECT_TRUE(NamesIn(dir.path()).empty());
@@ -321,8 +366,8 @@ TEST(ConversionRun, CheckOfASoundSheetGivesTheCountAndOnlyAdvice) {
   FakeSpreadsheet sheet;
   PutTitleAndHeader(sheet, VatSheet());
   PutMarkedRow(sheet, 5, 16);
-  sheet.SetRow(5, {u"1", u"买方", u"91350100M000100Y44", u"", u"", u"", u"", u"", u"1", u"笔",
-                   u"", u"", u"2.5", u"4", u"10.02", u"0.13"});
+  sheet.SetRow(5, {u"1", u"买方", u"91350100M000100Y44", u"", u"", u"", u"", u"", u"1", u"笔", u"",
+                   u"", u"2.5", u"4", u"10.02", u"0.13"});
   PutMarkedRow(sheet, 6, 16);
   sheet.SetRow(6, {u"2", u"乙方😀"});
   RecordingUi ui;
@@ -333,9 +378,8 @@ TEST(ConversionRun, CheckOfASoundSheetGivesTheCountAndOnlyAdvice) {
   std::vector<std::string> advice;
   for (const Warning& piece : ui.advice) advice.push_back(piece.code + " " + piece.cell);
   EXPECT_EQ(advice, (std::vector<std::string>{"credit-code-check C5", "amount-differs O5",
-                                              "not-in-gbk B6", "not-a-number M6",
-                                              "not-a-number N6", "not-a-number O6",
-                                              "not-a-number P6"}));
+                                              "not-in-gbk B6", "not-a-number M6", "not-a-number N6",
+                                              "not-a-number O6", "not-a-number P6"}));
   EXPECT_EQ(ui.advice.at(0).text, "表格第5行第3列的纳税人识别号校验位不正确!");
   EXPECT_THAT(ui.advice.at(0).detail, HasSubstr("校验位应为“3”"));
   EXPECT_THAT(ui.advice.at(1).detail, HasSubstr("单价×数量为10.00"));
@@ -353,10 +397,9 @@ TEST(ConversionRun, TracesTheFailureCodeAndDescriptionOfASpreadsheetFault) {
   RecordingUi ui;
   EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("out.xml"), ui, sheet.Factory()), -1);
   // The technical cause is traced first, then the warning explains it.
-  EXPECT_EQ(ui.events,
-            (std::vector<std::string>{"trace: spreadsheet failure 8: " +
-                                          FakeSpreadsheet::DescriptionOf("active sheet"),
-                                      "warning: " + std::string(messages::kFault)}));
+  EXPECT_EQ(ui.events, (std::vector<std::string>{"trace: spreadsheet failure 8: " +
+                                                     FakeSpreadsheet::DescriptionOf("active sheet"),
+                                                 "warning: " + std::string(messages::kFault)}));
   EXPECT_FALSE(ReadWholeFile(dir.File("out.xml")).has_value());
 }
 

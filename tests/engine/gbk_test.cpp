@@ -28,8 +28,10 @@ TEST(Gbk, ConvertsAsCodePage936) {
   const Case cases[] = {
       {"empty", u"", ""},
       {"ASCII, control characters and NUL pass unchanged",
-       std::u16string(u"A\r\n\t~\x7f") + char16_t(0) + u"z", std::string("A\r\n\t~\x7f", 6) + '\0' + "z"},
-      {"Chinese characters take two bytes", u"增值税发票", "\xD4\xF6\xD6\xB5\xCB\xB0\xB7\xA2\xC6\xB1"},
+       std::u16string(u"A\r\n\t~\x7f") + char16_t(0) + u"z",
+       std::string("A\r\n\t~\x7f", 6) + '\0' + "z"},
+      {"Chinese characters take two bytes", u"增值税发票",
+       "\xD4\xF6\xD6\xB5\xCB\xB0\xB7\xA2\xC6\xB1"},
       {"full-width forms", u"（）：，", "\xA3\xA8\xA3\xA9\xA3\xBA\xA3\xAC"},
       {"yen sign is written best fit as the full-width yen", u"\u00A5", "\xA3\xA4"},
       {"full-width yen", u"\uFFE5", "\xA3\xA4"},
@@ -57,8 +59,19 @@ TEST(Gbk, AppendsToExistingBytes) {
 // on texts long enough to fill the pass's buffer several times, entities and
 // two-byte characters at every position across its ends.
 TEST(Gbk, EscapedInOnePassAsInTwo) {
-  const char16_t pieces[] = {u'a', u'&', u'<', u'>', u'\'', u'"', u'\n', u'增', u'\u20AC',
-                             u'\u0080', char16_t(0xD800), u'\uFFE5', u'7'};
+  const char16_t pieces[] = {u'a',
+                             u'&',
+                             u'<',
+                             u'>',
+                             u'\'',
+                             u'"',
+                             u'\n',
+                             u'增',
+                             u'\u20AC',
+                             u'\u0080',
+                             char16_t(0xD800),
+                             u'\uFFE5',
+                             u'7'};
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
     std::u16string text;
@@ -97,7 +110,8 @@ class SystemCp936 {
     char* inp = in;
     char* outp = buf;
     std::size_t inleft = 2, outleft = sizeof buf;
-    if (iconv(cd_, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    if (iconv(cd_, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1))
+      return std::nullopt;
     return std::string(buf, static_cast<std::size_t>(outp - buf));
   }
 
@@ -116,7 +130,8 @@ TEST(Gbk, AgreesWithTheSystemTableOnUnifiedIdeographs) {
     const std::optional<std::string> expected = system.Convert(unit);
     if (!expected) continue;
     ++compared;
-    ASSERT_EQ(tuvo::ToGbk(std::u16string(1, unit)), *expected) << "U+" << std::hex << static_cast<unsigned>(unit);
+    ASSERT_EQ(tuvo::ToGbk(std::u16string(1, unit)), *expected)
+        << "U+" << std::hex << static_cast<unsigned>(unit);
   }
   EXPECT_EQ(compared, 0x9FA5 - 0x4E00 + 1);
 }

@@ -1,11 +1,12 @@
 // The rules of a check's advice, value by value, with the roles of the
 // engine's own layouts.
+#include "engine/invoice_advice.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/invoice_advice.h"
 #include "support/test_sheets.h"
 
 namespace tuvo {
@@ -29,10 +30,22 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
       {"sound credit code", vat, 3, u"91350100M000100Y43", false, {}, ""},
       {"wrong check character", vat, 3, u"91350100M000100Y44", false, {"credit-code-check"}, "3"},
       {"a letter as check character", freight, 5, u"91440300708461136T", false, {}, ""},
-      {"letter no code uses", freight, 7, u"9135010OM000100Y43", false, {"credit-code-characters"}, ""},
+      {"letter no code uses",
+       freight,
+       7,
+       u"9135010OM000100Y43",
+       false,
+       {"credit-code-characters"},
+       ""},
       {"resident identity number", vehicle, 6, u"11010519491231002X", false, {}, ""},
       {"15 characters are not checked", vat, 3, u"440300123456789", false, {}, ""},
-      {"tax number in E+ notation", vat, 3, u"9.14403001234568E+17", false, {"stored-as-number"}, ""},
+      {"tax number in E+ notation",
+       vat,
+       3,
+       u"9.14403001234568E+17",
+       false,
+       {"stored-as-number"},
+       ""},
       {"account stored as a number", vat, 4, u"12345", true, {"stored-as-number"}, ""},
       {"name stored as a number is fine", vat, 2, u"12345", true, {}, ""},
       {"rate above 1", vat, 16, u"13", false, {"rate-out-of-range"}, ""},
@@ -42,8 +55,20 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
       {"quantity with a separator", vat, 14, u"1,000", false, {"not-a-number"}, ""},
       {"negative amount", freight, 18, u"-12.5", false, {}, ""},
       {"emoji", vat, 10, u"茶\U0001F375", false, {"not-in-gbk"}, "\xF0\x9F\x8D\xB5"},
-      {"emoji in an amount", vat, 15, u"\U0001F375", false, {"not-in-gbk", "not-a-number"}, "\xF0\x9F\x8D\xB5"},
-      {"rare character outside code page 936", vat, 2, u"\u4DB6", false, {"not-in-gbk"}, "\xE4\xB6\xB6"},
+      {"emoji in an amount",
+       vat,
+       15,
+       u"\U0001F375",
+       false,
+       {"not-in-gbk", "not-a-number"},
+       "\xF0\x9F\x8D\xB5"},
+      {"rare character outside code page 936",
+       vat,
+       2,
+       u"\u4DB6",
+       false,
+       {"not-in-gbk"},
+       "\xE4\xB6\xB6"},
   };
   for (const AdviceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,9 +93,12 @@ TEST(InvoiceAdvice, ComparesTheAmountWithPriceTimesQuantityOfTheSameRow) {
     bool differs;
   };
   const Row rows[] = {
-      {u"2.5", u"4", u"10", false},        {u"2.5", u"4", u"10.01", false},
-      {u"2.5", u"4", u"10.02", true},      {u"0.333333", u"3", u"1", false},
-      {u"", u"", u"100", false},           {u"19.99", u"3", u"59.97", false},
+      {u"2.5", u"4", u"10", false},
+      {u"2.5", u"4", u"10.01", false},
+      {u"2.5", u"4", u"10.02", true},
+      {u"0.333333", u"3", u"1", false},
+      {u"", u"", u"100", false},
+      {u"19.99", u"3", u"59.97", false},
       {u"1234567.89", u"1000", u"1234567890", false},
   };
   InvoiceAdvice advice(InvoiceKind::kVatInvoice);

@@ -61,7 +61,6 @@ TEST(OutputFile, OverwritesInPlaceWhetherTheBytesAreStillBufferedOrAlreadyWritte
   }
 }
 
-
 #ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
@@ -171,7 +170,7 @@ TEST(OutputFile, AFileSizeLimitIsAWriteFailureAndTheTargetStaysAsItWas) {
   const std::string path = dir.File("out.xml");
   WriteWholeFile(path, "old");
   platform::IgnoreWriteSignals();
-  rlimit saved {};
+  rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit small = saved;
   small.rlim_cur = 1 << 20;

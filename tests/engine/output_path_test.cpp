@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/output_path.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,8 +11,8 @@ TEST(DeriveOutputPath, ReplacesTheTextAfterTheLastDot) {
   } const cases[] = {
       {"/home/clerk/inv.2015.xlsx", "/home/clerk/inv.2015.xml"},
       {"/home/clerk/data.old/invoices", "/home/clerk/data.xml"},  // the dot of a folder name
-      {"/home/clerk/invoices", std::nullopt},                      // no dot: nothing suggested
-      {".invoices", std::nullopt},                                 // only a dot at position 0
+      {"/home/clerk/invoices", std::nullopt},                     // no dot: nothing suggested
+      {".invoices", std::nullopt},                                // only a dot at position 0
       {"a.", "a.xml"},
       {"发票.xls", "发票.xml"},
   };

@@ -3,8 +3,6 @@
 // however small the sheet (the thread policy turned down), which writes the
 // same document and shows the same messages as a run without them, failures
 // included.
-#include "threads/ring.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +12,7 @@
 
 #include "support/fake_spreadsheet.h"
 #include "support/test_sheets.h"
+#include "threads/ring.h"
 #include "threads/thread_policy.h"
 
 namespace tuvo::testing {
@@ -114,7 +113,9 @@ TEST(PipelineThreads, ConversionWithEveryThreadStartedGivesTheSameResult) {
   const Case cases[] = {
       {"sound", [](FakeSpreadsheet&, const SheetTemplate&) {}},
       {"cell value failure read",
-       [](FakeSpreadsheet& sheet, const SheetTemplate& t) { sheet.FailAtCell(t.first_data_row + 30, 9); }},
+       [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
+         sheet.FailAtCell(t.first_data_row + 30, 9);
+       }},
       {"sheet failure",
        [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
          sheet.FailAtCell(t.first_data_row + 20, 1, SpreadsheetFailure::kCorrupt);

@@ -106,12 +106,13 @@ TEST(VatInvoiceDocument, GoodsRowsJoinTheInvoiceAbove) {
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, 2);
   EXPECT_TRUE(run.ui.warnings.empty());
-  EXPECT_EQ(run.file, ExpectedDocument(InvoiceKind::kVatInvoice, 2)
-                          .Row(MarkedTexts(5))
-                          .Line(TextsFrom(9, {"2", "\xC2\xDD\xCB\xBF", "M8", "\xB8\xF6",  // 螺丝, 个
-                                              "0.5", "100", "50", "0.17"}))
-                          .Row(MarkedTexts(7))
-                          .Text());
+  EXPECT_EQ(run.file,
+            ExpectedDocument(InvoiceKind::kVatInvoice, 2)
+                .Row(MarkedTexts(5))
+                .Line(TextsFrom(9, {"2", "\xC2\xDD\xCB\xBF", "M8", "\xB8\xF6",  // 螺丝, 个
+                                    "0.5", "100", "50", "0.17"}))
+                .Row(MarkedTexts(7))
+                .Text());
 }
 
 TEST(VatInvoiceDocument, EmptyRowsAtTheBottomBecomeEmptyGoodsLines) {
@@ -121,8 +122,10 @@ TEST(VatInvoiceDocument, EmptyRowsAtTheBottomBecomeEmptyGoodsLines) {
   sheet.SetUsedRows(6);
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, 1);
-  EXPECT_EQ(run.file,
-            ExpectedDocument(InvoiceKind::kVatInvoice, 1).Row(MarkedTexts(5)).Line(TextsFrom(9, {})).Text());
+  EXPECT_EQ(run.file, ExpectedDocument(InvoiceKind::kVatInvoice, 1)
+                          .Row(MarkedTexts(5))
+                          .Line(TextsFrom(9, {}))
+                          .Text());
 }
 
 TEST(VatInvoiceDocument, ReadsOnlyTheTitleTheHeaderAndTheColumnsItUses) {

@@ -67,7 +67,8 @@ TEST(VehicleInvoiceDocument, BuyerNameOfBlanksPassesAndIsWrittenAsItIs) {
   sheet.SetCell(3, 4, u"   ");
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, 1);
-  EXPECT_EQ(run.file, ExpectedDocument(InvoiceKind::kVehicleInvoice).Row(TextsFrom(4, {"   "})).Text());
+  EXPECT_EQ(run.file,
+            ExpectedDocument(InvoiceKind::kVehicleInvoice).Row(TextsFrom(4, {"   "})).Text());
 }
 
 }  // namespace

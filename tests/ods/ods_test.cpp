@@ -19,8 +19,12 @@
 namespace tuvo::testing {
 namespace {
 
-std::string OdsFixture(const std::string& name) { return std::string(TUVO_ODS_FIXTURES) + "/" + name; }
-std::string XlsxFixture(const std::string& name) { return std::string(TUVO_XLSX_FIXTURES) + "/" + name; }
+std::string OdsFixture(const std::string& name) {
+  return std::string(TUVO_ODS_FIXTURES) + "/" + name;
+}
+std::string XlsxFixture(const std::string& name) {
+  return std::string(TUVO_XLSX_FIXTURES) + "/" + name;
+}
 
 // settings.xml naming `table` the active table, as LibreOffice writes it
 // from a window (a conversion without one names none).
@@ -28,9 +32,11 @@ std::string SettingsNaming(const std::string& table) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-settings "
          "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" "
          "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><office:settings>"
-         "<config:config-item-set config:name=\"ooo:view-settings\"><config:config-item-map-indexed "
+         "<config:config-item-set "
+         "config:name=\"ooo:view-settings\"><config:config-item-map-indexed "
          "config:name=\"Views\"><config:config-item-map-entry><config:config-item "
-         "config:name=\"ViewId\" config:type=\"string\">view1</config:config-item><config:config-item "
+         "config:name=\"ViewId\" "
+         "config:type=\"string\">view1</config:config-item><config:config-item "
          "config:name=\"ActiveTable\" config:type=\"string\">" +
          table +
          "</config:config-item></config:config-item-map-entry></config:config-item-map-indexed>"
@@ -53,7 +59,8 @@ TEST(OpenDocument, ReadsAsTheXlsxReaderReadsTheOriginal) {
     const std::vector<std::string> all = testing::SheetCells(ods, 26);
     const std::int32_t rows = std::stoi(all.at(1).substr(5));
     const std::vector<std::string> read = testing::SheetCells(ods, 26, rows);
-    const std::vector<std::string> original = testing::SheetCells(XlsxFixture(name + ".xlsx"), 26, rows);
+    const std::vector<std::string> original =
+        testing::SheetCells(XlsxFixture(name + ".xlsx"), 26, rows);
     ASSERT_EQ(read.size(), original.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
       // Where LibreOffice's file says something else than the original: E5
@@ -104,21 +111,34 @@ TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
     std::vector<std::string> cells;  // the first cells, row by row
   };
   const Expected cases[] = {
-      {"calamine_date.ods", 1, 4, {"A1 2021/1/1", "A2 2021/1/1 10:10:10", "A3 0.423726851851852", "A4 0.423728280740741"}},
+      {"calamine_date.ods",
+       1,
+       4,
+       {"A1 2021/1/1", "A2 2021/1/1 10:10:10", "A3 0.423726851851852", "A4 0.423728280740741"}},
       // A3 lies under a merge: a covered cell is empty, whatever it holds.
       {"calamine_covered.ods", 1, 2, {"A1 a1", "A2 a2"}},
-      {"calamine_special_cells.ods", 1, 5,
+      {"calamine_special_cells.ods",
+       1,
+       5,
        {"A1 Split\nLine", "A2 Value  With spaces", "A3 Value   With 3 spaces",
-        "A4  Value   With spaces before and after ", "A5   Value   With 2 spaces before and after  "}},
+        "A4  Value   With spaces before and after ",
+        "A5   Value   With 2 spaces before and after  "}},
       {"calamine_richtext_issue.ods", 1, 1, {"A1 abc"}},
       {"calamine_with-annotation.ods", 1, 1, {"A1 cell a.1"}},
-      {"phpss_RepeatedCells.ods", 11, 1,
-       {"A1 TestA", "B1 ", "C1 ", "D1 ", "E1 TestE", "F1 ", "G1 TestG", "H1 A", "I1 A", "J1 A", "K1 TestK"}},
-      {"phpss_RepeatedDataCells.ods", 11, 1,
-       {"A1 TestA", "B1 ", "C1 ", "D1 ", "E1 TestE", "F1 ", "G1 TestG", "H1 SameValue", "I1 SameValue",
-        "J1 SameValue", "K1 TestK"}},
+      {"phpss_RepeatedCells.ods",
+       11,
+       1,
+       {"A1 TestA", "B1 ", "C1 ", "D1 ", "E1 TestE", "F1 ", "G1 TestG", "H1 A", "I1 A", "J1 A",
+        "K1 TestK"}},
+      {"phpss_RepeatedDataCells.ods",
+       11,
+       1,
+       {"A1 TestA", "B1 ", "C1 ", "D1 ", "E1 TestE", "F1 ", "G1 TestG", "H1 SameValue",
+        "I1 SameValue", "J1 SameValue", "K1 TestK"}},
       {"phpss_nomimetype.ods", 2, 1, {"A1 Hello", "B1 World"}},
-      {"calamine_single-empty.ods", 1, 13,
+      {"calamine_single-empty.ods",
+       1,
+       13,
        {"A1 StringCol", "A2 bbb", "A3 ccc", "A4 ddd", "A5 eee", "A6 ", "A7 ", "A8 ", "A9 ", "A10 ",
         "A11 ", "A12 ", "A13 zzz"}},
   };

@@ -40,9 +40,14 @@ std::string ReadAll(InputFile& file) {
 // they are (a text-mode read would turn CR LF into LF and stop at 0x1A).
 TEST(Files, ReadAFileByAChinesePathAsBytes) {
   ScratchDir dir;
-  std::filesystem::create_directory(FsPath(dir.File("\xE5\x8F\x91\xE7\xA5\xA8 \xE6\x95\xB0\xE6\x8D\xAE")));
-  const std::string path = dir.File("\xE5\x8F\x91\xE7\xA5\xA8 \xE6\x95\xB0\xE6\x8D\xAE/\xE5\xA2\x9E\xE5\x80\xBC.xls");
-  const std::string bytes("a\r\nb\x1A" "c\n\0d", 9);
+  std::filesystem::create_directory(
+      FsPath(dir.File("\xE5\x8F\x91\xE7\xA5\xA8 \xE6\x95\xB0\xE6\x8D\xAE")));
+  const std::string path =
+      dir.File("\xE5\x8F\x91\xE7\xA5\xA8 \xE6\x95\xB0\xE6\x8D\xAE/\xE5\xA2\x9E\xE5\x80\xBC.xls");
+  const std::string bytes(
+      "a\r\nb\x1A"
+      "c\n\0d",
+      9);
   tuvo::testing::WriteWholeFile(path, bytes);
   InputFile file;
   ASSERT_TRUE(file.Open(path)) << file.error().text;
@@ -112,7 +117,8 @@ TEST(Files, AScratchFileKeepsItsBytesAndLeavesNothing) {
     const char more[] = "after reading";
     ASSERT_TRUE(file.Append(more, sizeof more - 1));
     std::string tail(sizeof more - 1, '\0');
-    ASSERT_EQ(file.ReadAt(expected.size(), tail.data(), tail.size()), static_cast<std::int64_t>(tail.size()));
+    ASSERT_EQ(file.ReadAt(expected.size(), tail.data(), tail.size()),
+              static_cast<std::int64_t>(tail.size()));
     EXPECT_EQ(tail, "after reading");
   }
 #ifdef _WIN32
@@ -145,9 +151,12 @@ std::u16string Decode(std::uint16_t code_page, const std::string& bytes) {
 // byte that starts no valid character is one U+FFFD and decoding goes on.
 TEST(CodePage, DecodesAlikeOnBothSystems) {
   EXPECT_EQ(Decode(936, "\xB7\xA2\xC6\xB1 A"), u"\u53D1\u7968 A");
-  EXPECT_EQ(Decode(936, "\x81\x20" "b"), u"\uFFFD b");
+  EXPECT_EQ(Decode(936,
+                   "\x81\x20"
+                   "b"),
+            u"\uFFFD b");
   EXPECT_EQ(Decode(1252, "caf\xE9 \x80"), u"caf\u00E9 \u20AC");
-  EXPECT_EQ(Decode(0x8000, "\x8E"), u"\u00E9");  // Macintosh Roman
+  EXPECT_EQ(Decode(0x8000, "\x8E"), u"\u00E9");                 // Macintosh Roman
   EXPECT_EQ(Decode(950, "\xA4\xA4\xA4\xE5"), u"\u4E2D\u6587");  // Big5
 }
 

@@ -72,8 +72,9 @@ std::string WorkbookRels(std::string_view sheet_target = "worksheets/sheet1.xml"
   const std::string type = std::string(kOfficeRel) + "/";
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + type + "worksheet\" Target=\"" +
-         std::string(sheet_target) + "\"/><Relationship Id=\"rId2\" Type=\"" + type +
+         "<Relationship Id=\"rId1\" Type=\"" +
+         type + "worksheet\" Target=\"" + std::string(sheet_target) +
+         "\"/><Relationship Id=\"rId2\" Type=\"" + type +
          "sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"" + type +
          "styles\" Target=\"styles.xml\"/></Relationships>";
 }
@@ -84,8 +85,8 @@ const std::string kTitleRow = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></ro
 const std::string kSheetTail = "</sheetData></worksheet>";
 const std::string kStringsHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"" +
                                  std::string(kMain) + "\"><si><t>title</t></si>";
-const std::string kStylesHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styleSheet xmlns=\"" +
-                                std::string(kMain) + "\">";
+const std::string kStylesHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styleSheet xmlns=\"" + std::string(kMain) + "\">";
 const std::string kStylesBody =
     "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>";
 
@@ -94,13 +95,14 @@ Book SoundBook() {
   book["[Content_Types].xml"].prefix =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types "
       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
-      "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
   book["_rels/.rels"].prefix =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-      "Id=\"rId1\" Type=\"" + std::string(kOfficeRel) +
-      "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+      "Id=\"rId1\" Type=\"" +
+      std::string(kOfficeRel) + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
   book["xl/workbook.xml"].prefix = WorkbookXml();
   book["xl/_rels/workbook.xml.rels"].prefix = WorkbookRels();
   book["xl/worksheets/sheet1.xml"].prefix = kSheetHead + kTitleRow + kSheetTail;
@@ -114,7 +116,8 @@ Book SoundBook() {
 
 std::string Zip(const Book& book) {
   RawZip zip;
-  for (const auto& [name, part] : book) zip.Add(name, part.prefix, part.block, part.repeat, part.suffix);
+  for (const auto& [name, part] : book)
+    zip.Add(name, part.prefix, part.block, part.repeat, part.suffix);
   return zip.Finish();
 }
 
@@ -138,7 +141,8 @@ struct PartFrame {
 
 std::vector<PartFrame> Frames() {
   return {
-      {"sheet", "xl/worksheets/sheet1.xml", kSheetHead + kTitleRow + "</sheetData>", "</worksheet>"},
+      {"sheet", "xl/worksheets/sheet1.xml", kSheetHead + kTitleRow + "</sheetData>",
+       "</worksheet>"},
       {"strings", "xl/sharedStrings.xml", kStringsHead, "</sst>"},
       {"styles", "xl/styles.xml", kStylesHead + kStylesBody, "</styleSheet>"},
       {"workbook", "xl/workbook.xml",
@@ -211,7 +215,8 @@ std::string CompoundFile(std::string stream) {
   put32(56, 4096);
   put32(60, kEnd);
   put32(68, kEnd);
-  for (std::size_t i = 0; i < 109; ++i) put32(76 + 4 * i, i < fat_sectors ? static_cast<std::uint32_t>(i) : kFree);
+  for (std::size_t i = 0; i < 109; ++i)
+    put32(76 + 4 * i, i < fat_sectors ? static_cast<std::uint32_t>(i) : kFree);
   // The FAT.
   const std::size_t total = fat_sectors + 1 + stream_sectors;
   for (std::size_t s = 0; s < fat_sectors * 1024; ++s) {
@@ -349,9 +354,12 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
     auto comment = [&](std::size_t n) {
       return LettersPart(frame.head + "<!--", n - 7, "-->" + frame.tail);
     };
-    add("comment_" + label + "_inside", "", too_long_comment, With(frame.name, comment(comment_limit)));
-    add("comment_" + label + "_over", too_long_comment, "", With(frame.name, comment(comment_limit + 1)));
-    add("comment_" + label + "_400MB", too_long_comment, "", With(frame.name, comment(400 * 1000 * 1000)));
+    add("comment_" + label + "_inside", "", too_long_comment,
+        With(frame.name, comment(comment_limit)));
+    add("comment_" + label + "_over", too_long_comment, "",
+        With(frame.name, comment(comment_limit + 1)));
+    add("comment_" + label + "_400MB", too_long_comment, "",
+        With(frame.name, comment(400 * 1000 * 1000)));
     const std::string too_long_instruction =
         "processing instruction longer than " + std::to_string(comment_limit);
     auto instruction = [&](std::size_t n) {
@@ -383,12 +391,12 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
     part.prefix = kStringsHead;
     part.block = block;
     part.suffix = "</sst>";
-    part.repeat = static_cast<std::size_t>((bytes - part.prefix.size() - part.suffix.size()) /
-                                           block.size());
-    part.suffix = std::string(bytes - part.prefix.size() - part.repeat * block.size() -
-                                  part.suffix.size(),
-                              ' ') +
-                  part.suffix;
+    part.repeat =
+        static_cast<std::size_t>((bytes - part.prefix.size() - part.suffix.size()) / block.size());
+    part.suffix =
+        std::string(bytes - part.prefix.size() - part.repeat * block.size() - part.suffix.size(),
+                    ' ') +
+        part.suffix;
     return With("xl/sharedStrings.xml", part);
   };
   const std::string empty_items = Repeat("<si/>", 200) + Repeat("<si><t/></si>", 56);
@@ -406,21 +414,22 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
     part.prefix = WorkbookRels(text);
     return With("xl/_rels/workbook.xml.rels", part);
   };
-  add("target_segments_inside", "", "path segments", target(Repeat("./", 254) + "worksheets/sheet1.xml"));
+  add("target_segments_inside", "", "path segments",
+      target(Repeat("./", 254) + "worksheets/sheet1.xml"));
   add("target_segments_over", "more than 256 path segments", "",
       target(Repeat("./", 255) + "worksheets/sheet1.xml"));
-  add("target_length_inside", "", "a target of", target(std::string(4000, 'x') + "/../worksheets/sheet1.xml"));
+  add("target_length_inside", "", "a target of",
+      target(std::string(4000, 'x') + "/../worksheets/sheet1.xml"));
   add("target_length_over", "a target of 4125 bytes", "",
       target(std::string(4100, 'x') + "/../worksheets/sheet1.xml"));
-  add("target_8_million_segments", "attribute value longer than", "",
-      [] {
-        Book book = SoundBook();
-        const std::string rels = WorkbookRels("@");
-        const std::size_t at = rels.find('@');
-        book["xl/_rels/workbook.xml.rels"] =
-            Part{rels.substr(0, at), Repeat("a/", 32768), 256, rels.substr(at + 1)};
-        return Zip(book);
-      });
+  add("target_8_million_segments", "attribute value longer than", "", [] {
+    Book book = SoundBook();
+    const std::string rels = WorkbookRels("@");
+    const std::size_t at = rels.find('@');
+    book["xl/_rels/workbook.xml.rels"] =
+        Part{rels.substr(0, at), Repeat("a/", 32768), 256, rels.substr(at + 1)};
+    return Zip(book);
+  });
 
   // A sheet error after a million rows.
   {
@@ -435,10 +444,12 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
     part.repeat = 1;
     std::string late;
     for (int r = 1001; r <= 1048576; ++r) {
-      late += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r) + "\"><v>1</v></c></row>";
+      late += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r) +
+              "\"><v>1</v></c></row>";
     }
     part.suffix = late + "<row r=\"5\"><c r=\"A5\"><v>1</v></c></row>" + kSheetTail;
-    add("late_row_error", "row 5 comes after row 1048576", "", With("xl/worksheets/sheet1.xml", part));
+    add("late_row_error", "row 5 comes after row 1048576", "",
+        With("xl/worksheets/sheet1.xml", part));
   }
 
   // The zip container.
@@ -474,13 +485,18 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
   add("zip_entries_over", "lists more than 131072 entries", "", entries(131073));
 
   // .xls: sheet records by the million, numbers a cell cannot hold.
-  add("xls_sheets_inside", "", "sheets", [] { return XlsBook(65536, 1.5); }, ".xls");
-  add("xls_sheets_over", "more than 65536 sheets", "", [] { return XlsBook(65537, 1.5); }, ".xls");
-  add("xls_sheets_2_million", "more than 65536 sheets", "", [] { return XlsBook(2000000, 1.5); },
+  add(
+      "xls_sheets_inside", "", "sheets", [] { return XlsBook(65536, 1.5); }, ".xls");
+  add(
+      "xls_sheets_over", "more than 65536 sheets", "", [] { return XlsBook(65537, 1.5); }, ".xls");
+  add(
+      "xls_sheets_2_million", "more than 65536 sheets", "", [] { return XlsBook(2000000, 1.5); },
       ".xls");
-  add("xls_nan_number", "cell A1: the stored number NaN", "",
+  add(
+      "xls_nan_number", "cell A1: the stored number NaN", "",
       [] { return XlsBook(1, std::numeric_limits<double>::quiet_NaN()); }, ".xls");
-  add("xls_infinite_number", "cell A1: the stored number infinity", "",
+  add(
+      "xls_infinite_number", "cell A1: the stored number infinity", "",
       [] { return XlsBook(1, std::numeric_limits<double>::infinity()); }, ".xls");
   return shapes;
 }

@@ -42,7 +42,8 @@ void RawZip::Add(const std::string& name, std::string_view prefix, std::string_v
   std::string grouped;
   std::string tail;
   if (repeat > 1 && block.size() < 65536) {
-    const std::size_t group = std::min<std::size_t>(repeat, (65536 + block.size() - 1) / block.size());
+    const std::size_t group =
+        std::min<std::size_t>(repeat, (65536 + block.size() - 1) / block.size());
     for (std::size_t i = 0; i < group; ++i) grouped += block;
     for (std::size_t i = 0; i < repeat % group; ++i) tail += block;
     tail += suffix;
@@ -84,7 +85,9 @@ void RawZip::Add(const std::string& name, std::string_view prefix, std::string_v
   entries_.push_back(std::move(entry));
 }
 
-void RawZip::SetLocalName(const std::string& local_name) { entries_.back().local_name = local_name; }
+void RawZip::SetLocalName(const std::string& local_name) {
+  entries_.back().local_name = local_name;
+}
 
 std::string RawZip::Finish() const {
   std::string out;
@@ -92,10 +95,10 @@ std::string RawZip::Finish() const {
   for (const Entry& e : entries_) {
     const std::uint64_t offset = out.size();
     Put32(out, 0x04034b50);
-    Put16(out, 20);  // version needed
-    Put16(out, 0);   // flags
-    Put16(out, 8);   // deflate
-    Put16(out, 0);   // time
+    Put16(out, 20);    // version needed
+    Put16(out, 0);     // flags
+    Put16(out, 8);     // deflate
+    Put16(out, 0);     // time
     Put16(out, 0x21);  // date: 1980-01-01
     Put32(out, e.crc);
     Put32(out, e.deflated.size());

@@ -24,8 +24,8 @@ class RecordingUi : public UserInterface {
   // "step", "position <n>".
   std::vector<std::string> events;
   std::vector<std::string> warnings;  // the warnings' texts
-  std::vector<Warning> shown;        // the whole warnings
-  std::vector<Warning> advice;       // a check's advice (not in events)
+  std::vector<Warning> shown;         // the whole warnings
+  std::vector<Warning> advice;        // a check's advice (not in events)
   Language language_used = Language::kChinese;
   std::vector<std::string> traces;
   // The simulated bar: steps add the step size.

@@ -28,7 +28,8 @@ inline std::filesystem::path MakeTempFolder(std::string_view prefix) {
   static std::mt19937_64 random{std::random_device{}()};
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path folder = base / (std::string(prefix) + std::to_string(random() % 1000000000000u));
+    const std::filesystem::path folder =
+        base / (std::string(prefix) + std::to_string(random() % 1000000000000u));
     std::error_code error;
     if (std::filesystem::create_directory(folder, error)) return folder;
   }

@@ -116,17 +116,20 @@ struct DocumentTable {
 };
 
 const DocumentTable& TableOf(InvoiceKind kind) {
-  static const DocumentTable vat{{"Djh", "Gfmc", "Gfsh", "Gfyhzh", "Gfdzdh", "Bz", "Fhr", "Skr",  // invoice
-                                  "Xh", "Spmc", "Ggxh", "Jldw", "Dj", "Sl", "Je", "Slv"},    // goods line
-                                 9};
-  static const DocumentTable freight{{"djh", "fpdm", "fphm", "shrmc", "shrsbh", "fhrmc", "fhrsbh", "spfmc", "spfsbh",
-                                      "hjje", "slv", "se", "jshj", "skr", "fhr",  // invoice
-                                      "xh", "xmmc", "je"},                        // fee group
-                                     16};
-  static const DocumentTable vehicle{{"djh", "fpdm", "fphm", "gfdwmc", "sfzhm", "gfdwsbh", "cllx", "cpxh", "cd",
-                                      "hgzh", "jkzmsh", "sjdh", "fdjhm", "clsbdh", "jshj", "dh", "zh", "dz", "khyh",
-                                      "zzssl", "zzsse", "bhsj", "dw", "xcrs"},
-                                     25};
+  static const DocumentTable vat{
+      {"Djh", "Gfmc", "Gfsh", "Gfyhzh", "Gfdzdh", "Bz", "Fhr", "Skr",  // invoice
+       "Xh", "Spmc", "Ggxh", "Jldw", "Dj", "Sl", "Je", "Slv"},         // goods line
+      9};
+  static const DocumentTable freight{
+      {"djh", "fpdm", "fphm", "shrmc", "shrsbh", "fhrmc", "fhrsbh", "spfmc", "spfsbh", "hjje",
+       "slv", "se", "jshj", "skr", "fhr",  // invoice
+       "xh", "xmmc", "je"},                // fee group
+      16};
+  static const DocumentTable vehicle{
+      {"djh", "fpdm", "fphm",   "gfdwmc", "sfzhm", "gfdwsbh", "cllx", "cpxh",
+       "cd",  "hgzh", "jkzmsh", "sjdh",   "fdjhm", "clsbdh",  "jshj", "dh",
+       "zh",  "dz",   "khyh",   "zzssl",  "zzsse", "bhsj",    "dw",   "xcrs"},
+      25};
   switch (kind) {
     case InvoiceKind::kVatInvoice:
       return vat;
@@ -140,8 +143,8 @@ const DocumentTable& TableOf(InvoiceKind kind) {
 
 // The element lines of columns [first, last], indented by `indent` blanks; the
 // first element's closing tag has a blank before its '>'.
-void AddElements(std::vector<std::string>& lines, InvoiceKind kind, int first, int last, std::size_t indent,
-                 const ColumnTexts& texts) {
+void AddElements(std::vector<std::string>& lines, InvoiceKind kind, int first, int last,
+                 std::size_t indent, const ColumnTexts& texts) {
   const DocumentTable& table = TableOf(kind);
   for (int column = first; column <= last; ++column) {
     const std::string& tag = table.tags[static_cast<std::size_t>(column - 1)];
@@ -163,7 +166,8 @@ ColumnTexts TextsFrom(int first_column, std::vector<std::string> texts) {
   };
 }
 
-ExpectedDocument::ExpectedDocument(InvoiceKind kind, std::optional<std::int32_t> count) : kind_(kind) {
+ExpectedDocument::ExpectedDocument(InvoiceKind kind, std::optional<std::int32_t> count)
+    : kind_(kind) {
   if (kind != InvoiceKind::kVatInvoice) {
     lines_ = {R"(<?xml version="1.0" encoding="gbk"?>)", "<business>"};
     return;
@@ -197,7 +201,8 @@ ExpectedDocument& ExpectedDocument::Line(const ColumnTexts& texts) {
   const DocumentTable& table = TableOf(kind_);
   const bool vat = kind_ == InvoiceKind::kVatInvoice;
   lines_.push_back(vat ? "   <Sph>" : "  <group>");
-  AddElements(lines_, kind_, table.first_line_column, static_cast<int>(table.tags.size()), vat ? 4 : 3, texts);
+  AddElements(lines_, kind_, table.first_line_column, static_cast<int>(table.tags.size()),
+              vat ? 4 : 3, texts);
   lines_.push_back(vat ? "   </Sph>" : "  </group>");
   return *this;
 }
@@ -243,8 +248,11 @@ std::string OneMarkedDocumentUpToLastCell(InvoiceKind kind) {
   document.Row(MarkedTexts(layout.first_data_row));
   const std::string last_mark = MarkBytes(layout.first_data_row, layout.columns());
   const std::string& last_tag = TableOf(kind).tags.back();
-  const std::size_t indent = kind == InvoiceKind::kVatInvoice ? 4 : kind == InvoiceKind::kFreightInvoice ? 3 : 2;
-  return document.TextBefore(std::string(indent, ' ') + "<" + last_tag + ">" + last_mark + "</" + last_tag + ">");
+  const std::size_t indent = kind == InvoiceKind::kVatInvoice       ? 4
+                             : kind == InvoiceKind::kFreightInvoice ? 3
+                                                                    : 2;
+  return document.TextBefore(std::string(indent, ' ') + "<" + last_tag + ">" + last_mark + "</" +
+                             last_tag + ">");
 }
 
 }  // namespace tuvo::testing

@@ -15,14 +15,16 @@ namespace {
 
 std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
 BOOL CALLBACK PrintControl(HWND control, LPARAM) {
   wchar_t name[64] = L"";
   GetClassNameW(control, name, 64);
-  std::string line = tuvo::platform::Narrow(name) + "\t" + tuvo::platform::Narrow(TextOf(control)) + "\n";
+  std::string line =
+      tuvo::platform::Narrow(name) + "\t" + tuvo::platform::Narrow(TextOf(control)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   return TRUE;
 }

@@ -11,8 +11,8 @@
 
 #include "spreadsheet/file_spreadsheet.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
-#include "support/sheet_reading.h"
 #include "support/scratch_dir.h"
+#include "support/sheet_reading.h"
 #include "support/workbook_writer.h"
 #include "support/zip_rewrite.h"
 
@@ -73,8 +73,8 @@ const BadInput kBadInputs[] = {
      {"empty"}},
     {"CompoundFile",
      [](const std::string& path) {
-       testing::WriteWholeFile(path,
-                       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
+       testing::WriteWholeFile(
+           path, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
      },
      SpreadsheetFailure::kCorrupt,
      {"damaged compound file", "byte order"}},
@@ -90,8 +90,8 @@ const BadInput kBadInputs[] = {
        // The shared strings stored uncompressed, then one letter changed in
        // place behind libzip's back: the XML still parses, the checksum fails.
        testing::WriteZipPart(path, "xl/sharedStrings.xml",
-                          testing::ReadZipPart(path, "xl/sharedStrings.xml"),
-                          /*compress=*/false);
+                             testing::ReadZipPart(path, "xl/sharedStrings.xml"),
+                             /*compress=*/false);
        std::string bytes = testing::ReadWholeFile(path).value();
        bytes[bytes.find("<t>title</t>") + 4] = 'I';
        testing::WriteWholeFile(path, bytes);
@@ -122,7 +122,7 @@ const BadInput kBadInputs[] = {
     {"MalformedSheetXml",
      [](const std::string& path) {
        testing::RewriteZipPart(path, kSheetPart,
-                            [](std::string xml) { return Replace(xml, "</row>", "</rov>"); });
+                               [](std::string xml) { return Replace(xml, "</row>", "</rov>"); });
      },
      SpreadsheetFailure::kCorrupt,
      {"sheet \"Data\", part xl/worksheets/sheet1.xml: ", "not well-formed XML at line",
@@ -130,7 +130,7 @@ const BadInput kBadInputs[] = {
     {"CorruptedRelationships",
      [](const std::string& path) {
        testing::RewriteZipPart(path, "_rels/.rels",
-                            [](std::string xml) { return Replace(xml, "?>", "?>CORRUPTED"); });
+                               [](std::string xml) { return Replace(xml, "?>", "?>CORRUPTED"); });
      },
      SpreadsheetFailure::kCorrupt,
      {"part _rels/.rels", "not well-formed XML"}},
@@ -182,7 +182,7 @@ const BadInput kBadInputs[] = {
     {"SharedStringIndexBeyondTable",
      [](const std::string& path) {
        testing::ReplaceInZipPart(path, kSheetPart, "<c r=\"A2\" t=\"s\"><v>1</v>",
-                              "<c r=\"A2\" t=\"s\"><v>99</v>");
+                                 "<c r=\"A2\" t=\"s\"><v>99</v>");
      },
      SpreadsheetFailure::kCorrupt,
      {"sheet \"Data\", cell A2", "shared string 99", "has 3"}},

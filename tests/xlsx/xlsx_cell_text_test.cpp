@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "spreadsheet/file_spreadsheet.h"
-#include "support/sheet_reading.h"
 #include "support/scratch_dir.h"
+#include "support/sheet_reading.h"
 #include "support/workbook_writer.h"
 #include "support/zip_rewrite.h"
 
@@ -147,7 +147,8 @@ void CheckValues(const std::vector<ValueCase>& cases, bool date1904) {
     writer.Close();
   }
   if (date1904) {
-    testing::ReplaceInZipPart(path, "xl/workbook.xml", "<workbookPr ", "<workbookPr date1904=\"1\" ");
+    testing::ReplaceInZipPart(path, "xl/workbook.xml", "<workbookPr ",
+                              "<workbookPr date1904=\"1\" ");
   }
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), path);
   for (std::size_t i = 0; i < cases.size(); ++i) {

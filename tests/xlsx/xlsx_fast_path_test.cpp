@@ -17,8 +17,8 @@
 #include "engine/escaped_gbk.h"
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
-#include "support/sheet_reading.h"
 #include "support/scratch_dir.h"
+#include "support/sheet_reading.h"
 #include "support/workbook_writer.h"
 #include "support/zip_rewrite.h"
 #include "threads/thread_policy.h"
@@ -130,8 +130,8 @@ void WriteVaried(const std::string& path, bool inline_strings, std::int32_t fill
         worksheet_write_number(sheet, static_cast<lxw_row_t>(row), column, row * 1.25 + column,
                                nullptr);
       } else {
-        const std::string text = "文本" + std::to_string(unique_strings ? row : row % 97) + "-" +
-                                 std::to_string(column);
+        const std::string text =
+            "文本" + std::to_string(unique_strings ? row : row % 97) + "-" + std::to_string(column);
         worksheet_write_string(sheet, static_cast<lxw_row_t>(row), column, text.c_str(), nullptr);
       }
     }
@@ -222,12 +222,12 @@ const Change kChanges[] = {
     {"ValueCellsOutOfTheirPlace",  // read in one event only where a row expects them
      [](const std::string& path) {
        testing::ReplaceInZipPart(path, kSheetPart, "<sheetData>",
-                              "<sheetData><c r=\"Z1\"><v>7</v></c>");
+                                 "<sheetData><c r=\"Z1\"><v>7</v></c>");
        testing::ReplaceInZipPart(path, kSheetPart, "</c></row><row r=\"5\"",
-                              "</c><c r=\"D3\" t=\"str\"><v> padded </v></c>"
-                              "<c r=\"E3\" t=\"b\"><v>0</v></c><c r=\"F3\" t=\"e\"><v></v></c>"
-                              "<ext xmlns=\"urn:x\"><c r=\"G3\"><v>8</v></c></ext>"
-                              "</row><row r=\"5\"");
+                                 "</c><c r=\"D3\" t=\"str\"><v> padded </v></c>"
+                                 "<c r=\"E3\" t=\"b\"><v>0</v></c><c r=\"F3\" t=\"e\"><v></v></c>"
+                                 "<ext xmlns=\"urn:x\"><c r=\"G3\"><v>8</v></c></ext>"
+                                 "</row><row r=\"5\"");
      },
      false},
     // Sound XML beyond the scanner: read again on the reference path.
@@ -324,9 +324,9 @@ TEST(XlsxFastPath, LargeStringsAndSheetReadAtOnceAsOneAfterTheOther) {
 }
 
 // The cells of a large sheet as the output file takes them, made ahead on a
-// thread of their own by the conversion (engine/cell_bytes_ahead.h), are the escaped GBK of the text the reference path
-// reads, and fail alike, whatever the order of the reads and however they mix
-// with reads of the text.
+// thread of their own by the conversion (engine/cell_bytes_ahead.h), are the escaped GBK of the
+// text the reference path reads, and fail alike, whatever the order of the reads and however they
+// mix with reads of the text.
 TEST(XlsxFastPath, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
   ScratchDir dir;
   const std::string path = dir.File("large.xlsx");

@@ -38,7 +38,9 @@ TEST(XlsxCellReference, ParsesA1StyleWithinTheSheet) {
       {"[1", ReferenceStatus::kMalformed, 0, 0},
       {"`1", ReferenceStatus::kMalformed, 0, 0},
       {"{1", ReferenceStatus::kMalformed, 0, 0},
-      {"A\xC1""1", ReferenceStatus::kMalformed, 0, 0},
+      {"A\xC1"
+       "1",
+       ReferenceStatus::kMalformed, 0, 0},
       {"A1\xB1", ReferenceStatus::kMalformed, 0, 0},
   };
   for (const Case& c : cases) {
@@ -59,9 +61,9 @@ TEST(XlsxText, Utf8BecomesUtf16AndDamagedBytesTheReplacementCharacter) {
       {"", u""},
       {"a\xC3\xA9\xE5\xA2\x9E", u"a\u00E9\u589E"},
       {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong: the lead, then a lone trail byte
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate
-      {"x\xE5\xA2", u"x\uFFFD"},                   // cut short at the end
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong: the lead, then a lone trail byte
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"x\xE5\xA2", u"x\uFFFD"},                // cut short at the end
       {"\xE5(\xA2", u"\uFFFD(\uFFFD"},
   };
   for (const auto& c : cases) {

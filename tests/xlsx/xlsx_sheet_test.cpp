@@ -8,8 +8,8 @@
 
 #include "spreadsheet/file_spreadsheet.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
-#include "support/sheet_reading.h"
 #include "support/scratch_dir.h"
+#include "support/sheet_reading.h"
 #include "support/workbook_writer.h"
 #include "support/zip_rewrite.h"
 
@@ -70,7 +70,7 @@ TEST(XlsxActiveSheet, IsTheFirstViewsTabCountingEverySheetEntry) {
   testing::ReplaceInZipPart(path, "xl/workbook.xml", " activeTab=\"2\"", "");
   EXPECT_EQ(OpenActiveSheet(FileSpreadsheetFactory(), path).Cell(1, 1), "first");
   testing::ReplaceInZipPart(path, "xl/workbook.xml", "<workbookView ",
-                         "<workbookView activeTab=\"-1\" ");
+                            "<workbookView activeTab=\"-1\" ");
   EXPECT_EQ(OpenActiveSheet(FileSpreadsheetFactory(), path).Cell(1, 1), "first");
 }
 
@@ -300,11 +300,11 @@ TEST(XlsxPackage, FindsRenamedPartsAndReadsStrictNamespaces) {
   testing::RenameZipPart(path, "xl/sharedStrings.xml", "book/Strings.XML");
   testing::ReplaceInZipPart(path, "_rels/.rels", "xl/workbook.xml", "/book/main.xml");
   testing::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "worksheets/sheet1.xml",
-                         "../sheets/first.xml");
+                            "../sheets/first.xml");
   testing::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "sharedStrings.xml", "strings.xml");
   testing::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "styles.xml", "../xl/styles.xml");
   testing::ReplaceInZipPart(path, "book/_rels/main.xml.rels", "theme/theme1.xml",
-                         "../xl/theme/theme1.xml");
+                            "../xl/theme/theme1.xml");
   auto open = OpenActiveSheet(FileSpreadsheetFactory(), path);
   EXPECT_EQ(open.Cell(1, 1), "shared");
   EXPECT_EQ(open.Cell(2, 1), "2.5");

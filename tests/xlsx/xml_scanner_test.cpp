@@ -115,7 +115,8 @@ std::string Nested(std::size_t depth) {
 // An element with `count` attributes.
 std::string Attributes(std::size_t count) {
   std::string c = "<c";
-  for (std::size_t i = 0; i < count; ++i) c += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  for (std::size_t i = 0; i < count; ++i)
+    c += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
   return c + "/>";
 }
 

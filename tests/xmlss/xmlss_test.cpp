@@ -18,8 +18,12 @@
 namespace tuvo::testing {
 namespace {
 
-std::string XmlFixture(const std::string& name) { return std::string(TUVO_XMLSS_FIXTURES) + "/" + name; }
-std::string XlsxFixture(const std::string& name) { return std::string(TUVO_XLSX_FIXTURES) + "/" + name; }
+std::string XmlFixture(const std::string& name) {
+  return std::string(TUVO_XMLSS_FIXTURES) + "/" + name;
+}
+std::string XlsxFixture(const std::string& name) {
+  return std::string(TUVO_XLSX_FIXTURES) + "/" + name;
+}
 
 std::vector<std::string> ReadSheet(const std::string& path, int columns,
                                    std::optional<std::int32_t> max_rows = std::nullopt) {
@@ -92,9 +96,13 @@ TEST(XmlSpreadsheet, BrokenFilesEndWithTheirCause) {
        "<?xml version=\"1.0\"?>\n<!DOCTYPE Workbook [<!ENTITY a \"aaaa\">]>\n" + head.substr(22) +
            "</Workbook>",
        SpreadsheetFailure::kCorrupt, "document type declaration"},
-      {"an index going back", head + "<Worksheet ss:Name=\"A\"><Table><Row ss:Index=\"5\"/><Row ss:Index=\"3\"/></Table></Worksheet></Workbook>",
+      {"an index going back",
+       head + "<Worksheet ss:Name=\"A\"><Table><Row ss:Index=\"5\"/><Row "
+              "ss:Index=\"3\"/></Table></Worksheet></Workbook>",
        SpreadsheetFailure::kCorrupt, "the index \"3\""},
-      {"a number that is none", head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data ss:Type=\"Number\">1,5</Data></Cell></Row></Table></Worksheet></Workbook>",
+      {"a number that is none",
+       head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data "
+              "ss:Type=\"Number\">1,5</Data></Cell></Row></Table></Worksheet></Workbook>",
        SpreadsheetFailure::kCorrupt, "cell A1: the number \"1,5\""},
   };
   const ScratchDir dir;
@@ -115,30 +123,36 @@ TEST(XmlSpreadsheet, BrokenFilesEndWithTheirCause) {
 TEST(XmlSpreadsheet, ReadsIndexGapsMergedCellsErrorsAndTheActiveSheet) {
   const ScratchDir dir;
   const std::string path = dir.File("book.xml");
-  WriteWholeFile(path,
-                 "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-                 "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
-                 "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
-                 "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"><ActiveSheet>1</ActiveSheet></ExcelWorkbook>"
-                 "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style>"
-                 "<Style ss:ID=\"c\"><NumberFormat ss:Format=\"&quot;¥&quot;#,##0.00\"/></Style></Styles>"
-                 "<Worksheet ss:Name=\"first\"><Table><Row><Cell><Data ss:Type=\"String\">no</Data></Cell></Row></Table></Worksheet>"
-                 "<Worksheet ss:Name=\"发票\"><Table>"
-                 "<Row><Cell ss:MergeAcross=\"1\"><Data ss:Type=\"String\">a&#10;b</Data></Cell><Cell><Data ss:Type=\"Boolean\">1</Data></Cell></Row>"
-                 "<Row ss:Index=\"3\"><Cell ss:Index=\"2\" ss:StyleID=\"d\"><Data ss:Type=\"DateTime\">2015-01-02T00:00:00.000</Data></Cell>"
-                 "<Cell ss:StyleID=\"c\"><Data ss:Type=\"Number\">1.123456</Data></Cell>"
-                 "<Cell><Data ss:Type=\"Error\">#N/A</Data></Cell>"
-                 "<Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\"><B>rich </B>text</ss:Data></Cell></Row>"
-                 "<Row ss:Index=\"6\"><Cell ss:StyleID=\"d\"/></Row>"
-                 "</Table></Worksheet></Workbook>");
+  WriteWholeFile(
+      path,
+      "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+      "<ExcelWorkbook "
+      "xmlns=\"urn:schemas-microsoft-com:office:excel\"><ActiveSheet>1</ActiveSheet></"
+      "ExcelWorkbook>"
+      "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style>"
+      "<Style ss:ID=\"c\"><NumberFormat ss:Format=\"&quot;¥&quot;#,##0.00\"/></Style></Styles>"
+      "<Worksheet ss:Name=\"first\"><Table><Row><Cell><Data "
+      "ss:Type=\"String\">no</Data></Cell></Row></Table></Worksheet>"
+      "<Worksheet ss:Name=\"发票\"><Table>"
+      "<Row><Cell ss:MergeAcross=\"1\"><Data ss:Type=\"String\">a&#10;b</Data></Cell><Cell><Data "
+      "ss:Type=\"Boolean\">1</Data></Cell></Row>"
+      "<Row ss:Index=\"3\"><Cell ss:Index=\"2\" ss:StyleID=\"d\"><Data "
+      "ss:Type=\"DateTime\">2015-01-02T00:00:00.000</Data></Cell>"
+      "<Cell ss:StyleID=\"c\"><Data ss:Type=\"Number\">1.123456</Data></Cell>"
+      "<Cell><Data ss:Type=\"Error\">#N/A</Data></Cell>"
+      "<Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\"><B>rich "
+      "</B>text</ss:Data></Cell></Row>"
+      "<Row ss:Index=\"6\"><Cell ss:StyleID=\"d\"/></Row>"
+      "</Table></Worksheet></Workbook>");
   EXPECT_EQ(ReadSheet(path, 5),
-            (std::vector<std::string>{"sheet 发票", "rows 6",
-                                      "A1 a\nb", "B1 ", "C1 -1", "D1 ", "E1 ",
-                                      "A2 ", "B2 ", "C2 ", "D2 ", "E2 ",
-                                      "A3 ", "B3 2015/1/2", "C3 1.1235", "D3 failure 9", "E3 rich text",
-                                      "A4 ", "B4 ", "C4 ", "D4 ", "E4 ",
-                                      "A5 ", "B5 ", "C5 ", "D5 ", "E5 ",
-                                      "A6 ", "B6 ", "C6 ", "D6 ", "E6 "}));
+            (std::vector<std::string>{
+                "sheet 发票", "rows 6",       "A1 a\nb",      "B1 ", "C1 -1", "D1 ", "E1 ",
+                "A2 ",        "B2 ",          "C2 ",          "D2 ", "E2 ",   "A3 ", "B3 2015/1/2",
+                "C3 1.1235",  "D3 failure 9", "E3 rich text", "A4 ", "B4 ",   "C4 ", "D4 ",
+                "E4 ",        "A5 ",          "B5 ",          "C5 ", "D5 ",   "E5 ", "A6 ",
+                "B6 ",        "C6 ",          "D6 ",          "E6 "}));
 }
 
 }  // namespace

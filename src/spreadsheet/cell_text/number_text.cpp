@@ -99,7 +99,8 @@ bool ShortDecimalDigits(double magnitude, char (&digits)[kSignificantDigits], in
     const double whole = static_cast<double>(static_cast<std::uint64_t>(scaled + 0.5));
     if (whole == 0 || whole / kPowers[k] != magnitude) continue;
     char text[20];
-    const int count = static_cast<int>(WriteDecimal(text, static_cast<std::uint64_t>(whole)) - text);
+    const int count =
+        static_cast<int>(WriteDecimal(text, static_cast<std::uint64_t>(whole)) - text);
     for (int i = 0; i < kSignificantDigits; ++i) digits[i] = i < count ? text[i] : '0';
     exponent = count - 1 - k;
     return true;

@@ -76,7 +76,9 @@ class PartParser {
   using Text = std::function<void(std::string_view)>;
 
   PartParser(Start start, End end, Text text)
-      : start_(std::move(start)), end_(std::move(end)), text_(std::move(text)),
+      : start_(std::move(start)),
+        end_(std::move(end)),
+        text_(std::move(text)),
         parser_(XML_ParserCreateNS("UTF-8", kSeparator)) {
     if (parser_ == nullptr) throw std::bad_alloc();
     XML_SetUserData(parser_, this);
@@ -99,10 +101,10 @@ class PartParser {
       const std::size_t n = guard.Read(chunk.data(), chunk.size());
       if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), n == 0 ? 1 : 0) != XML_STATUS_OK) {
         if (failure_) std::rethrow_exception(failure_);
-        Fail(SpreadsheetFailure::kCorrupt,
-             package.file_name() + ": part " + std::string(part) + ": the XML is not well formed at line " +
-                 std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
-                 XML_ErrorString(XML_GetErrorCode(parser_)));
+        Fail(SpreadsheetFailure::kCorrupt, package.file_name() + ": part " + std::string(part) +
+                                               ": the XML is not well formed at line " +
+                                               std::to_string(XML_GetCurrentLineNumber(parser_)) +
+                                               ": " + XML_ErrorString(XML_GetErrorCode(parser_)));
       }
       if (n == 0) break;
     }
@@ -134,7 +136,8 @@ class PartParser {
   static void OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     auto& p = *static_cast<PartParser*>(self);
     p.Guard([] {
-      Fail(SpreadsheetFailure::kCorrupt, "a part holds a document type declaration, which a workbook never has");
+      Fail(SpreadsheetFailure::kCorrupt,
+           "a part holds a document type declaration, which a workbook never has");
     });
   }
 
@@ -194,11 +197,16 @@ std::optional<double> DurationInDays(std::string_view text) {
     if (error != std::errc() || end == text.data() + text.size()) return std::nullopt;
     const char unit = *end;
     text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
-    if (unit == 'D' && !in_time) seconds += value * 86400;
-    else if (unit == 'H' && in_time) seconds += value * 3600;
-    else if (unit == 'M' && in_time) seconds += value * 60;
-    else if (unit == 'S' && in_time) seconds += value;
-    else return std::nullopt;
+    if (unit == 'D' && !in_time)
+      seconds += value * 86400;
+    else if (unit == 'H' && in_time)
+      seconds += value * 3600;
+    else if (unit == 'M' && in_time)
+      seconds += value * 60;
+    else if (unit == 'S' && in_time)
+      seconds += value;
+    else
+      return std::nullopt;
   }
   return (negative ? -seconds : seconds) / 86400;
 }
@@ -244,7 +252,9 @@ class ContentReader {
       } else if (n.Is(kTextNs, "p")) {
         if (paragraphs_++ > 0) text_ += '\n';
       } else if (n.Is(kTextNs, "s")) {
-        text_.append(static_cast<std::size_t>(std::min<std::int64_t>(Count(Attribute(attributes, kTextNs, "c")), 1024)), ' ');
+        text_.append(static_cast<std::size_t>(
+                         std::min<std::int64_t>(Count(Attribute(attributes, kTextNs, "c")), 1024)),
+                     ' ');
       } else if (n.Is(kTextNs, "tab")) {
         text_ += '\t';
       } else if (n.Is(kTextNs, "line-break")) {
@@ -320,8 +330,9 @@ class ContentReader {
       const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
       if (error == std::errc() && end == text->data() + text->size()) return value;
     }
-    Fail(SpreadsheetFailure::kCorrupt, Where() + ": the value \"" + text.value_or("").substr(0, 40) +
-                                           "\" of a " + type_ + " cell is not a number");
+    Fail(SpreadsheetFailure::kCorrupt, Where() + ": the value \"" +
+                                           text.value_or("").substr(0, 40) + "\" of a " + type_ +
+                                           " cell is not a number");
   }
 
   std::u16string CellText() const {
@@ -335,17 +346,20 @@ class ContentReader {
     } else if (type_ == "currency") {
       cell_text::AppendNumericCellText(Number(value_), NumberFormatKind::kCurrency, date1904_, out);
     } else if (type_ == "date") {
-      const std::optional<double> serial = cell_text::IsoDateToSerial(date_value_.value_or(""), date1904_);
+      const std::optional<double> serial =
+          cell_text::IsoDateToSerial(date_value_.value_or(""), date1904_);
       if (!serial) {
-        Fail(SpreadsheetFailure::kCorrupt,
-             Where() + ": the date \"" + date_value_.value_or("").substr(0, 40) + "\" cannot be read");
+        Fail(SpreadsheetFailure::kCorrupt, Where() + ": the date \"" +
+                                               date_value_.value_or("").substr(0, 40) +
+                                               "\" cannot be read");
       }
       cell_text::AppendNumericCellText(*serial, NumberFormatKind::kDate, date1904_, out);
     } else if (type_ == "time") {
       const std::optional<double> days = DurationInDays(time_value_.value_or(""));
       if (!days) {
-        Fail(SpreadsheetFailure::kCorrupt,
-             Where() + ": the time \"" + time_value_.value_or("").substr(0, 40) + "\" cannot be read");
+        Fail(SpreadsheetFailure::kCorrupt, Where() + ": the time \"" +
+                                               time_value_.value_or("").substr(0, 40) +
+                                               "\" cannot be read");
       }
       cell_text::AppendNumericCellText(*days, NumberFormatKind::kNumber, date1904_, out);
     } else if (type_ == "boolean") {
@@ -377,7 +391,8 @@ class ContentReader {
     const std::int64_t repeat = std::min(row_repeat_, kMaxRows);
     if (!row_cells_.empty() && row_ < kMaxRows) {
       std::int64_t per_row = 0;
-      for (const RowCell& cell : row_cells_) per_row += std::min(cell.repeat, kMaxColumns - cell.column + 1);
+      for (const RowCell& cell : row_cells_)
+        per_row += std::min(cell.repeat, kMaxColumns - cell.column + 1);
       const std::int64_t rows = std::min(repeat, kMaxRows - row_);
       repeated_cells_ += per_row * rows;
       if (repeated_cells_ > kMaxRepeatedCells) {
@@ -459,11 +474,13 @@ class OdsWorkbook : public Workbook {
 
   std::unique_ptr<Worksheet> ActiveSheet() override {
     const std::string& file = package_->file_name();
-    if (*closed_) Fail(SpreadsheetFailure::kCallFailed, file + ": ActiveSheet was called after the workbook was closed");
+    if (*closed_)
+      Fail(SpreadsheetFailure::kCallFailed,
+           file + ": ActiveSheet was called after the workbook was closed");
     Styles styles;
     if (package_->Find("styles.xml")) {
-      PartParser parser([&](const Name& n, const char** a) { styles.Start(n, a); }, [](const Name&) {},
-                        [](std::string_view) {});
+      PartParser parser([&](const Name& n, const char** a) { styles.Start(n, a); },
+                        [](const Name&) {}, [](std::string_view) {});
       parser.Parse(*package_, "styles.xml", xlsx::PackageLimits().max_other_part_bytes);
     }
     std::string active = ActiveTableName(*package_);
@@ -483,7 +500,8 @@ class OdsWorkbook : public Workbook {
   }
 
   void Close() override {
-    if (*closed_) Fail(SpreadsheetFailure::kCallFailed, package_->file_name() + ": Close was called twice");
+    if (*closed_)
+      Fail(SpreadsheetFailure::kCallFailed, package_->file_name() + ": Close was called twice");
     *closed_ = true;
   }
 
@@ -518,11 +536,13 @@ std::unique_ptr<Workbook> OpenOdsWorkbook(std::shared_ptr<xlsx::ZipPackage> pack
         package->ReadPart("META-INF/manifest.xml", xlsx::PackageLimits().For(8 << 20));
     if (manifest.find("encryption-data") != std::string::npos) {
       Fail(SpreadsheetFailure::kEncrypted,
-           package->file_name() + ": the OpenDocument package is encrypted (protected by a password)");
+           package->file_name() +
+               ": the OpenDocument package is encrypted (protected by a password)");
     }
   }
   if (!package->Find("content.xml")) {
-    Fail(SpreadsheetFailure::kCorrupt, package->file_name() + ": the OpenDocument package has no content.xml");
+    Fail(SpreadsheetFailure::kCorrupt,
+         package->file_name() + ": the OpenDocument package has no content.xml");
   }
   return std::make_unique<OdsWorkbook>(std::move(package));
 }

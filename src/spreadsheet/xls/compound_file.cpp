@@ -183,7 +183,7 @@ std::vector<std::uint32_t> CompoundFile::Chain(std::uint32_t start,
 }
 
 std::vector<std::uint32_t> CompoundFile::RegularChain(std::uint32_t start, std::uint64_t size,
-                                                     const std::string& what) const {
+                                                      const std::string& what) const {
   if (size > static_cast<std::uint64_t>(sector_count_) * sector_size_) {
     Fail(what + " claims " + std::to_string(size) + " bytes, more than the whole file holds (" +
          std::to_string(bytes_.size()) + " bytes)");
@@ -341,16 +341,16 @@ std::vector<std::uint8_t> CompoundFile::ReadStream(const Stream& stream) const {
 }
 
 std::span<const std::uint8_t> CompoundFile::TakeStream(const Stream& stream,
-                                                      std::span<std::uint8_t> own_bytes,
-                                                      std::vector<std::uint8_t>& storage) const {
+                                                       std::span<std::uint8_t> own_bytes,
+                                                       std::vector<std::uint8_t>& storage) const {
   if (stream.size >= kMiniStreamCutoff) {
     const std::string what = "stream \"" + Utf8(stream.name) + "\"";
     const auto chain = RegularChain(stream.start_sector, stream.size, what);
     const auto size = static_cast<std::size_t>(stream.size);
     // Every sector but the last is whole in the file; the last holds the rest.
     const auto last = static_cast<std::uint64_t>(chain.back()) + 1;
-    const bool present = last * sector_size_ + (size - (chain.size() - 1) * sector_size_) <=
-                         bytes_.size();
+    const bool present =
+        last * sector_size_ + (size - (chain.size() - 1) * sector_size_) <= bytes_.size();
     bool consecutive = true;
     bool ascending = true;
     for (std::size_t i = 1; i < chain.size() && ascending; ++i) {

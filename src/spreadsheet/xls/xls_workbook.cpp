@@ -52,7 +52,8 @@ class XlsWorksheet final : public Worksheet {
   // of file_spreadsheet.cpp see to both.
 
   bool HoldsNumber(std::int32_t row, std::int32_t column) override {
-    return cells_.HoldsNumber(static_cast<std::uint32_t>(row - 1), static_cast<std::uint32_t>(column - 1));
+    return cells_.HoldsNumber(static_cast<std::uint32_t>(row - 1),
+                              static_cast<std::uint32_t>(column - 1));
   }
 
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {

@@ -40,8 +40,7 @@ inline ReferenceStatus ParseCellReference(std::string_view text, std::int32_t& r
   bool beyond = false;
   for (; i < text.size(); ++i) {
     // Setting bit 5 folds A-Z onto a-z and moves no other byte into a-z.
-    const unsigned letter =
-        static_cast<unsigned>(static_cast<unsigned char>(text[i]) | 0x20) - 'a';
+    const unsigned letter = static_cast<unsigned>(static_cast<unsigned char>(text[i]) | 0x20) - 'a';
     if (letter > 25) break;
     if (!beyond) {
       col = col * 26 + letter + 1;

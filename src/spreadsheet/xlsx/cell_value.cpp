@@ -128,11 +128,11 @@ void AppendCellValueText(const SheetRow& row, const CellRecord& cell, std::int32
     }
     case CellKind::kError: {
       const std::string value = Excerpt(TrimXmlWhitespace(row.Raw(cell)));
-      throw SpreadsheetError(SpreadsheetFailure::kCellValue,
-                             CellPrefix(context.file_name, context.sheet_name, row.number(),
-                                        column) +
-                                 "the cell holds the error value " + value + ", which has no text",
-                             FileFinding::kNone, value);
+      throw SpreadsheetError(
+          SpreadsheetFailure::kCellValue,
+          CellPrefix(context.file_name, context.sheet_name, row.number(), column) +
+              "the cell holds the error value " + value + ", which has no text",
+          FileFinding::kNone, value);
     }
     case CellKind::kNoCachedValue:
       fail(SpreadsheetFailure::kCellValue,

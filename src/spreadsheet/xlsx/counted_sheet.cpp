@@ -27,7 +27,8 @@ bool KeepRows(Rows& rows, RowLog& kept, const std::stop_token& stop) {
 CountedSheet CountAndKeepOnPath(const SheetSource& source, ReadPath path,
                                 const std::stop_token& stop) {
   CountedSheet sheet;
-  sheet.rows = std::make_unique<RowLog>(static_cast<std::size_t>(source.limits.kept_rows_memory_bytes));
+  sheet.rows =
+      std::make_unique<RowLog>(static_cast<std::size_t>(source.limits.kept_rows_memory_bytes));
   auto stream = std::make_unique<SheetStream>(source, SheetStream::Mode::kValues, path);
   try {
     if (stream->reads_ahead()) {

@@ -20,14 +20,15 @@ std::size_t MarkupGuard::Read(char* buffer, std::size_t capacity) {
 }
 
 void MarkupGuard::Over(const char* what, std::size_t limit, const char* unit) const {
-  Fail(SpreadsheetFailure::kTooLarge, where_ + what + " " + std::to_string(limit) + unit +
-                                          ", the limit for this part");
+  Fail(SpreadsheetFailure::kTooLarge,
+       where_ + what + " " + std::to_string(limit) + unit + ", the limit for this part");
 }
 
 void MarkupGuard::Scan(const char* p, const char* const end) {
   while (p < end) {
     if (state_ == State::kText) {
-      const auto* open = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+      const auto* open =
+          static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
       if (open == nullptr) return;
       p = open + 1;
       state_ = State::kOpen;
@@ -41,7 +42,8 @@ void MarkupGuard::Scan(const char* p, const char* const end) {
       case State::kStartTag:
       case State::kValue:
       case State::kEndTag:
-        if (token_ > limits_.max_tag_bytes) Over("a tag longer than", limits_.max_tag_bytes, " bytes");
+        if (token_ > limits_.max_tag_bytes)
+          Over("a tag longer than", limits_.max_tag_bytes, " bytes");
         break;
       case State::kComment:
         if (token_ > limits_.max_comment_bytes) {
@@ -70,7 +72,8 @@ void MarkupGuard::Scan(const char* p, const char* const end) {
         } else if (c == '!') {
           state_ = State::kBang;
         } else {
-          if (++depth_ > limits_.max_depth) Over("elements nested more than", limits_.max_depth, " deep");
+          if (++depth_ > limits_.max_depth)
+            Over("elements nested more than", limits_.max_depth, " deep");
           state_ = State::kStartTag;
           attributes_ = 0;
         }

@@ -57,8 +57,8 @@ class MarkupGuard final : public ByteSource {
   std::size_t attributes_ = 0;  // of the current start tag
   std::size_t depth_ = 0;
   char quote_ = 0;
-  char last_ = 0;      // the byte before, within the token
-  char before_ = 0;    // and the one before that
+  char last_ = 0;    // the byte before, within the token
+  char before_ = 0;  // and the one before that
 };
 
 }  // namespace tuvo::xlsx

@@ -21,7 +21,8 @@ bool ReadAhead::Fill(Block& block) {
   // Bytes read before a failure stay in the block for the caller.
   block.size = 0;
   while (block.size < block.data.size()) {
-    const std::size_t n = source_->Read(block.data.data() + block.size, block.data.size() - block.size);
+    const std::size_t n =
+        source_->Read(block.data.data() + block.size, block.data.size() - block.size);
     if (n == 0) return false;
     block.size += n;
   }

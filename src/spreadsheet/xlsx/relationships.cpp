@@ -91,8 +91,8 @@ class RelationshipsHandler : public XmlHandler {
     } else {
       return;
     }
-    Fail(SpreadsheetFailure::kTooLarge, PartPrefix(file_name_, part_name_) + "relationship \"" +
-                                            Excerpt(id) + "\" has " + cause);
+    Fail(SpreadsheetFailure::kTooLarge,
+         PartPrefix(file_name_, part_name_) + "relationship \"" + Excerpt(id) + "\" has " + cause);
   }
 
   std::string source_part_;

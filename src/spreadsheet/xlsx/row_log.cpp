@@ -125,7 +125,8 @@ void RowLog::Append(const SheetRow& row) {
 }
 
 void RowLog::Spill() {
-  if (!file_.is_open() && !file_.Create()) FailLog("cannot create a temporary file", file_.error().text);
+  if (!file_.is_open() && !file_.Create())
+    FailLog("cannot create a temporary file", file_.error().text);
   if (!file_.Append(pending_.data(), pending_.size())) {
     FailLog("cannot write the temporary file", file_.error().text);
   }
@@ -163,7 +164,8 @@ bool RowLog::FillReadBuffer(std::size_t needed) {
     const std::size_t old_size = read_buffer_.size();
     read_buffer_.resize(old_size + want);
     const std::int64_t n = file_.ReadAt(file_offset_, read_buffer_.data() + old_size, want);
-    if (n <= 0) FailLog("cannot read the temporary file", n < 0 ? file_.error().text : "it ends early");
+    if (n <= 0)
+      FailLog("cannot read the temporary file", n < 0 ? file_.error().text : "it ends early");
     read_buffer_.resize(old_size + static_cast<std::size_t>(n));
     file_offset_ += static_cast<std::uint64_t>(n);
   }

@@ -60,7 +60,7 @@ class RowLog {
   std::uint64_t file_offset_ = 0;  // of the first byte after read_buffer_
   std::string read_buffer_;        // file bytes not yet parsed, from read_offset_
   std::size_t read_offset_ = 0;
-  std::string encoded_;  // one row being encoded
+  std::string encoded_;         // one row being encoded
   std::exception_ptr failure_;  // raised after the last row
 };
 

@@ -85,7 +85,8 @@ void SharedStrings::EndItem() {
   blocks_.push_back(Block{open_base_, static_cast<std::uint32_t>(offsets_.size()), width});
   for (const std::uint32_t end : open_ends_) {
     const std::uint32_t offset = end - open_base_;
-    for (std::uint8_t i = 0; i < width; ++i) offsets_.push_back(static_cast<std::uint8_t>(offset >> (8 * i)));
+    for (std::uint8_t i = 0; i < width; ++i)
+      offsets_.push_back(static_cast<std::uint8_t>(offset >> (8 * i)));
   }
   open_base_ = open_ends_[kBlock - 1];
 }
@@ -116,8 +117,8 @@ SharedStrings ReadSharedStringsFast(const ZipPackage& package, std::string_view 
   // is taken on its word (a system that commits what it reserves would
   // otherwise pay for a claim the part never makes good).
   constexpr std::uint64_t kReservedUnits = 32u << 20;
-  handler.result.text().reserve(static_cast<std::size_t>(
-      std::min({part_size, inflate_limits.max_bytes, kReservedUnits})));
+  handler.result.text().reserve(
+      static_cast<std::size_t>(std::min({part_size, inflate_limits.max_bytes, kReservedUnits})));
   XmlScanner scanner(*bytes, handler, window);
   while (scanner.Run()) {
   }

@@ -59,7 +59,7 @@ class SharedStrings {
   std::u16string text_;  // all items, one after another
   std::vector<Block> blocks_;
   std::vector<std::uint8_t> offsets_;
-  std::uint32_t open_base_ = 0;          // the block being filled: its base,
+  std::uint32_t open_base_ = 0;           // the block being filled: its base,
   std::uint32_t open_ends_[kBlock] = {};  // and its items' ends in text_
   std::size_t size_ = 0;
 };

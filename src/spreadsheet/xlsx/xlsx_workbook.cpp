@@ -5,10 +5,10 @@
 
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/cell_value.h"
+#include "spreadsheet/xlsx/counted_sheet.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet_count_ahead.h"
-#include "spreadsheet/xlsx/counted_sheet.h"
 #include "spreadsheet/xlsx/sheet_stream.h"
 #include "spreadsheet/xlsx/styles_part.h"
 #include "spreadsheet/xlsx/workbook_part.h"
@@ -300,7 +300,8 @@ std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path, const Packag
 }
 
 std::unique_ptr<Workbook> OpenXlsxWorkbook(std::shared_ptr<ZipPackage> package) {
-  return std::make_unique<XlsxWorkbook>(ReadWorkbook(std::move(package), PackageLimits{}, ReadPath::kFast));
+  return std::make_unique<XlsxWorkbook>(
+      ReadWorkbook(std::move(package), PackageLimits{}, ReadPath::kFast));
 }
 
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size_t size,

@@ -502,7 +502,8 @@ void XmlScanner::DeclareNamespace(std::string_view prefix, std::string_view uri,
     hidden = it->second;
     it->second = index;
   }
-  bindings_.push_back(Binding{std::string(prefix), std::string(uri), ClassifyNamespace(uri), hidden});
+  bindings_.push_back(
+      Binding{std::string(prefix), std::string(uri), ClassifyNamespace(uri), hidden});
 }
 
 void XmlScanner::AppendValue(const char* data, std::size_t length) {

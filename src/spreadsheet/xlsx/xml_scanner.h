@@ -152,8 +152,8 @@ class XmlScanner final : public XmlParser {
 
   std::vector<OpenElement> open_;  // the first depth_ are open
   std::size_t depth_ = 0;
-  std::vector<char> names_;     // qualified names of the open elements, one after another,
-  std::size_t names_size_ = 0;  // in the first names_size_ bytes
+  std::vector<char> names_;        // qualified names of the open elements, one after another,
+  std::size_t names_size_ = 0;     // in the first names_size_ bytes
   std::vector<Binding> bindings_;  // in the order declared; the open elements' own at the end
   // Each prefix in scope -> its innermost binding in bindings_.
   std::unordered_map<std::string, std::size_t, PrefixHash, std::equal_to<>> innermost_;

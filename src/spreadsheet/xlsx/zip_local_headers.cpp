@@ -39,7 +39,8 @@ bool FindDirectory(std::uint64_t file_size, const ReadAt& read, Directory& direc
     directory.size = Le(e + 12, 4);
     directory.offset = Le(e + 16, 4);
     directory.entries = Le(e + 10, 2);
-    if (directory.size != 0xFFFFFFFF && directory.offset != 0xFFFFFFFF && directory.entries != 0xFFFF) {
+    if (directory.size != 0xFFFFFFFF && directory.offset != 0xFFFFFFFF &&
+        directory.entries != 0xFFFF) {
       return true;
     }
     // Zip64: the locator just before the end record names the zip64 end record.
@@ -47,8 +48,8 @@ bool FindDirectory(std::uint64_t file_size, const ReadAt& read, Directory& direc
     std::uint8_t locator[20];
     std::uint8_t end64[56];
     if (end_at < 20 || !read(end_at - 20, locator, sizeof locator) ||
-        Le(locator, 4) != kZip64LocatorSignature || !read(Le(locator + 8, 8), end64, sizeof end64) ||
-        Le(end64, 4) != kZip64EndSignature) {
+        Le(locator, 4) != kZip64LocatorSignature ||
+        !read(Le(locator + 8, 8), end64, sizeof end64) || Le(end64, 4) != kZip64EndSignature) {
       return false;
     }
     directory.entries = Le(end64 + 32, 8);

@@ -58,7 +58,8 @@ void CheckEntryCount(const std::string& file_name, std::uint64_t size, const Rea
 
 void CheckLocalHeaders(const ZipPackage& package, std::uint64_t size, const ReadAt& read) {
   const std::string difference = CompareLocalHeaders(size, read);
-  if (!difference.empty()) Fail(SpreadsheetFailure::kCorrupt, package.file_name() + ": " + difference);
+  if (!difference.empty())
+    Fail(SpreadsheetFailure::kCorrupt, package.file_name() + ": " + difference);
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ struct InflateLimits {
 
 // Limits for each kind of part of a workbook.
 struct PackageLimits {
-  std::uint64_t max_sheet_bytes = 4ull << 30;             // streamed, never held
+  std::uint64_t max_sheet_bytes = 4ull << 30;  // streamed, never held
   // Held in memory, as UTF-16: 64 MiB of text items take about 140 MB.
   std::uint64_t max_shared_strings_bytes = 64ull << 20;
-  std::uint64_t max_other_part_bytes = 32ull << 20;       // workbook, styles
-  std::uint64_t max_relationships_bytes = 4ull << 20;     // each relationships part
+  std::uint64_t max_other_part_bytes = 32ull << 20;    // workbook, styles
+  std::uint64_t max_relationships_bytes = 4ull << 20;  // each relationships part
   // Rows read while counting are kept for the conversion: this much in
   // memory, the rest in a temporary file (row_log.h).
   std::uint64_t kept_rows_memory_bytes = 16ull << 20;

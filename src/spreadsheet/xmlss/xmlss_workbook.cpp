@@ -71,8 +71,8 @@ cell_text::NumberFormatKind KindOfFormat(std::string_view format) {
     return NumberFormatKind::kDate;
   }
   static constexpr std::string_view kNamedNumbers[] = {
-      "General",    "General Number", "Fixed",      "Standard",  "Percent", "Scientific",
-      "Yes/No",     "True/False",     "On/Off",     "Short Time", "Medium Time", "Long Time"};
+      "General", "General Number", "Fixed",  "Standard",   "Percent",     "Scientific",
+      "Yes/No",  "True/False",     "On/Off", "Short Time", "Medium Time", "Long Time"};
   for (std::string_view named : kNamedNumbers) {
     if (format == named) return NumberFormatKind::kNumber;
   }
@@ -120,10 +120,9 @@ class Parser {
       done = n < chunk.size();
       if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), done ? 1 : 0) != XML_STATUS_OK) {
         if (failure_) std::rethrow_exception(failure_);
-        Fail(SpreadsheetFailure::kCorrupt,
-             path_ + ": the XML is not well formed at line " +
-                 std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
-                 XML_ErrorString(XML_GetErrorCode(parser_)));
+        Fail(SpreadsheetFailure::kCorrupt, path_ + ": the XML is not well formed at line " +
+                                               std::to_string(XML_GetCurrentLineNumber(parser_)) +
+                                               ": " + XML_ErrorString(XML_GetErrorCode(parser_)));
       }
     }
   }
@@ -213,7 +212,8 @@ class SurveyHandler : public Handler {
 
   static void OnText(void* data, const char* text, int length) {
     auto& self = *static_cast<SurveyHandler*>(data);
-    if (self.in_active_ && self.text_.size() < 32) self.text_.append(text, static_cast<std::size_t>(length));
+    if (self.in_active_ && self.text_.size() < 32)
+      self.text_.append(text, static_cast<std::size_t>(length));
   }
 
  private:
@@ -257,12 +257,10 @@ class CellHandler : public Handler {
     std::int64_t index = 0;
     const std::string_view text(value);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-    if (error != std::errc() || end != text.data() + text.size() || index < next ||
-        index > limit) {
-      Fail(SpreadsheetFailure::kCorrupt, where() + ": a " + what + " has the index \"" +
-                                             std::string(text) + "\", where " +
-                                             std::to_string(next) + " to " +
-                                             std::to_string(limit) + " was expected");
+    if (error != std::errc() || end != text.data() + text.size() || index < next || index > limit) {
+      Fail(SpreadsheetFailure::kCorrupt,
+           where() + ": a " + what + " has the index \"" + std::string(text) + "\", where " +
+               std::to_string(next) + " to " + std::to_string(limit) + " was expected");
     }
     return static_cast<std::int32_t>(index);
   }
@@ -340,12 +338,15 @@ class CellHandler : public Handler {
     if (type_ == "String") return ToUtf16(text_);
     if (type_ == "Number") {
       std::string_view digits = text_;
-      while (!digits.empty() && (digits.front() == ' ' || digits.front() == '+')) digits.remove_prefix(1);
+      while (!digits.empty() && (digits.front() == ' ' || digits.front() == '+'))
+        digits.remove_prefix(1);
       while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
       double value = 0;
-      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      const auto [end, error] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), value);
       if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-        Fail(SpreadsheetFailure::kCorrupt, cell + ": the number \"" + text_.substr(0, 40) + "\" cannot be read");
+        Fail(SpreadsheetFailure::kCorrupt,
+             cell + ": the number \"" + text_.substr(0, 40) + "\" cannot be read");
       }
       cell_text::AppendNumericCellText(value, KindOfStyle(), survey_.date1904, out);
       return out;
@@ -353,7 +354,8 @@ class CellHandler : public Handler {
     if (type_ == "DateTime") {
       const std::optional<double> serial = cell_text::IsoDateToSerial(text_, survey_.date1904);
       if (!serial) {
-        Fail(SpreadsheetFailure::kCorrupt, cell + ": the date \"" + text_.substr(0, 40) + "\" cannot be read");
+        Fail(SpreadsheetFailure::kCorrupt,
+             cell + ": the date \"" + text_.substr(0, 40) + "\" cannot be read");
       }
       cell_text::AppendNumericCellText(*serial, KindOfStyle(), survey_.date1904, out);
       return out;
@@ -362,7 +364,8 @@ class CellHandler : public Handler {
       cell_text::AppendBooleanText(text_ == "1" || text_ == "true" || text_ == "TRUE", out);
       return out;
     }
-    Fail(SpreadsheetFailure::kCorrupt, cell + ": the data type \"" + type_.substr(0, 40) + "\" is unknown");
+    Fail(SpreadsheetFailure::kCorrupt,
+         cell + ": the data type \"" + type_.substr(0, 40) + "\" is unknown");
   }
 
   const Survey& survey_;
@@ -386,7 +389,8 @@ class XmlSpreadsheetWorkbook : public Workbook {
 
   std::unique_ptr<Worksheet> ActiveSheet() override {
     if (*closed_) {
-      Fail(SpreadsheetFailure::kCallFailed, file_ + ": ActiveSheet was called after the workbook was closed");
+      Fail(SpreadsheetFailure::kCallFailed,
+           file_ + ": ActiveSheet was called after the workbook was closed");
     }
     if (survey_.sheet_names.empty()) {
       Fail(SpreadsheetFailure::kCorrupt, file_ + ": the workbook holds no worksheet");
