@@ -37,8 +37,14 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   QProgressBar* progress_bar() const { return progress_bar_; }
   QPushButton* choose_excel_button() const { return choose_excel_button_; }
   QPushButton* choose_xml_button() const { return choose_xml_button_; }
-  // "关于 Tuvo(&A)...": in the window's context menu and on F1.
+  // The window's context menu: "关于 Tuvo(&A)...", then "检查工作簿…",
+  // "新建空白模板…" and "使用说明" (also F1).
   QAction* about_action() const { return about_action_; }
+  QAction* check_action() const { return check_action_; }
+  QAction* template_action() const { return template_action_; }
+  QAction* guide_action() const { return guide_action_; }
+  // The guide's window once it was opened, else null.
+  QWidget* guide_window() const { return guide_window_; }
   // The workbook path and the output path as last chosen.
   QString excel_path() const;
   QString xml_path() const;
@@ -48,6 +54,9 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   void OnChooseXml();
   void OnConvert();
   void OnAbout();
+  void OnCheckWorkbook();
+  void OnNewTemplate();
+  void OnGuide();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -61,10 +70,15 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   void ShowWorkbookPath(const std::string& path) override;
   void ShowOutputPath(const std::string& path) override;
   void SetProgressPosition(int position) override;
-  void ShowWarning(const std::string& text, const std::string& detail,
-                   const std::string& trace) override;
-  void ShowSummary(const std::string& text) override;
+  dialog::BoxAnswer ShowWarning(const dialog::WarningBox& box) override;
+  dialog::BoxAnswer ShowSummary(const dialog::SummaryBox& box) override;
   void Trace(const std::string& text) override;
+  void ShowProblemList(dialog::ProblemList& list) override;
+  void ShowBatchResult(dialog::BatchResult& batch) override;
+  void OpenFolderOf(const std::string& file) override;
+  std::optional<InvoiceKind> ChooseTemplateKind() override;
+  std::optional<std::string> ChooseWorkbookToSave(const std::string& suggested_name) override;
+  void ShowNotice(const std::string& text) override;
 
   FileChooser& chooser_;
   MessageBoxes& boxes_;
@@ -78,6 +92,10 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   QPushButton* choose_excel_button_;
   QPushButton* choose_xml_button_;
   QAction* about_action_;
+  QAction* check_action_;
+  QAction* template_action_;
+  QAction* guide_action_;
+  QWidget* guide_window_ = nullptr;
 };
 
 }  // namespace tuvo::app

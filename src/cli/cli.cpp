@@ -8,8 +8,8 @@
 #include "cli/convert_command.h"
 #include "cli/options.h"
 #ifdef TUVO_HAVE_XLSXWRITER
-#include "cli/blank_template.h"
 #include "cli/template_command.h"
+#include "writing/blank_template.h"
 #endif
 #include "cli/json_report.h"
 #include "engine/messages.h"
@@ -140,7 +140,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return RunTemplate(options, out, err);
     }
     if (options.operands.size() != 1) return UsageError(err, "template takes one KIND");
-    if (!KindNamed(options.operands[0])) {
+    if (!writing::KindNamed(options.operands[0])) {
       return UsageError(err, "unknown template '" + options.operands[0] +
                                  "' (vat, freight, vehicle, or 1, 2, 3)");
     }

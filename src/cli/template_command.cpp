@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/blank_template.h"
 #include "cli/cli.h"
 #include "engine/invoice_kind.h"
 #include "engine/utf8.h"
 #include "platform/files.h"
+#include "writing/blank_template.h"
 
 namespace tuvo::cli {
 
@@ -16,14 +16,14 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err) {
     for (const InvoiceKind kind :
          {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice, InvoiceKind::kVehicleInvoice}) {
       const TemplateLayout& layout = LayoutOf(kind);
-      out << static_cast<int>(kind) << "  " << KindName(kind)
-          << std::string(9 - KindName(kind).size(), ' ') << ToUtf8(layout.title) << "  ("
+      out << static_cast<int>(kind) << "  " << writing::KindName(kind)
+          << std::string(9 - writing::KindName(kind).size(), ' ') << ToUtf8(layout.title) << "  ("
           << layout.columns << " columns, header in row " << layout.header_row
           << ", invoices from row " << layout.first_data_row << ")\n";
     }
     return kExitSuccess;
   }
-  const std::optional<InvoiceKind> kind = KindNamed(options.operands[0]);
+  const std::optional<InvoiceKind> kind = writing::KindNamed(options.operands[0]);
   const std::string& path = *options.output;
   std::error_code error;
   if (std::filesystem::exists(platform::PathOf(path), error) ||
@@ -32,7 +32,7 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err) {
         << ": the file exists already; choose another name (a template never overwrites a file)\n";
     return kExitConversionFailed;
   }
-  if (const auto failure = WriteBlankTemplate(*kind, path)) {
+  if (const auto failure = writing::WriteBlankTemplate(*kind, path)) {
     err << "tuvo-cli: " << path << ": the template could not be written: " << *failure << '\n';
     return kExitConversionFailed;
   }

@@ -318,9 +318,10 @@ void ConversionRun::AdviseOn(std::int32_t row, int column) {
   for (Advice& piece : advice) {
     piece.facts.cell = CellName(row, piece.column);
     piece.facts.header = HeaderText(piece.column);
+    std::string header = piece.facts.header;
     std::string detail = DetailOf(piece.key, std::move(piece.facts));
     ui_.ShowAdvice({messages::AdviceText(piece.key, row, piece.column), std::string(piece.key),
-                    std::move(detail), CellName(row, piece.column)});
+                    std::move(detail), CellName(row, piece.column), std::move(header)});
   }
 }
 
@@ -358,8 +359,9 @@ std::int32_t ConversionRun::AbortConversion() {
 void ConversionRun::Warn(std::string_view text, std::string_view key, messages::DetailFacts facts) {
   ++warnings_;
   std::string cell = facts.cell;
+  std::string header = facts.header;
   ui_.ShowWarning({std::string(text), std::string(messages::CodeOf(key)),
-                   DetailOf(key, std::move(facts)), std::move(cell)});
+                   DetailOf(key, std::move(facts)), std::move(cell), std::move(header)});
 }
 
 std::string ConversionRun::DetailOf(std::string_view key, messages::DetailFacts facts) const {
@@ -425,6 +427,7 @@ std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFact
                                       const std::string& cause) {
   ui_.Trace(cause);
   const std::string facts_cell = facts.cell;
+  std::string header = facts.header;
   // The detail is made before the document is dropped: it says whether an
   // existing file was kept.
   std::string detail = DetailOf(key, std::move(facts));
@@ -432,7 +435,7 @@ std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFact
   ReleaseReferences();
   std::string cell = facts_cell;
   ui_.ShowWarning({std::string(messages::kFault), std::string(messages::CodeOf(key)),
-                   std::move(detail), std::move(cell)});
+                   std::move(detail), std::move(cell), std::move(header)});
   return -1;
 }
 

@@ -318,6 +318,34 @@ std::string OutputTakenInBatch(Language language, std::string_view output_path,
          std::string(earlier_workbook) + "”写出。请用 -o 单独转换它。";
 }
 
+std::string MoreFindings(int problems, int advice) {
+  std::string text;
+  if (problems > 0) text = std::to_string(problems) + "个问题";
+  if (advice > 0) text += (text.empty() ? "" : "、") + std::to_string(advice) + "条建议";
+  return text.empty() ? text : "另外还有" + text;
+}
+
+std::string AdviceFound(int advice) {
+  return "检查发现" + std::to_string(advice) + "条建议：开票软件可能拒收其中的发票";
+}
+
+std::string ListNotSaved(std::string_view path, std::string_view cause) {
+  return "无法保存“" + std::string(path) + "”：" + std::string(cause) + "。请另选保存位置。";
+}
+
+std::string TemplateWritten(std::string_view path) {
+  return "空白模板已保存至：" + std::string(path);
+}
+
+std::string TemplateNotWritten(std::string_view path, std::string_view cause) {
+  return "空白模板无法保存到“" + std::string(path) + "”：" + std::string(cause) +
+         "。请另选保存位置。";
+}
+
+std::string BatchResult(int count, std::string_view output_path) {
+  return "转换成功，共" + std::to_string(count) + "张单据，保存至：" + std::string(output_path);
+}
+
 std::string ColumnNote(bool required, int limit, ColumnRole role) {
   std::string note = required ? "必填：每张发票的第一行都要填写。" : "选填。";
   if (limit > 0) {

@@ -31,7 +31,8 @@ int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserIn
     for (const messages::HeaderDifference& difference : differences) {
       facts.list = messages::HeaderDifferences(language, {difference});
       ui.ShowWarning({std::string(messages::kTemplateMismatch), "header-mismatch",
-                      messages::Detail(language, "header-mismatch", facts), difference.cell});
+                      messages::Detail(language, "header-mismatch", facts), difference.cell,
+                      difference.expected});
     }
     return -1;
   }

@@ -21,6 +21,9 @@ struct Warning {
   std::string detail;
   // The cell the warning is about ("D12"); empty when it is about no one cell.
   std::string cell = {};
+  // The header text of that cell's column ("购方税号"); empty when the
+  // warning is about no one column, or the cell lies above the header.
+  std::string header = {};
 };
 
 class UserInterface {

@@ -69,13 +69,13 @@ class MessageBoxesTest : public QObject {
       seen << box->windowTitle() + box->text() + box->informativeText() + box->detailedText();
       QTest::keyClick(box, Qt::Key_Escape);
     });
-    boxes.ShowWarning(QStringLiteral("w"), QStringLiteral("i"), QStringLiteral("d"));
+    boxes.ShowWarning(QStringLiteral("w"), QStringLiteral("i"), QStringLiteral("d"), QString());
     QWidget owner;
     WhenShown<QMessageBox> second([&](QMessageBox* box) {
       seen << box->windowTitle() + box->text();
       box->button(QMessageBox::Ok)->click();
     });
-    boxes.ShowSummary(&owner, QStringLiteral("s"));
+    boxes.ShowSummary(&owner, QStringLiteral("s"), QString());
     QCOMPARE(seen, QStringList({QStringLiteral("警告!wid"), QStringLiteral("提醒s")}));
   }
 };

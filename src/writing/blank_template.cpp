@@ -1,4 +1,4 @@
-#include "cli/blank_template.h"
+#include "writing/blank_template.h"
 
 #include <xlsxwriter.h>
 
@@ -6,16 +6,10 @@
 
 #include "engine/messages.h"
 #include "engine/utf8.h"
+#include "writing/table_workbook.h"
 
-namespace tuvo::cli {
+namespace tuvo::writing {
 namespace {
-
-// The width of `text` in character cells: a Chinese character takes two.
-double DisplayWidth(std::u16string_view text) {
-  double width = 0;
-  for (const char16_t c : text) width += c < 0x1100 ? 1.0 : 2.0;
-  return width;
-}
 
 double ColumnWidth(const TemplateLayout& layout, int column) {
   double width = DisplayWidth(layout.header_texts[column]) + 4;
@@ -87,4 +81,4 @@ std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::strin
   return std::nullopt;
 }
 
-}  // namespace tuvo::cli
+}  // namespace tuvo::writing

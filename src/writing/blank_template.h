@@ -17,7 +17,7 @@
 typedef struct lxw_worksheet lxw_worksheet;
 typedef struct lxw_workbook lxw_workbook;
 
-namespace tuvo::cli {
+namespace tuvo::writing {
 
 // The kind named "vat", "freight", "vehicle", "1", "2" or "3".
 std::optional<InvoiceKind> KindNamed(std::string_view name);
@@ -32,4 +32,4 @@ using AddRows = std::function<void(lxw_workbook*, lxw_worksheet*)>;
 std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::string& path,
                                               const AddRows& add_rows = {});
 
-}  // namespace tuvo::cli
+}  // namespace tuvo::writing
