@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,8 +34,10 @@
 #include "app/file_chooser.h"
 #include "app/message_boxes.h"
 #include "app/problem_list_window.h"
+#include "dialog/sheet_with_mistakes.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
+#include "scripted_seams.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/fake_spreadsheet.h"
 #include "support/scratch_dir.h"
@@ -45,79 +48,12 @@ using tuvo::app::CTuvoDlg;
 using tuvo::app::DialogFont;
 using tuvo::app::DialogUnits;
 using tuvo::testing::FakeSpreadsheet;
+using tuvo::testing::ObservedBoxes;
 using tuvo::testing::ScratchDir;
+using tuvo::testing::ScriptedChooser;
 using tuvo::testing::WhenShown;
 
 namespace {
-
-// Answers the choosers from a script: a path, or nothing for "cancelled".
-class ScriptedChooser : public tuvo::app::FileChooser {
- public:
-  std::optional<QString> ChooseFile(QWidget* owner) override {
-    owners.push_back(owner);
-    if (answers.empty()) {
-      return std::nullopt;
-    }
-    std::optional<QString> answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::optional<QString> ChooseSaveFile(QWidget* owner, const QString& suggested) override {
-    owners.push_back(owner);
-    suggested_names << suggested;
-    if (save_answers.empty()) return std::nullopt;
-    std::optional<QString> answer = save_answers.front();
-    save_answers.pop_front();
-    return answer;
-  }
-  void OpenFolderOf(const QString& file) override { opened_folders << file; }
-  std::deque<std::optional<QString>> answers;
-  std::deque<std::optional<QString>> save_answers;
-  std::vector<QWidget*> owners;
-  QStringList suggested_names;
-  QStringList opened_folders;
-};
-
-// Records every box with the progress bar's position while it is open.
-class ObservedBoxes : public tuvo::app::MessageBoxes {
- public:
-  struct Box {
-    bool summary;
-    QString text;
-    QString detail;
-    QString trace;
-    QWidget* owner;
-    int bar_while_open;
-    QString below = {};  // what else the check found; the advice below a summary
-  };
-  bool ShowWarning(const QString& text, const QString& detail, const QString& trace,
-                   const QString& more) override {
-    shown.push_back({false, text, detail, trace, nullptr, BarValue(), more});
-    if (on_warning) {
-      const std::function<void()> act = on_warning;  // may replace on_warning
-      act();
-    }
-    return press_findings;
-  }
-  tuvo::dialog::BoxAnswer ShowSummary(QWidget* owner, const QString& text,
-                                      const QString& advice) override {
-    shown.push_back({true, text, QString(), QString(), owner, BarValue(), advice});
-    return summary_answer;
-  }
-  void ShowNotice(QWidget*, const QString& text) override { notices << text; }
-  bool press_findings = false;
-  tuvo::dialog::BoxAnswer summary_answer = tuvo::dialog::BoxAnswer::kClosed;
-  QStringList notices;
-  int BarValue() const { return bar != nullptr ? bar->value() : -1; }
-  int Summaries() const {
-    return static_cast<int>(
-        std::count_if(shown.begin(), shown.end(), [](const Box& b) { return b.summary; }));
-  }
-
-  QProgressBar* bar = nullptr;
-  std::vector<Box> shown;
-  std::function<void()> on_warning;  // while the warning is open
-};
 
 QString Q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -518,6 +454,90 @@ class TuvoDlgTest : public QObject {
                                    QStringLiteral("使用说明")}));
     QCOMPARE(about_caption, QStringLiteral("关于 Tuvo"));
     QVERIFY(dlg.isVisible());
+  }
+
+  // A warning about the workbook counts what else its check found; its
+  // button opens the list of every finding.
+  void aWarningOpensTheListOfEveryFinding() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    tuvo::testing::FillSheetWithMistakes(*fake_);
+    chooser_->answers.push_back(QString::fromStdString(dir.File("十二月.xlsx")));
+    dlg.OnChooseExcel();
+    boxes_->press_findings = true;
+    int rows = -1;
+    QString verdict;
+    WhenShown<tuvo::app::ProblemListWindow> list([&](tuvo::app::ProblemListWindow* window) {
+      rows = window->table()->model()->rowCount();
+      verdict = window->verdict_label()->text();
+      window->close_button()->click();
+    });
+    dlg.OnConvert();
+    QVERIFY(list.fired());
+    QCOMPARE(boxes_->shown.size(), std::size_t{1});
+    QCOMPARE(boxes_->shown[0].text, QStringLiteral("请检查表格第5行购方名称是否填写!"));
+    QCOMPARE(boxes_->shown[0].below, QStringLiteral("另外还有1个问题、1条建议"));
+    QCOMPARE(rows, 3);
+    QCOMPARE(verdict, QStringLiteral("不能转换：2个问题，1条建议"));
+    QCOMPARE(dlg.progress_bar()->value(), 0);
+  }
+
+  // A success whose check found advice says so below the summary; the
+  // folder button hands the output to the file manager.
+  void aSuccessTellsOfTheAdviceAndOpensTheFolder() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    FillVatSheet(*fake_, 2);
+    fake_->SetCell(6, 15, u"5");  // not 1.5 x 2
+    const QString output = QString::fromStdString(dir.File("a.xml"));
+    chooser_->answers.push_back(QString::fromStdString(dir.File("a.xlsx")));
+    dlg.OnChooseExcel();
+    boxes_->summary_answer = tuvo::dialog::BoxAnswer::kOpenFolder;
+    dlg.OnConvert();
+    QCOMPARE(boxes_->Summaries(), 1);
+    QCOMPARE(boxes_->shown.back().below,
+             QStringLiteral("检查发现1条建议：开票软件可能拒收其中的发票"));
+    QCOMPARE(chooser_->opened_folders, QStringList{output});
+  }
+
+  // "检查工作簿…" lists a chosen workbook's findings; "新建空白模板…" writes
+  // the chosen kind where the clerk saves it.
+  void theMenuChecksAWorkbookAndWritesABlankTemplate() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    tuvo::testing::FillSheetWithMistakes(*fake_);
+    chooser_->answers.push_back(QString::fromStdString(dir.File("b.xlsx")));
+    QString verdict;
+    {
+      WhenShown<tuvo::app::ProblemListWindow> list([&](tuvo::app::ProblemListWindow* window) {
+        verdict = window->verdict_label()->text();
+        window->close_button()->click();
+      });
+      dlg.check_action()->trigger();
+      QVERIFY(list.fired());
+    }
+    QCOMPARE(verdict, QStringLiteral("不能转换：2个问题，1条建议"));
+    QVERIFY(!tuvo::testing::ReadWholeFile(dir.File("b.xml")).has_value());
+
+    const QString path = QString::fromStdString(dir.File("货运.xlsx"));
+    chooser_->save_answers.push_back(path);
+    QStringList kinds;
+    {
+      WhenShown<QInputDialog> choose([&](QInputDialog* input) {
+        kinds = input->comboBoxItems();
+        input->setTextValue(kinds.value(1));
+        input->accept();
+      });
+      dlg.template_action()->trigger();
+      QVERIFY(choose.fired());
+    }
+    QCOMPARE(kinds, QStringList({QStringLiteral("增值税发票数据"),
+                                 QStringLiteral("货物运输业增值税专用发票"),
+                                 QStringLiteral("机动车销售统一发票")}));
+    QCOMPARE(chooser_->suggested_names,
+             QStringList{QStringLiteral("货物运输业增值税专用发票.xlsx")});
+    QCOMPARE(boxes_->notices, QStringList{QStringLiteral("空白模板已保存至：") + path});
+    QVERIFY(tuvo::testing::ReadWholeFile(path.toStdString()).has_value());
   }
 
   // F1 opens the clerk's guide, rendered, in a window beside the dialog.
