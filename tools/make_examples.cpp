@@ -1,5 +1,8 @@
 // Writes the bundled example workbooks, one per template, into a folder:
 //   tuvo_make_examples DIR
+//   tuvo_make_examples --window DIR   the workbooks of the window's screenshots:
+//     december-to-fix.xlsx (five problems and three pieces of advice) and
+//     november.xlsx (converts, with two pieces of advice)
 // The companies, tax numbers and goods are invented.
 #include <xlsxwriter.h>
 
@@ -142,19 +145,52 @@ std::vector<Row> VehicleRows() {
   };
 }
 
+const std::vector<std::string> kVatHeader{
+    "单据号", "购方企业名称", "购方税号", "购方银行帐号", "购方地址电话", "备注",
+    "复核人", "收款人",       "序号",     "商品名称",     "规格型号",     "计量单位",
+    "单价",   "数量",         "金额",     "税率"};
+
+// November's invoices as a clerk typed them: a tax number stored as a number
+// and an amount that is not unit price x quantity (advice only).
+std::vector<Row> NovemberRows() {
+  std::vector<Row> rows = VatRows();
+  rows[3][2] = 9.1330106e17;  // typed as a number
+  rows[1][14] = 720.0;        // 180.5 x 4 is 722
+  return rows;
+}
+
+// December's, with five problems (an invoice number and a reviewer's name
+// over their limits, two invoices without a buyer, a model over its limit)
+// and three pieces of advice.
+std::vector<Row> DecemberRows() {
+  std::vector<Row> rows = NovemberRows();
+  rows[0][0] = std::string("FP2026120100100000001");
+  rows[0][6] = std::string("王芳（财务部）");
+  rows[3][1] = _;
+  rows[4][1] = _;
+  rows[5][10] = std::string("现场技术支持服务包（含差旅住宿）");
+  rows[2][12] = std::string("600元");
+  return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--window") {
+    const std::string dir = argv[2];
+    const bool ok = Write(dir + "/december-to-fix.xlsx", "增值税发票", "增值税发票数据", 3,
+                          kVatHeader, DecemberRows()) &&
+                    Write(dir + "/november.xlsx", "增值税发票", "增值税发票数据", 3, kVatHeader,
+                          NovemberRows());
+    return ok ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--window] DIR\n", argv[0]);
     return 2;
   }
   const std::string dir = argv[1];
   const bool ok =
-      Write(dir + "/vat-invoices.xlsx", "增值税发票", "增值税发票数据", 3,
-            {"单据号", "购方企业名称", "购方税号", "购方银行帐号", "购方地址电话", "备注", "复核人",
-             "收款人", "序号", "商品名称", "规格型号", "计量单位", "单价", "数量", "金额", "税率"},
-            VatRows()) &&
+      Write(dir + "/vat-invoices.xlsx", "增值税发票", "增值税发票数据", 3, kVatHeader, VatRows()) &&
       Write(dir + "/freight-invoices.xlsx", "货运发票", "货物运输业增值税专用发票", 1,
             {"单据号", "发票代码", "发票号码", "收货人名称", "收货人识别号", "发货人名称",
              "发货人识别号", "受票方名称", "受票方识别号", "合计金额", "税率", "合计税额",

@@ -207,7 +207,7 @@ std::optional<InvoiceKind> CTuvoDlg::ChooseTemplateKind() {
   dialog.setComboBoxItems(titles);
   dialog.setComboBoxEditable(false);
   dialog.setOkButtonText(Text(messages::kOkButton));
-  dialog.setCancelButtonText(Text(messages::kExitButton));
+  dialog.setCancelButtonText(Text(messages::kCancelButton));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const qsizetype index = titles.indexOf(dialog.textValue());
   if (index < 0) return std::nullopt;

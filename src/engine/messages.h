@@ -145,6 +145,7 @@ inline constexpr std::string_view kGuideMenuEntry = "使用说明";
 inline constexpr std::string_view kGuideTitle = "使用说明 - 发票文件转换工具";
 inline constexpr std::string_view kTemplateCaption = "新建空白模板";
 inline constexpr std::string_view kTemplatePrompt = "选择要新建的发票模板：";
+inline constexpr std::string_view kCancelButton = "取消";
 // The blank template was written to `path`, or could not be (`cause`).
 std::string TemplateWritten(std::string_view path);
 std::string TemplateNotWritten(std::string_view path, std::string_view cause);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <iostream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "dialog/dialog_controller.h"
 #include "engine/messages.h"
 #include "platform/windows_text.h"
+#include "win/list_windows.h"
 #include "win/resource.h"
 
 namespace tuvo::win {
@@ -67,16 +69,30 @@ class CTuvoDlg : public dialog::DialogView {
     // The run holds the thread: the bar is drawn now, not when it is over.
     UpdateWindow(bar);
   }
-  void ShowWarning(const std::string& text, const std::string& detail,
-                   const std::string& trace) override {
-    // No owner window, no icon, an OK button only; what went wrong below the
-    // text (the technical description only when nothing else says it).
-    const std::string& below = detail.empty() ? trace : detail;
-    const std::string shown = below.empty() ? text : text + "\n\n" + below;
-    MessageBoxW(nullptr, Widen(shown).c_str(), Widen(messages::kWarningCaption).c_str(),
-                MB_OK | MB_SETFOREGROUND);
+  dialog::BoxAnswer ShowWarning(const dialog::WarningBox& box) override {
+    return ShowWarningBox(box);
   }
-  void ShowSummary(const std::string& text) override {
+  dialog::BoxAnswer ShowSummary(const dialog::SummaryBox& box) override {
+    return ShowSummaryBox(window_, box);
+  }
+  void ShowProblemList(dialog::ProblemList& list) override {
+    RunProblemList(instance_, window_, list);
+  }
+  void ShowBatchResult(dialog::BatchResult& batch) override {
+    RunBatchResult(instance_, window_, batch);
+  }
+  void OpenFolderOf(const std::string& file) override {
+    // Explorer opens the folder with the file selected.
+    const std::wstring arguments = L"/select,\"" + Widen(file) + L"\"";
+    ShellExecuteW(window_, L"open", L"explorer.exe", arguments.c_str(), nullptr, SW_SHOWNORMAL);
+  }
+  std::optional<InvoiceKind> ChooseTemplateKind() override {
+    return RunTemplateKind(instance_, window_);
+  }
+  std::optional<std::string> ChooseWorkbookToSave(const std::string& suggested_name) override {
+    return win::ChooseWorkbookToSave(window_, suggested_name);
+  }
+  void ShowNotice(const std::string& text) override {
     MessageBoxW(window_, Widen(text).c_str(), Widen(messages::kSummaryCaption).c_str(), MB_OK);
   }
   void Trace(const std::string& text) override { std::cerr << text << '\n' << std::flush; }
