@@ -13,8 +13,8 @@
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
-#include "spreadsheet/xlsx/zip_package.h"
 #include "spreadsheet/xmlss/xmlss_workbook.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo {
 namespace {

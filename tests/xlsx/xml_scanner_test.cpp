@@ -2,7 +2,7 @@
 // hold, the scanner either hands over exactly expat's events, or gives up
 // (and the reader then takes expat's result). It gives up on every input
 // that is not well-formed.
-#include "spreadsheet/xlsx/xml_scanner.h"
+#include "spreadsheet/xml/xml_scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/spreadsheet_port.h"
-#include "spreadsheet/xlsx/byte_source.h"
 #include "spreadsheet/xlsx/fast_path.h"
-#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xml/xml_stream.h"
+#include "spreadsheet/zip/byte_source.h"
 
 namespace tuvo::xlsx {
 namespace {

@@ -16,8 +16,8 @@
 #include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/markup_guard.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/xml/markup_guard.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::ods {
 namespace {

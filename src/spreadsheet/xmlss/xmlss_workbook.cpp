@@ -16,7 +16,7 @@
 #include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/markup_guard.h"
+#include "spreadsheet/xml/markup_guard.h"
 
 namespace tuvo::xmlss {
 namespace {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string_view>
 
-#include "spreadsheet/xlsx/byte_source.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/zip/byte_source.h"
+#include "spreadsheet/zip/zip_package.h"
 
 struct zip_file;
 struct inflate_state;

@@ -1,9 +1,9 @@
-#include "spreadsheet/xlsx/zip_local_headers.h"
+#include "spreadsheet/zip/zip_local_headers.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "spreadsheet/xlsx/xlsx_errors.h"
+#include "spreadsheet/read_failure.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -116,14 +116,15 @@ std::string CompareLocalHeaders(std::uint64_t file_size, const ReadAt& read) {
     }
     local.resize(30 + name_length);
     const auto differs = [&](const char* what) {
-      return "the zip archive's entry \"" + Excerpt(name) + "\" has a local header whose " + what +
+      return "the zip archive's entry \"" + reading::Excerpt(name) +
+             "\" has a local header whose " + what +
              " differs from the central directory's (the package is damaged)";
     };
     // The fixed fields and, when the lengths agree, the name, in one read;
     // an entry at the very end of the file may be too short for the name.
     const bool whole = read(offset, local.data(), local.size());
     if (!(whole || read(offset, local.data(), 30)) || Le(local.data(), 4) != kLocalSignature) {
-      return "the zip archive's entry \"" + Excerpt(name) +
+      return "the zip archive's entry \"" + reading::Excerpt(name) +
              "\" has no local header where the central directory says (the package is damaged)";
     }
     if (Le(local.data() + 26, 2) != name_length || !whole ||

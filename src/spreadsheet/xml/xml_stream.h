@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "spreadsheet/xlsx/markup_compat.h"
-#include "spreadsheet/xlsx/markup_guard.h"
-#include "spreadsheet/xlsx/markup_limits.h"
-#include "spreadsheet/xlsx/xml_handler.h"
+#include "spreadsheet/xml/markup_compat.h"
+#include "spreadsheet/xml/markup_guard.h"
+#include "spreadsheet/xml/markup_limits.h"
+#include "spreadsheet/xml/xml_handler.h"
 
 namespace tuvo::xlsx {
 

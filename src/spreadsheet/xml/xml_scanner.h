@@ -28,10 +28,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "spreadsheet/xlsx/byte_source.h"
-#include "spreadsheet/xlsx/markup_compat.h"
-#include "spreadsheet/xlsx/markup_limits.h"
-#include "spreadsheet/xlsx/xml_handler.h"
+#include "spreadsheet/xml/markup_compat.h"
+#include "spreadsheet/xml/markup_limits.h"
+#include "spreadsheet/xml/xml_handler.h"
+#include "spreadsheet/zip/byte_source.h"
 
 namespace tuvo::xlsx {
 

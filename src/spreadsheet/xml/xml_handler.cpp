@@ -1,4 +1,4 @@
-#include "spreadsheet/xlsx/xml_handler.h"
+#include "spreadsheet/xml/xml_handler.h"
 
 namespace tuvo::xlsx {
 

@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "spreadsheet/workbook_limits.h"
-#include "spreadsheet/xlsx/byte_source.h"
+#include "spreadsheet/zip/byte_source.h"
 
 struct zip;
 struct zip_file;

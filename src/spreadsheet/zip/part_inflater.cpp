@@ -1,4 +1,4 @@
-#include "spreadsheet/xlsx/part_inflater.h"
+#include "spreadsheet/zip/part_inflater.h"
 
 #include <isa-l/igzip_lib.h>
 #include <zip.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "spreadsheet/xlsx/fast_path.h"
+#include "spreadsheet/zip/fast_path_failure.h"
 
 namespace tuvo::xlsx {
 namespace {

@@ -1,8 +1,8 @@
-#include "spreadsheet/xlsx/markup_guard.h"
+#include "spreadsheet/xml/markup_guard.h"
 
 #include <cstring>
 
-#include "spreadsheet/xlsx/xlsx_errors.h"
+#include "spreadsheet/read_failure.h"
 
 namespace tuvo::xlsx {
 
@@ -20,8 +20,8 @@ std::size_t MarkupGuard::Read(char* buffer, std::size_t capacity) {
 }
 
 void MarkupGuard::Over(const char* what, std::size_t limit, const char* unit) const {
-  Fail(SpreadsheetFailure::kTooLarge,
-       where_ + what + " " + std::to_string(limit) + unit + ", the limit for this part");
+  reading::Fail(SpreadsheetFailure::kTooLarge,
+                where_ + what + " " + std::to_string(limit) + unit + ", the limit for this part");
 }
 
 void MarkupGuard::Scan(const char* p, const char* const end) {

@@ -1,4 +1,4 @@
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/zip/zip_package.h"
 
 #include <zip.h>
 
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/files.h"
-#include "spreadsheet/xlsx/xlsx_errors.h"
-#include "spreadsheet/xlsx/zip_local_headers.h"
+#include "spreadsheet/read_failure.h"
+#include "spreadsheet/zip/zip_local_headers.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -50,16 +50,17 @@ std::string ZipErrorText(zip_error_t* error) {
 // needs, before libzip reads them (it keeps each entry's record in memory).
 void CheckEntryCount(const std::string& file_name, std::uint64_t size, const ReadAt& read) {
   if (CountEntries(size, read, kMaxZipEntries) > kMaxZipEntries) {
-    Fail(SpreadsheetFailure::kTooLarge,
-         file_name + ": the zip archive lists more than " + std::to_string(kMaxZipEntries) +
-             " entries, the most this reader opens (a workbook needs far fewer)");
+    reading::Fail(SpreadsheetFailure::kTooLarge,
+                  file_name + ": the zip archive lists more than " +
+                      std::to_string(kMaxZipEntries) +
+                      " entries, the most this reader opens (a workbook needs far fewer)");
   }
 }
 
 void CheckLocalHeaders(const ZipPackage& package, std::uint64_t size, const ReadAt& read) {
   const std::string difference = CompareLocalHeaders(size, read);
   if (!difference.empty())
-    Fail(SpreadsheetFailure::kCorrupt, package.file_name() + ": " + difference);
+    reading::Fail(SpreadsheetFailure::kCorrupt, package.file_name() + ": " + difference);
 }
 
 }  // namespace
@@ -97,10 +98,10 @@ std::shared_ptr<ZipPackage> ZipPackage::Adopt(zip* archive, std::string file_nam
         package->index_.emplace(NormalisePartName(name), static_cast<std::uint64_t>(i));
     if (!added) {
       const char* first = zip_get_name(archive, it->second, 0);
-      Fail(SpreadsheetFailure::kCorrupt,
-           package->file_name_ + ": the zip archive holds two entries for one part, \"" +
-               Excerpt(first != nullptr ? first : "") + "\" and \"" + Excerpt(name) +
-               "\" (the package is damaged)");
+      reading::Fail(SpreadsheetFailure::kCorrupt,
+                    package->file_name_ + ": the zip archive holds two entries for one part, \"" +
+                        reading::Excerpt(first != nullptr ? first : "") + "\" and \"" +
+                        reading::Excerpt(name) + "\" (the package is damaged)");
     }
   }
   return package;
@@ -133,7 +134,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::s
     zip_error_init_with_code(&error, code);
     std::string text = ZipErrorText(&error);
     zip_error_fini(&error);
-    Fail(CodeForZipError(code), file_name + ": " + text);
+    reading::Fail(CodeForZipError(code), file_name + ": " + text);
   }
   auto package = Adopt(archive, std::move(file_name));
   CheckLocalHeaders(*package, size, read);
@@ -155,7 +156,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t
   if (source == nullptr) {
     std::string text = ZipErrorText(&error);
     zip_error_fini(&error);
-    Fail(SpreadsheetFailure::kCorrupt, file_name + ": " + text);
+    reading::Fail(SpreadsheetFailure::kCorrupt, file_name + ": " + text);
   }
   zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (archive == nullptr) {
@@ -163,7 +164,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t
     const int code = zip_error_code_zip(&error);
     std::string text = ZipErrorText(&error);
     zip_error_fini(&error);
-    Fail(CodeForZipError(code), file_name + ": " + text);
+    reading::Fail(CodeForZipError(code), file_name + ": " + text);
   }
   zip_error_fini(&error);
   auto package = Adopt(archive, std::move(file_name));
@@ -192,9 +193,9 @@ std::unique_ptr<PartReader> ZipPackage::OpenPart(std::string_view part_name,
                                                  const InflateLimits& limits) const {
   auto index = Find(part_name);
   if (!index) {
-    Fail(SpreadsheetFailure::kCorrupt, file_name_ + ": the package has no part " +
-                                           std::string(part_name) +
-                                           ", which its relationships name");
+    reading::Fail(SpreadsheetFailure::kCorrupt, file_name_ + ": the package has no part " +
+                                                    std::string(part_name) +
+                                                    ", which its relationships name");
   }
   return std::make_unique<PartReader>(*this, *index, std::string(part_name), limits);
 }
@@ -215,7 +216,7 @@ PartReader::PartReader(const ZipPackage& package, std::uint64_t index, std::stri
                        const InflateLimits& limits)
     : package_(package),
       part_name_(std::move(part_name)),
-      where_(PartPrefix(package.file_name(), part_name_)),
+      where_(reading::PartPrefix(package.file_name(), part_name_)),
       limits_(limits) {
   const std::lock_guard<std::mutex> lock(package.lock_);
   zip_stat_t stat;
@@ -236,7 +237,7 @@ PartReader::PartReader(const ZipPackage& package, std::uint64_t index, std::stri
     } else {
       cause = std::string("the part cannot be opened: ") + zip_error_strerror(error);
     }
-    Fail(CodeForZipError(code), where_ + cause);
+    reading::Fail(CodeForZipError(code), where_ + cause);
   }
 }
 
@@ -261,8 +262,9 @@ void PartReader::FailRead() {
   } else {
     cause = std::string("the part cannot be read: ") + zip_error_strerror(error);
   }
-  Fail(code == ZIP_ER_READ ? SpreadsheetFailure::kCannotOpen : SpreadsheetFailure::kCorrupt,
-       where_ + cause);
+  reading::Fail(
+      code == ZIP_ER_READ ? SpreadsheetFailure::kCannotOpen : SpreadsheetFailure::kCorrupt,
+      where_ + cause);
 }
 
 std::size_t PartReader::Read(char* buffer, std::size_t capacity) {
@@ -275,14 +277,15 @@ std::size_t PartReader::Read(char* buffer, std::size_t capacity) {
   if (n < 0) FailRead();
   produced_ += static_cast<std::uint64_t>(n);
   if (produced_ > limits_.max_bytes) {
-    Fail(SpreadsheetFailure::kTooLarge, where_ + "the part inflates to more than " +
-                                            std::to_string(limits_.max_bytes) +
-                                            " bytes, the limit for such a part");
+    reading::Fail(SpreadsheetFailure::kTooLarge, where_ + "the part inflates to more than " +
+                                                     std::to_string(limits_.max_bytes) +
+                                                     " bytes, the limit for such a part");
   }
   if (produced_ > limits_.ratio_check_after && produced_ / limits_.max_ratio > stored_size_) {
-    Fail(SpreadsheetFailure::kTooLarge,
-         where_ + "the part inflates to more than " + std::to_string(limits_.max_ratio) +
-             " times its stored size of " + std::to_string(stored_size_) + " bytes (a zip bomb?)");
+    reading::Fail(SpreadsheetFailure::kTooLarge,
+                  where_ + "the part inflates to more than " + std::to_string(limits_.max_ratio) +
+                      " times its stored size of " + std::to_string(stored_size_) +
+                      " bytes (a zip bomb?)");
   }
   return static_cast<std::size_t>(n);
 }

@@ -1,11 +1,11 @@
-#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xml/xml_stream.h"
 
 #include <expat.h>
 
 #include <cstring>
 
-#include "spreadsheet/xlsx/xlsx_errors.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/read_failure.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -119,8 +119,9 @@ void XmlStream::OnEntityDecl(void* self_ptr, const char*, int, const char*, int,
 void XmlStream::Pause() { XML_StopParser(AsParser(parser_), XML_TRUE); }
 
 void XmlStream::FailRefused(const char* what) {
-  Fail(SpreadsheetFailure::kCorrupt,
-       where_ + "the part contains " + what + ", which workbook parts never hold; it is refused");
+  reading::Fail(
+      SpreadsheetFailure::kCorrupt,
+      where_ + "the part contains " + what + ", which workbook parts never hold; it is refused");
 }
 
 void XmlStream::Check(int status) {
@@ -134,7 +135,7 @@ void XmlStream::Check(int status) {
                       ", column " + std::to_string(XML_GetCurrentColumnNumber(p) + 1) + ": " +
                       XML_ErrorString(code);
   if (code == XML_ERROR_NO_ELEMENTS) cause = "the part is empty or ends before its first element";
-  Fail(SpreadsheetFailure::kCorrupt, where_ + cause);
+  reading::Fail(SpreadsheetFailure::kCorrupt, where_ + cause);
 }
 
 bool XmlStream::Run() {

@@ -1,9 +1,9 @@
-#include "spreadsheet/xlsx/xml_scanner.h"
+#include "spreadsheet/xml/xml_scanner.h"
 
 #include <array>
 #include <cstring>
 
-#include "spreadsheet/xlsx/fast_path.h"
+#include "spreadsheet/zip/fast_path_failure.h"
 
 namespace tuvo::xlsx {
 namespace {

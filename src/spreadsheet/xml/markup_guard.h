@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "spreadsheet/xlsx/byte_source.h"
-#include "spreadsheet/xlsx/markup_limits.h"
+#include "spreadsheet/xml/markup_limits.h"
+#include "spreadsheet/zip/byte_source.h"
 
 namespace tuvo::xlsx {
 
