@@ -9,9 +9,9 @@
 
 #include "platform/files.h"
 #include "spreadsheet/ods/ods_workbook.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xls/old_excel.h"
 #include "spreadsheet/xls/xls_workbook.h"
-#include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 #include "spreadsheet/xmlss/xmlss_workbook.h"
 #include "spreadsheet/zip/zip_package.h"
@@ -116,7 +116,7 @@ OpenedWorkbook OpenZipPackage(const std::string& path) {
   std::shared_ptr<xlsx::ZipPackage> package = xlsx::ZipPackage::OpenFile(path, path);
   if (ods::IsOpenDocumentSpreadsheet(*package)) return {ods::OpenOdsWorkbook(std::move(package))};
   try {
-    return {xlsx::OpenXlsxWorkbook(std::move(package)), xlsx::kMaxRows, xlsx::kMaxColumns};
+    return {xlsx::OpenXlsxWorkbook(std::move(package)), kMaxRows, kMaxColumns};
   } catch (const SpreadsheetError& error) {
     if (error.code() != SpreadsheetFailure::kNotAWorkbook ||
         error.finding() != FileFinding::kNone) {
@@ -129,7 +129,7 @@ OpenedWorkbook OpenZipPackage(const std::string& path) {
 // Excel 97-2003 and 5.0/95 workbooks and encrypted Office documents are
 // compound files; the .xls reader tells them apart.
 OpenedWorkbook OpenCompoundFile(const std::string& path) {
-  return {xls::OpenXlsWorkbook(path), xls::kMaxRows, xls::kMaxColumns};
+  return {xls::OpenXlsWorkbook(path), kMaxXlsRows, kMaxXlsColumns};
 }
 
 OpenedWorkbook OpenWorkbookFile(const std::string& path) {
