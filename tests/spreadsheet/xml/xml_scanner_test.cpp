@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/spreadsheet_port.h"
-#include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xml/xml_stream.h"
 #include "spreadsheet/zip/byte_source.h"
+#include "spreadsheet/zip/fast_path_failure.h"
 
 namespace tuvo::xlsx {
 namespace {
