@@ -129,7 +129,7 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
   if (!looks_like.empty()) looks_like = ", which looks like " + looks_like;
   Fail(SpreadsheetFailure::kNotAWorkbook,
        path + ": not a workbook: the file " + DescribeStart(head, std::min<std::size_t>(n, 8)) +
-           looks_like + ", while a workbook starts with PK (.xlsx, .xlsm) or D0 CF 11 E0 (.xls)",
+           looks_like + ", while a workbook starts with " + StartsOfWorkbooks(),
        look);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/ods/ods_workbook.h"
 #include "spreadsheet/workbook_limits.h"
@@ -120,6 +122,26 @@ std::string FolderExtensionList() {
     }
   }
   return list;
+}
+
+std::string StartsOfWorkbooks() {
+  // One entry per way of starting, in the order of the rows: "PK (.xlsx, .xlsm, .ods)".
+  std::vector<std::pair<std::string_view, std::string>> starts;
+  for (const WorkbookFormat& format : kFormats) {
+    auto entry = starts.begin();
+    while (entry != starts.end() && entry->first != format.starts_with) ++entry;
+    if (entry == starts.end()) entry = starts.insert(entry, {format.starts_with, {}});
+    for (const std::string_view extension : format.extensions) {
+      if (!entry->second.empty()) entry->second += ", ";
+      entry->second += extension;
+    }
+  }
+  std::string text;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    if (i > 0) text += i + 1 == starts.size() ? " or " : ", ";
+    text += std::string(starts[i].first) + " (" + starts[i].second + ")";
+  }
+  return text;
 }
 
 }  // namespace tuvo

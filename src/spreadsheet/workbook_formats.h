@@ -72,4 +72,8 @@ bool HasFolderExtension(std::string_view name);
 // ".xlsx, .xlsm, .xls, .ods".
 std::string FolderExtensionList();
 
+// How the files of every format begin, for the "not a workbook" details:
+// "PK (.xlsx, .xlsm, .ods), ...".
+std::string StartsOfWorkbooks();
+
 }  // namespace tuvo

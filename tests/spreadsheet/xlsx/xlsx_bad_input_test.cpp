@@ -67,6 +67,16 @@ const BadInput kBadInputs[] = {
      [](const std::string& path) { testing::WriteWholeFile(path, "Attachment not found!\r\n"); },
      SpreadsheetFailure::kNotAWorkbook,
      {"not a workbook", "41 74 74 61 63 68 6D 65", "\"Attachme\""}},
+    // The details name how every format's files begin, so that a clerk who saved
+    // a web page learns that .ods and XML Spreadsheet 2003 files are read too.
+    {"WebPage",
+     [](const std::string& path) {
+       testing::WriteWholeFile(path,
+                               "<html><body><table><tr><td>1</td></tr></table></body></html>");
+     },
+     SpreadsheetFailure::kNotAWorkbook,
+     {"not a workbook", "a web page (HTML)", "PK (.xlsx, .xlsm, .ods)", "D0 CF 11 E0 (.xls)",
+      "< (.xml)"}},
     {"EmptyFile",
      [](const std::string& path) { testing::WriteWholeFile(path, ""); },
      SpreadsheetFailure::kNotAWorkbook,
