@@ -9,12 +9,9 @@
 #include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
 #include "engine/escaped_gbk.h"
-#include "engine/freight_invoice_document.h"
 #include "engine/messages.h"
 #include "engine/template_check.h"
 #include "engine/utf8.h"
-#include "engine/vat_invoice_document.h"
-#include "engine/vehicle_invoice_document.h"
 #include "threads/thread_policy.h"
 
 namespace tuvo {
@@ -226,17 +223,7 @@ std::int32_t ConversionRun::Run() {
   return WriteDocument();
 }
 
-std::int32_t ConversionRun::WriteDocument() {
-  switch (kind_) {
-    case InvoiceKind::kVatInvoice:
-      return WriteVatInvoiceDocument(*this);
-    case InvoiceKind::kFreightInvoice:
-      return WriteFreightInvoiceDocument(*this);
-    case InvoiceKind::kVehicleInvoice:
-      return WriteVehicleInvoiceDocument(*this);
-  }
-  return -1;
-}
+std::int32_t ConversionRun::WriteDocument() { return LayoutOf(kind_).write(*this); }
 
 void ConversionRun::ApplyProgressRule(std::int32_t row) {
   if (row % progress_interval_ == 0) {

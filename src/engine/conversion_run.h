@@ -51,12 +51,6 @@ namespace tuvo {
 
 class CellBytesAhead;
 
-// The texts written before and after the value of one element line.
-struct ElementTags {
-  std::string_view before;
-  std::string_view after;
-};
-
 enum class RunMode {
   kConvert,  // write the document
   kCheck,    // write nothing; report every problem, and advice, instead of stopping at the first
