@@ -7,6 +7,7 @@
 
 #include "engine/messages.h"
 #include "engine/utf8.h"
+#include "writing/library_path.h"
 #include "writing/table_workbook.h"
 
 namespace tuvo::writing {
@@ -53,7 +54,9 @@ std::string KindNames() {
 std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::string& path,
                                               const AddRows& add_rows) {
   const TemplateLayout& layout = LayoutOf(kind);
-  lxw_workbook* workbook = workbook_new(path.c_str());
+  const std::optional<std::string> library_path = LibraryPath(path);
+  if (!library_path) return std::string(kPathNotInCodePage);
+  lxw_workbook* workbook = workbook_new(library_path->c_str());
   if (workbook == nullptr) return std::string("the workbook could not be created");
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, ToUtf8(layout.title).c_str());
   lxw_format* text_format = workbook_add_format(workbook);

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "engine/utf8.h"
+#include "writing/library_path.h"
 
 namespace tuvo::writing {
 namespace {
@@ -28,7 +29,9 @@ std::optional<std::string> WriteTable(const std::string& path, const std::string
                                       const TableCell& cell) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+  const std::optional<std::string> library_path = LibraryPath(path);
+  if (!library_path) return std::string(kPathNotInCodePage);
+  lxw_workbook* workbook = workbook_new_opt(library_path->c_str(), &options);
   if (workbook == nullptr) return std::string("the workbook could not be created");
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheet_name.c_str());
   lxw_format* header_format = workbook_add_format(workbook);
