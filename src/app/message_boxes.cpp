@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QVariant>
 
 #include "engine/messages.h"
@@ -68,12 +69,15 @@ std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& 
 }
 
 std::unique_ptr<QMessageBox> MakeSummaryBox(QWidget* owner, const QString& text,
-                                            const QString& advice) {
+                                            const QString& totals, const QString& advice) {
   std::unique_ptr<QMessageBox> box = MakeBox(owner, messages::kSummaryCaption, text);
+  QStringList below;
+  if (!totals.isEmpty()) below << totals;
   if (!advice.isEmpty()) {
-    box->setInformativeText(advice);
+    below << advice;
     AddButton(*box, messages::kShowAdviceButton, "findings");
   }
+  if (!below.isEmpty()) box->setInformativeText(below.join(QStringLiteral("\n\n")));
   AddButton(*box, messages::kOpenFolderButton, "folder");
   return box;
 }
@@ -90,8 +94,8 @@ bool ModalMessageBoxes::ShowWarning(const QString& text, const QString& detail,
 }
 
 dialog::BoxAnswer ModalMessageBoxes::ShowSummary(QWidget* owner, const QString& text,
-                                                 const QString& advice) {
-  const std::unique_ptr<QMessageBox> box = MakeSummaryBox(owner, text, advice);
+                                                 const QString& totals, const QString& advice) {
+  const std::unique_ptr<QMessageBox> box = MakeSummaryBox(owner, text, totals, advice);
   box->exec();
   QAbstractButton* clicked = box->clickedButton();
   if (clicked == nullptr) return dialog::BoxAnswer::kClosed;

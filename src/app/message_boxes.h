@@ -26,8 +26,9 @@ class MessageBoxes {
   virtual bool ShowWarning(const QString& text, const QString& detail, const QString& trace,
                            const QString& more) = 0;
   // The summary of a successful conversion, owned by `owner`: OK and
-  // "打开所在文件夹"; `advice`, when not empty, below the text with "查看建议".
-  virtual dialog::BoxAnswer ShowSummary(QWidget* owner, const QString& text,
+  // "打开所在文件夹"; below the text the document's `totals` and, when not
+  // empty, the `advice` with "查看建议".
+  virtual dialog::BoxAnswer ShowSummary(QWidget* owner, const QString& text, const QString& totals,
                                         const QString& advice) = 0;
   // A notice owned by `owner`, caption "提醒", OK only.
   virtual void ShowNotice(QWidget* owner, const QString& text) = 0;
@@ -36,7 +37,7 @@ class MessageBoxes {
 std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& detail,
                                             const QString& trace, const QString& more = {});
 std::unique_ptr<QMessageBox> MakeSummaryBox(QWidget* owner, const QString& text,
-                                            const QString& advice = {});
+                                            const QString& totals = {}, const QString& advice = {});
 // The button of a box that opens the problem list ("查看全部问题", "查看建议"),
 // and the summary's "打开所在文件夹"; null when the box has none.
 QAbstractButton* FindingsButton(const QMessageBox& box);
@@ -47,7 +48,7 @@ class ModalMessageBoxes : public MessageBoxes {
  public:
   bool ShowWarning(const QString& text, const QString& detail, const QString& trace,
                    const QString& more) override;
-  dialog::BoxAnswer ShowSummary(QWidget* owner, const QString& text,
+  dialog::BoxAnswer ShowSummary(QWidget* owner, const QString& text, const QString& totals,
                                 const QString& advice) override;
   void ShowNotice(QWidget* owner, const QString& text) override;
 };

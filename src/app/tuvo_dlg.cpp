@@ -180,7 +180,7 @@ dialog::BoxAnswer CTuvoDlg::ShowWarning(const dialog::WarningBox& box) {
 
 dialog::BoxAnswer CTuvoDlg::ShowSummary(const dialog::SummaryBox& box) {
   return boxes_.ShowSummary(this, QString::fromStdString(box.text),
-                            QString::fromStdString(box.advice));
+                            QString::fromStdString(box.totals), QString::fromStdString(box.advice));
 }
 
 void CTuvoDlg::ShowProblemList(dialog::ProblemList& list) {

@@ -14,6 +14,7 @@
 #include "cli/json_report.h"
 #include "cli/workbook_list.h"
 #include "engine/convert_to_xml.h"
+#include "engine/document_totals.h"
 #include "engine/messages.h"
 #include "engine/output_path.h"
 #include "platform/files.h"
@@ -172,8 +173,14 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
         report << messages::BatchLine(language, workbook, result, shown_output) << '\n';
       } else if (result >= 0 && to_stdout) {
         ui.WriteLines(messages::Summary(result, shown_output));  // on standard error
+        if (const auto totals = TotalsOfDocument(target)) {
+          ui.WriteLines(messages::Totals(language, *totals));
+        }
       } else if (result >= 0) {
         report << messages::Summary(result, shown_output) << '\n';
+        if (const auto totals = TotalsOfDocument(target)) {
+          report << messages::Totals(language, *totals) << '\n';
+        }
       }
     }
   }

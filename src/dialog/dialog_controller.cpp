@@ -7,6 +7,7 @@
 
 #include "dialog/run_interface.h"
 #include "engine/convert_to_xml.h"
+#include "engine/document_totals.h"
 #include "engine/messages.h"
 #include "engine/output_path.h"
 #include "engine/utf8.h"
@@ -78,6 +79,9 @@ void DialogController::OnConvert() {
       // went through has no problem left.
       WorkbookCheck check = CheckFindings(excel, spreadsheet_);
       SummaryBox box{messages::Summary(result, dst_conv)};
+      if (const std::optional<DocumentTotals> totals = TotalsOfDocument(dst_conv)) {
+        box.totals = messages::Totals(Language::kChinese, *totals);
+      }
       if (check.advice > 0) box.advice = messages::AdviceFound(check.advice);
       switch (view_.ShowSummary(box)) {
         case BoxAnswer::kShowFindings:

@@ -30,10 +30,12 @@ struct WarningBox {
 };
 
 // The summary of a successful run: caption "提醒", owned by the window, the
-// text, OK and "打开所在文件夹"; when `advice` is not empty
+// text and below it the totals, OK and "打开所在文件夹"; when `advice` is not empty
 // ("检查发现3条建议：…") it stands below the text with the button "查看建议".
 struct SummaryBox {
   std::string text;
+  // Below the text: what the document adds up to ("共3张发票、6行商品；…").
+  std::string totals = {};
   std::string advice = {};
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/document_totals.h"
 #include "engine/invoice_kind.h"
 #include "engine/ui_port.h"
 #include "tuvo_version.h"
@@ -123,6 +124,11 @@ inline constexpr std::string_view kShowAllProblemsButton = "查看全部问题";
 std::string AdviceFound(int advice);
 inline constexpr std::string_view kShowAdviceButton = "查看建议";
 inline constexpr std::string_view kOpenFolderButton = "打开所在文件夹";
+
+// The totals of a written document, below the summary of a successful run
+// (the window and the command line): "共3张发票、6行商品；金额合计54842.00，
+// 税额合计3461.46", and how many amounts were left out for not being numbers.
+std::string Totals(Language language, const DocumentTotals& totals);
 
 // The problem list window.
 inline constexpr std::string_view kProblemListTitle = "问题列表";

@@ -428,6 +428,7 @@ dialog::BoxAnswer ShowWarningBox(const dialog::WarningBox& box) {
 dialog::BoxAnswer ShowSummaryBox(HWND owner, const dialog::SummaryBox& box) {
   std::vector<std::string_view> buttons{messages::kOpenFolderButton};
   std::string shown = box.text;
+  if (!box.totals.empty()) shown += "\n\n" + box.totals;
   if (!box.advice.empty()) {
     shown += "\n\n" + box.advice;
     buttons.push_back(messages::kShowAdviceButton);

@@ -78,7 +78,7 @@ class MessageBoxesTest : public QObject {
       seen << box->windowTitle() + box->text();
       box->button(QMessageBox::Ok)->click();
     });
-    boxes.ShowSummary(&owner, QStringLiteral("s"), QString());
+    boxes.ShowSummary(&owner, QStringLiteral("s"), QString(), QString());
     QCOMPARE(seen, QStringList({QStringLiteral("警告!wid"), QStringLiteral("提醒s")}));
   }
   // What else the check found stands below the detail, with the button that
@@ -103,9 +103,10 @@ class MessageBoxesTest : public QObject {
     QVERIFY(plain->informativeText().isEmpty());
     QCOMPARE(OpenFolderButton(*plain)->text(), QStringLiteral("打开所在文件夹"));
     const QString advice = QStringLiteral("检查发现3条建议：开票软件可能拒收其中的发票");
-    const auto box = MakeSummaryBox(&owner, QStringLiteral("转换成功!"), advice);
+    const QString totals = QStringLiteral("共3张发票、6行商品；金额合计54842.00，税额合计3461.46");
+    const auto box = MakeSummaryBox(&owner, QStringLiteral("转换成功!"), totals, advice);
     QCOMPARE(box->text(), QStringLiteral("转换成功!"));
-    QCOMPARE(box->informativeText(), advice);
+    QCOMPARE(box->informativeText(), totals + QStringLiteral("\n\n") + advice);
     QCOMPARE(FindingsButton(*box)->text(), QStringLiteral("查看建议"));
     QVERIFY(OpenFolderButton(*box) != nullptr);
   }
@@ -124,17 +125,17 @@ class MessageBoxesTest : public QObject {
     }
     {
       WhenShown<QMessageBox> press([](QMessageBox* box) { FindingsButton(*box)->click(); });
-      QCOMPARE(boxes.ShowSummary(&owner, QStringLiteral("s"), QStringLiteral("a")),
+      QCOMPARE(boxes.ShowSummary(&owner, QStringLiteral("s"), QString(), QStringLiteral("a")),
                tuvo::dialog::BoxAnswer::kShowFindings);
     }
     {
       WhenShown<QMessageBox> press([](QMessageBox* box) { OpenFolderButton(*box)->click(); });
-      QCOMPARE(boxes.ShowSummary(&owner, QStringLiteral("s"), QString()),
+      QCOMPARE(boxes.ShowSummary(&owner, QStringLiteral("s"), QString(), QString()),
                tuvo::dialog::BoxAnswer::kOpenFolder);
     }
     {
       WhenShown<QMessageBox> press([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
-      QCOMPARE(boxes.ShowSummary(&owner, QStringLiteral("s"), QStringLiteral("a")),
+      QCOMPARE(boxes.ShowSummary(&owner, QStringLiteral("s"), QString(), QStringLiteral("a")),
                tuvo::dialog::BoxAnswer::kClosed);
     }
   }

@@ -57,7 +57,8 @@ class ObservedBoxes : public app::MessageBoxes {
     QString trace;
     QWidget* owner;
     int bar_while_open;
-    QString below = {};  // what else the check found; the advice below a summary
+    QString below = {};   // what else the check found; the advice below a summary
+    QString totals = {};  // below a summary
   };
   bool ShowWarning(const QString& text, const QString& detail, const QString& trace,
                    const QString& more) override {
@@ -68,9 +69,9 @@ class ObservedBoxes : public app::MessageBoxes {
     }
     return press_findings;
   }
-  dialog::BoxAnswer ShowSummary(QWidget* owner, const QString& text,
+  dialog::BoxAnswer ShowSummary(QWidget* owner, const QString& text, const QString& totals_line,
                                 const QString& advice) override {
-    shown.push_back({true, text, QString(), QString(), owner, BarValue(), advice});
+    shown.push_back({true, text, QString(), QString(), owner, BarValue(), advice, totals_line});
     return summary_answer;
   }
   void ShowNotice(QWidget*, const QString& text) override { notices << text; }

@@ -86,7 +86,10 @@ TEST(Cli, ConvertsAndPrintsTheSummary) {
   const std::string xml = dir.File("out.xml");
   const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx"), "-o", xml});
   EXPECT_EQ(r.status, tuvo::cli::kExitSuccess);
-  EXPECT_EQ(r.out, tuvo::messages::Summary(1, xml) + "\n");
+  // The summary, then the totals of the document written.
+  const std::string summary = tuvo::messages::Summary(1, xml) + "\n";
+  EXPECT_EQ(r.out.substr(0, summary.size()), summary);
+  EXPECT_EQ(r.out.substr(summary.size()).rfind("共1张发票；不含税价合计", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "");
   const auto file = ReadWholeFile(xml);
   ASSERT_TRUE(file);
@@ -99,7 +102,7 @@ TEST(Cli, OutputDefaultsToTheWorkbookPathWithXmlAfterTheLastDot) {
   ScratchDir dir;
   const Result r = RunCli(sheet, {"convert", dir.File("inv.2015.xlsx")});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, tuvo::messages::Summary(1, dir.File("inv.2015.xml")) + "\n");
+  EXPECT_EQ(r.out.rfind(tuvo::messages::Summary(1, dir.File("inv.2015.xml")) + "\n", 0), 0u);
   EXPECT_TRUE(ReadWholeFile(dir.File("inv.2015.xml")));
 }
 

@@ -158,6 +158,8 @@ TEST(DialogController, ASuccessTellsOfTheAdviceAndOpensTheListOrTheFolder) {
   ASSERT_EQ(view.summary_boxes.size(), 1u);
   EXPECT_EQ(view.summary_boxes[0].text, tuvo::messages::Summary(3, output));
   EXPECT_EQ(view.summary_boxes[0].advice, "检查发现1条建议：开票软件可能拒收其中的发票");
+  // Added up from the document written: 3 + 5 + 3, and 0.51 + 0.85 + 0.51 of tax.
+  EXPECT_EQ(view.summary_boxes[0].totals, "共3张发票、3行商品；金额合计11.00，税额合计1.87");
   ASSERT_EQ(view.lists.size(), 1u);
   EXPECT_EQ(view.lists[0].advice, 1);
   EXPECT_EQ(view.lists[0].problems, 0);
