@@ -93,6 +93,7 @@ class PartParser {
   void Parse(const xlsx::ZipPackage& package, std::string_view part, std::uint64_t max_bytes) {
     xlsx::PackageLimits limits;
     const auto reader = package.OpenPart(part, limits.For(max_bytes));
+    where_ = reader->where();
     // Held to the markup limits before expat sees the bytes.
     xlsx::MarkupGuard guard(*reader, xlsx::kLargePartMarkup, reader->where());
     std::vector<char> chunk(64 * 1024);
@@ -134,9 +135,9 @@ class PartParser {
   }
   static void OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     auto& p = *static_cast<PartParser*>(self);
-    p.Guard([] {
+    p.Guard([&p] {
       Fail(SpreadsheetFailure::kCorrupt,
-           "a part holds a document type declaration, which a workbook never has");
+           p.where_ + "the part holds a document type declaration, which a workbook never has");
     });
   }
 
@@ -145,6 +146,7 @@ class PartParser {
   Text text_;
   XML_Parser parser_;
   std::exception_ptr failure_;
+  std::string where_;  // the file and the part being parsed, for descriptions
 };
 
 // Data styles by name (their kind), and cell styles by name (their data style).

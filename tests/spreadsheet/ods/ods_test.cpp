@@ -77,6 +77,26 @@ TEST(OpenDocument, ReadsAsTheXlsxReaderReadsTheOriginal) {
   }
 }
 
+// A part that declares a document type is refused before anything is read,
+// and the description says which file and which part.
+TEST(OpenDocument, ADocumentTypeDeclarationIsRefusedNamingTheFileAndPart) {
+  const ScratchDir dir;
+  const std::string ods = dir.File("doctype.ods");
+  WriteWholeFile(ods, ReadWholeFile(OdsFixture("vat-invoices.ods")).value());
+  testing::WriteZipPart(ods, "content.xml",
+                        "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]>"
+                        "<office:document-content "
+                        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>");
+  const std::optional<SpreadsheetError> error =
+      testing::FailureOf([&] { testing::SheetCells(ods, 1); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->code(), SpreadsheetFailure::kCorrupt);
+  const std::string description = error->description();
+  EXPECT_NE(description.find(ods), std::string::npos) << description;
+  EXPECT_NE(description.find("content.xml"), std::string::npos) << description;
+  EXPECT_NE(description.find("document type declaration"), std::string::npos) << description;
+}
+
 // The corpus's .ods files, with what its index says they hold.
 TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
   const std::string corpus = std::string(TUVO_CORPUS_DIR) + "/ods/";
