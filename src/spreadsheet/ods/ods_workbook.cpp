@@ -39,11 +39,7 @@ using Name = xlsx::ExpatName;
 Name Split(const char* name) { return xlsx::SplitExpatName(name); }
 
 const char* Attribute(const char** attributes, std::string_view ns, std::string_view local) {
-  for (int i = 0; attributes[i] != nullptr; i += 2) {
-    const Name n = Split(attributes[i]);
-    if (n.local == local && (ns.empty() || n.ns == ns)) return attributes[i + 1];
-  }
-  return nullptr;
+  return xlsx::FindExpatAttribute(attributes, ns, local);
 }
 
 std::int64_t Count(const char* text) {

@@ -26,6 +26,15 @@ ExpatName SplitExpatName(const char* name) {
   return {all.substr(0, sep), all.substr(sep + 1)};
 }
 
+const char* FindExpatAttribute(const char** attributes, std::string_view ns,
+                               std::string_view local) {
+  for (int i = 0; attributes[i] != nullptr; i += 2) {
+    const ExpatName n = SplitExpatName(attributes[i]);
+    if (n.local == local && (ns.empty() || n.ns == ns)) return attributes[i + 1];
+  }
+  return nullptr;
+}
+
 ExpatDriver::ExpatDriver(std::string where, Start start, End end, Text text)
     : where_(std::move(where)),
       start_(std::move(start)),

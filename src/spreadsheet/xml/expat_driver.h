@@ -29,6 +29,11 @@ struct ExpatName {
 };
 ExpatName SplitExpatName(const char* name);
 
+// The value of the attribute `local` in namespace `ns` (in any namespace or
+// none when `ns` is empty) among expat's name-value pairs, or nullptr.
+const char* FindExpatAttribute(const char** attributes, std::string_view ns,
+                               std::string_view local);
+
 class ExpatDriver {
  public:
   using Start = std::function<void(const char* name, const char** attributes)>;

@@ -34,10 +34,7 @@ Name Split(const char* name) { return xlsx::SplitExpatName(name); }
 
 // The value of the attribute `local` (in any namespace or none), or nullptr.
 const char* Attribute(const char** attributes, std::string_view local) {
-  for (int i = 0; attributes[i] != nullptr; i += 2) {
-    if (Split(attributes[i]).local == local) return attributes[i + 1];
-  }
-  return nullptr;
+  return xlsx::FindExpatAttribute(attributes, {}, local);
 }
 
 struct Style {
