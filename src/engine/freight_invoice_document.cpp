@@ -53,7 +53,7 @@ std::int32_t WriteFreightInvoiceDocument(ConversionRun& run) {
 
   for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
-    run.ApplyProgressRule(row);
+    run.StartRow(row);
     const bool no_consignee_name = run.IsCellEmpty(row, 4);  // flag1: column 4
     const bool no_consignee_id = run.IsCellEmpty(row, 5);    // flag2: column 5
     if (!no_consignee_name) {                                // a document row

@@ -52,7 +52,7 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
 
   for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
-    run.ApplyProgressRule(row);
+    run.StartRow(row);
     const bool no_buyer_name = run.IsCellEmpty(row, 2);        // flag1: column 2
     const bool no_buyer_tax_number = run.IsCellEmpty(row, 3);  // flag2: column 3
     if (!no_buyer_name) {                                      // an invoice row

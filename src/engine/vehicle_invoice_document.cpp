@@ -46,7 +46,7 @@ std::int32_t WriteVehicleInvoiceDocument(ConversionRun& run) {
 
   for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
-    run.ApplyProgressRule(row);
+    run.StartRow(row);
     if (run.IsCellEmpty(row, 4)) {  // flag1: column 4
       if (!run.NameMissing(row, 4, 0)) return -1;
       continue;

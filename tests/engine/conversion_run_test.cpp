@@ -61,6 +61,17 @@ const std::vector<std::string> kReleasedOnly = {"create",
                                                 "release workbook",
                                                 "release application"};
 
+// A conversion that stops on a problem of the workbook's content first counts
+// the others with a check of its own, on an application of its own.
+std::vector<std::string> WithNestedCheck(std::vector<std::string> calls,
+                                         std::vector<std::string> check = {}) {
+  if (check.empty()) {
+    for (const std::string& call : kClosedAndQuit) check.push_back("nested " + call);
+  }
+  calls.insert(calls.begin() + 4, check.begin(), check.end());
+  return calls;
+}
+
 std::vector<std::string> NoWarning(const SheetTemplate&) { return {}; }
 std::vector<std::string> FaultWarning(const SheetTemplate&) {
   return {std::string(messages::kFault)};
@@ -103,7 +114,7 @@ const WayOut kWaysOut[] = {
      },
      nullptr,
      FileAfter::kAsBefore,
-     kClosedAndQuit,
+     WithNestedCheck(kClosedAndQuit),
      {"header-mismatch"}},
     {"too few rows",
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetUsedRows(t.first_data_row - 1); },
@@ -125,7 +136,7 @@ const WayOut kWaysOut[] = {
      },
      nullptr,
      FileAfter::kAsBefore,
-     kClosedAndQuit,
+     WithNestedCheck(kClosedAndQuit),
      {"name-missing"}},
     {"value too long",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
@@ -138,7 +149,7 @@ const WayOut kWaysOut[] = {
      },
      nullptr,
      FileAfter::kAsBefore,
-     kClosedAndQuit,
+     WithNestedCheck(kClosedAndQuit),
      {"field-too-long"}},
     {"application cannot be created",
      [](FakeSpreadsheet& s, const SheetTemplate&) {
@@ -192,7 +203,7 @@ const WayOut kWaysOut[] = {
      FaultWarning,
      "spreadsheet failure 9: fake spreadsheet: cell",
      FileAfter::kAsBefore,
-     kReleasedOnly,
+     WithNestedCheck(kReleasedOnly),
      {"cell-value"}},
     {"data cell cannot be read",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
@@ -202,7 +213,7 @@ const WayOut kWaysOut[] = {
      FaultWarning,
      "spreadsheet failure 9: fake spreadsheet: cell",
      FileAfter::kAsBefore,
-     kReleasedOnly,
+     WithNestedCheck(kReleasedOnly),
      {"cell-value"}},
     {"out of memory at a data cell",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
@@ -243,8 +254,12 @@ const WayOut kWaysOut[] = {
      },
      "close failed",
      FileAfter::kAsBefore,
-     {"create", kOpen, "active sheet", "row count", "release sheet", "close", "release workbook",
-      "release application"},
+     // The check's Close fails too: it ends there, and counts nothing.
+     WithNestedCheck({"create", kOpen, "active sheet", "row count", "release sheet", "close",
+                      "release workbook", "release application"},
+                     {"nested create", "nested " + kOpen, "nested active sheet", "nested row count",
+                      "nested release sheet", "nested close", "nested release workbook",
+                      "nested release application"}),
      {"name-missing", "internal-error"}},
 };
 
