@@ -198,7 +198,12 @@ void InvoiceAdvice::Examine(std::int32_t row, int column, std::u16string_view te
   }
   if (!IsNumberRole(role)) return;
 
-  const std::optional<double> value = PlainNumber(text);
+  std::optional<double> value = PlainNumber(text);
+  // A number the workbook holds is a number, however it shows (E+ notation).
+  if (!value && stored_as_number && IsExponentNotation(text)) {
+    const std::size_t e = text.find(u"E+");
+    value = *PlainNumber(text.substr(0, e)) * std::pow(10.0, *PlainNumber(text.substr(e + 2)));
+  }
   if (!value) {
     advise("not-a-number");
     return;
