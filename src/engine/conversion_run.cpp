@@ -168,6 +168,14 @@ std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_
   return run.Execute();
 }
 
+std::string SpreadsheetFailureDetail(Language language, const SpreadsheetError& error,
+                                     const std::string& excel_path) {
+  messages::DetailFacts facts;
+  facts.file = excel_path;
+  facts.found = error.found();
+  return messages::Detail(language, SpreadsheetFaultKey(error), facts);
+}
+
 std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
                            const SpreadsheetFactory& spreadsheet) {
   const RunGuard guard;

@@ -88,7 +88,8 @@ int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserIn
     details.other_cell = CellName(layout.header_row, column + 1);
     details.found = messages::Visible(language, ToUtf8(masterplate[column]));
     details.expected = ToUtf8(layout.header_texts[column]);
-    show(alignment->key, details.cell, column, std::move(details));
+    std::string cell = details.cell;
+    show(alignment->key, std::move(cell), column, std::move(details));
     return -1;
   }
   std::vector<messages::HeaderDifference> differences;

@@ -227,7 +227,7 @@ TEST(CliWarnings, EachCauseHasItsCodeAndADetailInTheLocalesLanguage) {
           std::string(locale).rfind("en", 0) == 0 ? cause.english : cause.chinese;
       SCOPED_TRACE(std::string(cause.code) + " " + locale + " " + texts.front());
       const std::string json = RunCliJson(dir, locale, cause.arrange(dir));
-      EXPECT_NE(json.find("\"code\": \"" + std::string(cause.code) + "\""), std::string::npos)
+      EXPECT_NE(json.find("\"code\":\"" + std::string(cause.code) + "\""), std::string::npos)
           << json;
       for (const std::string& text : texts) {
         EXPECT_NE(json.find(WithDir(text, dir.path().string())), std::string::npos) << json;

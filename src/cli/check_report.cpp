@@ -1,0 +1,134 @@
+#include "cli/check_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_words.h"
+
+namespace tuvo::cli {
+namespace {
+
+// The column letters of a cell name ("AB12" -> "AB").
+std::string ColumnOf(const std::string& cell) {
+  std::size_t letters = 0;
+  while (letters < cell.size() && cell[letters] >= 'A' && cell[letters] <= 'Z') ++letters;
+  return letters < cell.size() ? cell.substr(0, letters) : std::string();
+}
+
+// `text` on one line: each line feed becomes a space.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n') c = ' ';
+  }
+  return text;
+}
+
+void Copy(std::FILE* from, std::ostream& out, const std::string& indent) {
+  if (from == nullptr) return;
+  std::rewind(from);
+  std::string line;
+  for (int c; (c = std::fgetc(from)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    out << indent << line << '\n';
+    line.clear();
+  }
+}
+
+}  // namespace
+
+CheckReport::CheckReport(Language language, Form form, JsonStream* json)
+    : language_(language), form_(form), json_(json) {
+  if (form_ == Form::kAll && json_ == nullptr) {
+    spool_ = std::tmpfile();
+    advice_spool_ = std::tmpfile();
+  }
+}
+
+CheckReport::~CheckReport() {
+  if (spool_ != nullptr) std::fclose(spool_);
+  if (advice_spool_ != nullptr) std::fclose(advice_spool_);
+}
+
+void CheckReport::Trace(const std::string& text) {
+  if (trace_.size() < kTraceKept) trace_.push_back(text);
+}
+
+void CheckReport::Add(bool advice, const Warning& warning) {
+  (advice ? advice_ : problems_) += 1;
+  if (json_ != nullptr) {
+    Json finding = Json::object();
+    finding["kind"] = advice ? "advice" : "problem";
+    finding["code"] = warning.code;
+    finding["cell"] = warning.cell.empty() ? Json() : Json(warning.cell);
+    finding["header"] = warning.header.empty() ? Json() : Json(warning.header);
+    finding["text"] = warning.text;
+    finding["detail"] = warning.detail;
+    finding["what"] = warning.what;
+    finding["remedy"] = warning.remedy;
+    json_->Value(finding);
+    return;
+  }
+  if (form_ == Form::kQuiet) return;
+  const std::string line = words::FindingLine(language_, advice, OneLine(warning.detail));
+  std::FILE* spool = advice ? advice_spool_ : spool_;
+  if (form_ == Form::kAll && spool != nullptr) {
+    std::fputs(line.c_str(), spool);
+    std::fputc('\n', spool);
+    return;
+  }
+  const std::string column = ColumnOf(warning.cell);
+  Group* group = nullptr;
+  for (Group& candidate : groups_) {
+    if (candidate.advice == advice && candidate.code == warning.code &&
+        candidate.column == column) {
+      group = &candidate;
+      break;
+    }
+  }
+  if (group == nullptr) {
+    groups_.push_back(
+        {advice, warning.code, column, warning.header, warning.what, warning.remedy, 0, {}, {}});
+    group = &groups_.back();
+  }
+  ++group->count;
+  if (group->details.size() < kSpelledOut) group->details.push_back(line);
+  if (group->cells.size() < kCellsNamed && !warning.cell.empty())
+    group->cells.push_back(warning.cell);
+}
+
+void CheckReport::WriteLines(std::ostream& out, const std::string& indent) const {
+  if (form_ == Form::kQuiet) return;
+  if (form_ == Form::kAll && spool_ != nullptr) {
+    Copy(spool_, out, indent);
+    Copy(advice_spool_, out, indent);
+    return;
+  }
+  for (const bool advice : {false, true}) {
+    for (const Group& group : groups_) {
+      if (group.advice != advice) continue;
+      const auto count = static_cast<std::int64_t>(group.details.size());
+      if (group.count <= static_cast<std::int64_t>(kSpelledOut) || group.column.empty() ||
+          group.what.empty()) {
+        for (const std::string& line : group.details) out << indent << line << '\n';
+        if (group.count > count) {
+          out << indent << words::MoreOfTheSame(language_, group.count - count) << '\n';
+        }
+        continue;
+      }
+      std::string cells;
+      for (const std::string& cell : group.cells) {
+        if (!cells.empty()) cells += words::CellSeparator(language_);
+        cells += cell;
+      }
+      out << indent
+          << words::GroupLine(
+                 language_, advice, group.column, group.header, group.count, group.what, cells,
+                 group.count > static_cast<std::int64_t>(group.cells.size()), group.remedy)
+          << '\n';
+    }
+  }
+}
+
+}  // namespace tuvo::cli
