@@ -69,7 +69,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"convert", kOutputOption | kOutputDirOption | kJsonOption | kQuietOption | kRecursiveOption,
+    {"convert",
+     kOutputOption | kOutputDirOption | kJsonOption | kQuietOption | kRecursiveOption |
+         kVerboseOption,
      [](const Options& options, const Context& context) {
        const int status =
            RunConvert(options, context.out, context.err, context.spreadsheet, context.interactive);

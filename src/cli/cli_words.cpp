@@ -13,7 +13,7 @@ std::string Quoted(Language language, std::string_view text) {
 
 constexpr std::string_view kUsageChinese =
     "用法：tuvo-cli [convert] 工作簿或文件夹... [-r] [-o 输出.xml | --output-dir 文件夹]\n"
-    "                         [--json] [-q]\n"
+    "                         [--json] [-q] [--verbose]\n"
     "      tuvo-cli check 工作簿或文件夹... [-r] [--all] [--json] [-q] [--verbose]\n"
     "      tuvo-cli template 种类 -o 文件.xlsx | tuvo-cli template --list\n"
     "      tuvo-cli cells 工作簿 [--rows 起始行-结束行] [--json]\n"
@@ -21,7 +21,7 @@ constexpr std::string_view kUsageChinese =
 
 constexpr std::string_view kUsageEnglish =
     "Usage: tuvo-cli [convert] WORKBOOK|FOLDER... [-r] [-o OUTPUT | --output-dir DIR]\n"
-    "                          [--json] [-q]\n"
+    "                          [--json] [-q] [--verbose]\n"
     "       tuvo-cli check WORKBOOK|FOLDER... [-r] [--all] [--json] [-q] [--verbose]\n"
     "       tuvo-cli template KIND -o FILE.xlsx | tuvo-cli template --list\n"
     "       tuvo-cli cells WORKBOOK [--rows FIRST-LAST] [--json]\n"
@@ -40,6 +40,7 @@ constexpr std::string_view kHelpChinese =
     "                          子文件夹的结构）\n"
     "  --json                  每个工作簿输出一行 JSON，而不是文字\n"
     "  -q, --quiet             不打印提示行和进度\n"
+    "  --verbose               在警告后面也打印给技术支持看的技术记录\n"
     "转换失败时原有的 XML 文件保持不变。一个工作簿失败后，其余的照常转换；转换多个工作簿\n"
     "时每个工作簿打印一行，最后打印合计。警告写到标准错误，每行以“tuvo-cli: 工作簿: ”开头。\n"
     "\n"
@@ -75,6 +76,7 @@ constexpr std::string_view kHelpEnglish =
     "                       the sub-folders are kept)\n"
     "  --json               one line of JSON per workbook instead of text\n"
     "  -q, --quiet          no summary lines, no progress line\n"
+    "  --verbose            the technical trace for support after a warning\n"
     "A conversion that fails leaves an existing file as it was. After a failure the\n"
     "other workbooks are still converted; with several workbooks a line for each\n"
     "and a total are printed. Warnings go to standard error, each line starting\n"

@@ -174,7 +174,8 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     std::optional<TemporaryOutput> temporary;
     if (to_stdout) temporary.emplace();
     const std::string& target = to_stdout ? temporary->path() : *output;
-    ConsoleUserInterface ui(err, options.json, interactive && !options.quiet, language, prefix);
+    ConsoleUserInterface ui(err, options.json, interactive && !options.quiet, language, prefix,
+                            options.verbose);
     const std::int32_t result =
         target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet);
     ui.FinishProgress();

@@ -147,10 +147,10 @@ TEST(Cli, FaultMessageIsFollowedByTheTracedCause) {
   sheet.FailAt(tuvo::testing::FakeStep::kOpen, tuvo::SpreadsheetFailure::kNotAWorkbook);
   ScratchDir dir;
   const Locale locale("zh_CN.UTF-8");
-  const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx")});
+  const Result r = RunCli(sheet, {"convert", "--verbose", dir.File("in.xlsx")});
   EXPECT_EQ(r.status, 1);
-  // The warning, its detail in Chinese, then the technical cause, each line
-  // naming the workbook.
+  // The warning, its detail in Chinese, then (--verbose) the technical cause,
+  // each line naming the workbook.
   const std::string prefix = "tuvo-cli: " + dir.File("in.xlsx") + ": ";
   const std::string fault = prefix + "警告! 文件读写失败!可能为以下原因：\n" + prefix +
                             "1.未安装Microsoft Office Excel\n" + prefix + "2.无法创建XML文件\n" +
@@ -158,6 +158,9 @@ TEST(Cli, FaultMessageIsFollowedByTheTracedCause) {
   ASSERT_EQ(r.err.substr(0, fault.size()), fault);
   EXPECT_NE(r.err.find(FakeSpreadsheet::DescriptionOf("open")), std::string::npos) << r.err;
   EXPECT_FALSE(ReadWholeFile(dir.File("in.xml")));
+  // Without --verbose no English line.
+  const Result plain = RunCli(sheet, {"convert", dir.File("in.xlsx")});
+  EXPECT_EQ(plain.err.find(FakeSpreadsheet::DescriptionOf("open")), std::string::npos) << plain.err;
 }
 
 TEST(Cli, JsonReportsEverythingOnOneLine) {
