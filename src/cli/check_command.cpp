@@ -70,8 +70,7 @@ int RunCheck(const Options& options, std::ostream& out, std::ostream& err,
       continue;
     }
     out << workbook << (language == Language::kEnglish ? ": " : "：")
-        << messages::CheckVerdict(language, convertible, static_cast<int>(report.problems()),
-                                  static_cast<int>(report.advice()))
+        << messages::CheckVerdict(language, convertible, report.problems(), report.advice())
         << '\n';
     report.WriteLines(out, "  ");
     if (options.verbose) {

@@ -303,37 +303,38 @@ struct FindingText {
 constexpr FindingText kFindingTexts[] = {
     {"unknown-title", "A1不是模板标题", "A1 is not a template title", "在A1中只填模板标题本身。",
      "Put the template's title alone in A1."},
-    {"header-mismatch", "表头与模板不一致", "header differs from the template", "按模板改正表头。",
-     "Correct the header to match the template."},
+    {"header-mismatch", "与模板不一致的表头", "headers that differ from the template",
+     "按模板改正表头。", "Correct the header to match the template."},
     {"no-invoice-rows", "没有发票数据", "no invoice rows", "从模板规定的行起填写发票数据。",
      "Fill in the invoice rows from the template's first data row."},
-    {"field-too-long", "内容超过字节上限", "value over the byte limit", "缩短单元格的内容。",
+    {"field-too-long", "超过字节上限的值", "values over the byte limit", "缩短单元格的内容。",
      "Shorten the cell's text."},
-    {"name-missing", "缺少名称", "name missing", "填上名称；多余的行请删除整行。",
+    {"name-missing", "缺少名称的行", "rows without a name", "填上名称；多余的行请删除整行。",
      "Fill in the name; delete a left-over row as a whole."},
-    {"cell-value", "单元格是错误值", "error value in a cell", "改正单元格的公式或内容。",
+    {"cell-value", "错误值", "error values", "改正单元格的公式或内容。",
      "Correct the cell's formula or value."},
     {"empty-rows", "有只设置了格式的空行", "formatted but empty rows", "选中这些整行并删除。",
      "Select these whole rows and delete them."},
-    {"repeated-buyer", "明细行重复了上一张发票的单据号", "detail row repeats the invoice above",
+    {"repeated-buyer", "重复上一张发票单据号的行", "rows repeating the invoice above",
      "明细行请清空名称和税号。", "Clear the name and tax number of a detail row."},
-    {"no-goods-line", "发票所在行没有明细", "invoice row without its first line",
+    {"no-goods-line", "没有第一行明细的发票", "invoices without their first line",
      "把第一项明细填在发票所在的行。", "Put the first line on the invoice's own row."},
-    {"duplicate-document-number", "单据号重复", "repeated document number",
+    {"duplicate-document-number", "重复的单据号", "repeated document numbers",
      "给每张发票一个不同的单据号。", "Give every invoice a number of its own."},
     {"credit-code-check", "税号校验位不对", "tax numbers with a wrong check character",
      "向对方核对号码。", "Check the numbers with the buyers."},
-    {"credit-code-characters", "税号含有不应有的字符", "tax numbers with wrong characters",
+    {"credit-code-characters", "含有不应有字符的税号", "tax numbers with wrong characters",
      "核对号码。", "Check the numbers."},
-    {"stored-as-number", "号码以数字保存", "numbers stored as numbers",
+    {"stored-as-number", "以数字保存的号码", "identifiers stored as numbers",
      "把该列设为“文本”格式，再重新输入号码。",
      "Format the column as Text and type the numbers again."},
-    {"amount-differs", "金额不等于单价×数量", "amounts other than price × quantity",
+    {"amount-differs", "不等于单价×数量的金额", "amounts other than price × quantity",
      "核对单价、数量和金额。", "Check the prices, quantities and amounts."},
-    {"rate-out-of-range", "税率不在0到1之间", "rates outside 0 to 1", "税率写成小数，例如0.13。",
+    {"rate-out-of-range", "不在0到1之间的税率", "rates outside 0 to 1", "税率写成小数，例如0.13。",
      "Write rates as decimals, 0.13 say."},
-    {"not-a-number", "不是数字", "not a number", "只填数字。", "Type plain numbers."},
-    {"not-in-gbk", "含有GBK无法保存的字符", "characters GBK cannot hold",
+    {"not-a-number", "不是数字的值", "values that are not numbers", "只填数字。",
+     "Type plain numbers."},
+    {"not-in-gbk", "含有GBK无法保存字符的值", "values with characters GBK cannot hold",
      "删去这些字符或换成常用字。", "Remove them or use common characters."},
 };
 
@@ -483,9 +484,16 @@ std::string_view FindingLabel(Language language, bool advice) {
   return advice ? "建议" : "问题";
 }
 
-std::string CheckVerdict(Language language, bool convertible, int problems, int advice) {
-  const std::string p = std::to_string(problems);
-  const std::string a = std::to_string(advice);
+std::string CheckVerdict(Language language, bool convertible, std::int64_t problems,
+                         std::int64_t advice) {
+  // With thousands separators: "48,000".
+  const auto counted = [](std::int64_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+  };
+  const std::string p = counted(problems);
+  const std::string a = counted(advice);
   if (IsEnglish(language)) {
     return (convertible ? "can be converted" : "cannot be converted: " + p + " problem(s)") +
            std::string(convertible ? " (" : ", ") + a + " piece(s) of advice" +

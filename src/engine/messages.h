@@ -2,6 +2,7 @@
 // command line. All texts are UTF-8 and are shown byte for byte as written here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,7 +117,9 @@ std::string_view FindingLabel(Language language, bool advice);
 
 // The verdict on one workbook after its findings: whether a conversion would
 // succeed, with the count of problems and of advice.
-std::string CheckVerdict(Language language, bool convertible, int problems, int advice);
+// The counts with thousands separators.
+std::string CheckVerdict(Language language, bool convertible, std::int64_t problems,
+                         std::int64_t advice);
 
 // --- Many workbooks converted in one run (tuvo-cli convert A B ...) ---
 
