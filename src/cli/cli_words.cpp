@@ -262,6 +262,8 @@ std::string NoTemplateCommand(Language language) {
 std::string TemplateWriteCause(Language language, TemplateFailure failure,
                                std::string_view library_text) {
   switch (failure) {
+    case TemplateFailure::kNoFolder:
+      return English(language) ? "its folder does not exist" : "它所在的文件夹不存在";
     case TemplateFailure::kCannotCreate:
       return English(language)
                  ? "the file cannot be created there (a missing folder, no permission, or a full "

@@ -51,7 +51,7 @@ std::string TemplateExists(Language language, std::string_view path);
 std::string TemplateNotWritten(Language language, std::string_view path, std::string_view cause);
 std::string NoTemplateCommand(Language language);
 // What the writer of the blank workbook ran into.
-enum class TemplateFailure { kCannotCreate, kMemory, kOther };
+enum class TemplateFailure { kNoFolder, kCannotCreate, kMemory, kOther };
 std::string TemplateWriteCause(Language language, TemplateFailure failure,
                                std::string_view library_text);
 

@@ -48,6 +48,16 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err, La
     err << "tuvo-cli: " << words::TemplateExists(language, path) << '\n';
     return kExitConversionFailed;
   }
+  // A missing folder is told here: libxlsxwriter would print its own English line.
+  const std::filesystem::path folder = platform::PathOf(path).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    err << "tuvo-cli: "
+        << words::TemplateNotWritten(
+               language, path,
+               words::TemplateWriteCause(language, words::TemplateFailure::kNoFolder, {}))
+        << '\n';
+    return kExitConversionFailed;
+  }
   if (const auto failure = WriteBlankTemplate(*kind, path)) {
     err << "tuvo-cli: "
         << words::TemplateNotWritten(

@@ -114,6 +114,17 @@ TEST(CliTemplate, WritesTheTitleAndHeaderAndNeverOverwritesAFile) {
   }
 }
 
+TEST(CliTemplate, AFileThatCannotBeWrittenIsToldInTheLocalesWords) {
+  ScratchDir dir;
+  const std::string path = dir.File("没有这个文件夹/vat.xlsx");
+  const Outcome chinese = RunCli(dir, "template vat -o '" + path + "'");
+  EXPECT_EQ(chinese.status, 1);
+  EXPECT_EQ(chinese.err, "tuvo-cli: " + path + "：无法写出空白模板：它所在的文件夹不存在\n");
+  const Outcome english = RunCli(dir, "template vat -o '" + path + "'", "en_US.UTF-8");
+  EXPECT_EQ(english.err, "tuvo-cli: " + path +
+                             ": the template could not be written: its folder does not exist\n");
+}
+
 TEST(CliTemplate, ListNamesTheThreeTemplates) {
   ScratchDir dir;
   const Outcome list = RunCli(dir, "template --list");
