@@ -258,4 +258,57 @@ TEST(CliCheck, AnUnreadableWorkbookEndsItsCheckAndTheTraceNeedsVerbose) {
   EXPECT_NE(verbose.err.find("spreadsheet failure"), std::string::npos) << verbose.err;
 }
 
+// Under a Chinese locale every line is Chinese, but for paths, command and
+// option names, file kinds and the names of products.
+TEST(CliCheck, NoLineIsEnglishUnderAChineseLocale) {
+  ScratchDir dir;
+  const std::string workbook = dir.File("book.xlsx");
+  Cases().front().workbook.Write(workbook);
+  tuvo::testing::WriteWholeFile(dir.File("notes.xlsx"), "these are notes, not a workbook");
+  const std::vector<std::string> allowed = {
+      "tuvo",      "cli",    "convert",   "check", "template", "cells",   "help",
+      "version",   "output", "dir",       "json",  "quiet",    "all",     "verbose",
+      "rows",      "list",   "recursive", "vat",   "freight",  "vehicle", "xlsx",
+      "xlsm",      "xls",    "ods",       "xml",   "XML",      "GBK",     "Excel",
+      "Microsoft", "Office", "CSV",       "PDF",   "HTML",     "zip",     "Spreadsheet",
+      "JSON",      "DIV",    "bogus",     "chek",  "car"};  // the last three: what was typed
+  const std::string commands[] = {"--help",
+                                  "",
+                                  "chek",
+                                  "--bogus",
+                                  "check",
+                                  "convert -o",
+                                  "template car -o a.xlsx",
+                                  "template --list",
+                                  "check '" + workbook + "'",
+                                  "check --all '" + workbook + "'",
+                                  "'" + workbook + "'",
+                                  "check '" + dir.File("notes.xlsx") + "'",
+                                  "'" + dir.File("notes.xlsx") + "'",
+                                  "cells '" + dir.File("notes.xlsx") + "'",
+                                  "cells '" + dir.File("none.xlsx") + "'"};
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const CliOutcome run = RunCli(dir, command);
+    std::string text = run.out + run.err;
+    // Paths are the clerk's own words.
+    for (std::size_t at; (at = text.find(dir.path().string())) != std::string::npos;)
+      text.erase(at, dir.path().string().size() + text.substr(at).find_first_of("”：:'\n ") -
+                         dir.path().string().size());
+    std::string word;
+    for (const char c : text + " ") {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        word += c;
+        continue;
+      }
+      if (word.size() >= 3) {
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), word), allowed.end())
+            << "'" << word << "' in:\n"
+            << text;
+      }
+      word.clear();
+    }
+  }
+}
+
 }  // namespace
