@@ -300,6 +300,24 @@ TEST(Cli, HelpAndVersion) {
   }
 }
 
+// On a terminal the summary is followed by the advice a check finds.
+TEST(Cli, TheSummaryOnATerminalCountsTheAdvice) {
+  const Locale locale("zh_CN.UTF-8");
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  sheet.SetCell(3, 6, u"91350100M000100Y44");  // a wrong check character
+  ScratchDir dir;
+  std::ostringstream out, err;
+  const std::string xml = dir.File("a.xml");
+  EXPECT_EQ(tuvo::cli::Run({dir.File("a.xlsx"), "-o", xml}, out, err, sheet.Factory(), true), 0);
+  EXPECT_EQ(out.str(),
+            tuvo::messages::Summary(1, xml) +
+                "\n检查发现1条建议：开票软件可能拒收其中的发票（用 tuvo-cli check 查看）。\n");
+  // Not on a terminal: a script is spared the second reading.
+  const Result plain = RunCli(sheet, {dir.File("a.xlsx"), "-o", xml});
+  EXPECT_EQ(plain.out, tuvo::messages::Summary(1, xml) + "\n");
+}
+
 // A workbook given without a command is converted.
 TEST(Cli, AWorkbookWithoutACommandIsConverted) {
   FakeSpreadsheet sheet;
