@@ -75,7 +75,8 @@ constexpr Command kCommands[] = {
      [](const Options& options, const Context& context) {
        const int status =
            RunConvert(options, context.out, context.err, context.spreadsheet, context.interactive);
-       if (status == kExitUsage) context.err << words::Usage(context.language);
+       if (status == kExitUsage)
+         context.err << words::Usage(context.language) << words::SeeHelp(context.language) << '\n';
        return status;
      }},
     {"check", kJsonOption | kQuietOption | kRecursiveOption | kAllOption | kVerboseOption,
