@@ -1,6 +1,8 @@
 #include "cli/check_report.h"
 
 #include <nlohmann/json.hpp>
+#include <random>
+#include <system_error>
 
 #include "cli/cli_words.h"
 
@@ -22,34 +24,46 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-void Copy(std::FILE* from, std::ostream& out, const std::string& indent) {
-  if (from == nullptr) return;
-  std::rewind(from);
-  std::string line;
-  for (int c; (c = std::fgetc(from)) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    out << indent << line << '\n';
-    line.clear();
+}  // namespace
+
+CheckReport::Spool::Spool() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && !file_.is_open(); ++attempt) {
+    path_ = folder / ("tuvo-check-" + std::to_string(random()) + std::to_string(random()));
+    if (std::filesystem::exists(path_, error)) continue;
+    file_.open(path_, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
   }
 }
 
-}  // namespace
+CheckReport::Spool::~Spool() {
+  if (!file_.is_open()) return;
+  file_.close();
+  std::error_code error;
+  std::filesystem::remove(path_, error);
+}
+
+void CheckReport::Spool::CopyTo(std::ostream& out, const std::string& indent) {
+  file_.flush();
+  file_.seekg(0);
+  for (std::string line; std::getline(file_, line);) out << indent << line << '\n';
+}
 
 CheckReport::CheckReport(Language language, Form form, JsonStream* json)
     : language_(language), form_(form), json_(json) {
   if (form_ == Form::kAll && json_ == nullptr) {
-    spool_ = std::tmpfile();
-    advice_spool_ = std::tmpfile();
+    spool_ = std::make_unique<Spool>();
+    advice_spool_ = std::make_unique<Spool>();
+    if (!spool_->is_open() || !advice_spool_->is_open()) {
+      spool_.reset();
+      advice_spool_.reset();
+    }
   }
 }
 
-CheckReport::~CheckReport() {
-  if (spool_ != nullptr) std::fclose(spool_);
-  if (advice_spool_ != nullptr) std::fclose(advice_spool_);
-}
+CheckReport::~CheckReport() = default;
 
 void CheckReport::Trace(const std::string& text) {
   if (trace_.size() < kTraceKept) trace_.push_back(text);
@@ -72,10 +86,8 @@ void CheckReport::Add(bool advice, const Warning& warning) {
   }
   if (form_ == Form::kQuiet) return;
   const std::string line = words::FindingLine(language_, advice, OneLine(warning.detail));
-  std::FILE* spool = advice ? advice_spool_ : spool_;
-  if (form_ == Form::kAll && spool != nullptr) {
-    std::fputs(line.c_str(), spool);
-    std::fputc('\n', spool);
+  if (spool_ != nullptr) {
+    (advice ? advice_spool_ : spool_)->Add(line);
     return;
   }
   const std::string column = ColumnOf(warning.cell);
@@ -100,9 +112,9 @@ void CheckReport::Add(bool advice, const Warning& warning) {
 
 void CheckReport::WriteLines(std::ostream& out, const std::string& indent) const {
   if (form_ == Form::kQuiet) return;
-  if (form_ == Form::kAll && spool_ != nullptr) {
-    Copy(spool_, out, indent);
-    Copy(advice_spool_, out, indent);
+  if (spool_ != nullptr) {
+    spool_->CopyTo(out, indent);
+    advice_spool_->CopyTo(out, indent);
     return;
   }
   for (const bool advice : {false, true}) {

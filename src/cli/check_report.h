@@ -6,7 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -53,6 +54,21 @@ class CheckReport : public UserInterface {
   static constexpr std::size_t kTraceKept = 100;
 
  private:
+  // Lines kept in a file of their own in the temporary folder, removed with it.
+  class Spool {
+   public:
+    Spool();
+    ~Spool();
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    bool is_open() const { return file_.is_open(); }
+    void Add(const std::string& line) { file_ << line << '\n'; }
+    void CopyTo(std::ostream& out, const std::string& indent);
+
+   private:
+    std::filesystem::path path_;
+    std::fstream file_;
+  };
   struct Group {
     bool advice;
     std::string code;
@@ -70,8 +86,10 @@ class CheckReport : public UserInterface {
   Form form_;
   JsonStream* json_;
   std::vector<Group> groups_;
-  std::FILE* spool_ = nullptr;  // Form::kAll: the problems' lines, then (advice_spool_) advice
-  std::FILE* advice_spool_ = nullptr;
+  // Form::kAll: the problems' lines and the advice's (when no file can be
+  // made there, the lines are grouped after all).
+  std::unique_ptr<Spool> spool_;
+  std::unique_ptr<Spool> advice_spool_;
   std::int64_t problems_ = 0;
   std::int64_t advice_ = 0;
   std::vector<std::string> trace_;
