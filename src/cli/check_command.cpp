@@ -21,7 +21,7 @@ std::int64_t CountAdvice(const std::string& workbook, const SpreadsheetFactory& 
 }
 
 int RunCheck(const Options& options, std::ostream& out, std::ostream& err,
-             const SpreadsheetFactory& spreadsheet) {
+             const SpreadsheetFactory& spreadsheet, bool interactive) {
   const Language language = LanguageOfLocale();
   const std::vector<std::string> workbooks = ExpandWorkbooks(options.operands, options.recursive);
   if (workbooks.empty()) {
@@ -48,8 +48,10 @@ int RunCheck(const Options& options, std::ostream& out, std::ostream& err,
       json.Key("findings");
       json.BeginArray();
     }
-    CheckReport report(language, form, options.json ? &json : nullptr);
+    CheckReport report(language, form, options.json ? &json : nullptr,
+                       interactive && !options.json && !options.quiet ? &err : nullptr);
     const std::int32_t documents = CheckWorkbook(workbook, report, spreadsheet);
+    report.EndProgress();
     const bool convertible = documents >= 0;
     convertible_count += convertible ? 1 : 0;
     problems += report.problems();

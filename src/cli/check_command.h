@@ -16,9 +16,10 @@ namespace tuvo::cli {
 // cause in one column as one line (--all: every one; -q: verdicts only); a
 // total line after several workbooks; the trace on `err` only with
 // --verbose. With --json, one line of JSON. Returns 0 when every workbook
-// would convert, 1 otherwise, 2 when no workbook was found.
+// would convert, 1 otherwise, 2 when no workbook was found. `interactive`:
+// a progress line is drawn on `err` while a workbook is read.
 int RunCheck(const Options& options, std::ostream& out, std::ostream& err,
-             const SpreadsheetFactory& spreadsheet);
+             const SpreadsheetFactory& spreadsheet, bool interactive = false);
 
 // The pieces of advice a check of `workbook` gives (0 when it cannot be checked).
 std::int64_t CountAdvice(const std::string& workbook, const SpreadsheetFactory& spreadsheet);

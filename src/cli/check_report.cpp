@@ -51,8 +51,8 @@ void CheckReport::Spool::CopyTo(std::ostream& out, const std::string& indent) {
   for (std::string line; std::getline(file_, line);) out << indent << line << '\n';
 }
 
-CheckReport::CheckReport(Language language, Form form, JsonStream* json)
-    : language_(language), form_(form), json_(json) {
+CheckReport::CheckReport(Language language, Form form, JsonStream* json, std::ostream* progress)
+    : language_(language), form_(form), json_(json), progress_(progress) {
   if (form_ == Form::kAll && json_ == nullptr) {
     spool_ = std::make_unique<Spool>();
     advice_spool_ = std::make_unique<Spool>();
@@ -64,6 +64,28 @@ CheckReport::CheckReport(Language language, Form form, JsonStream* json)
 }
 
 CheckReport::~CheckReport() = default;
+
+void CheckReport::StepProgress() {
+  SetProgressPosition(position_ + step_ > 10 ? 0 : position_ + step_);
+}
+
+void CheckReport::SetProgressPosition(int position) {
+  position_ = position;
+  if (progress_ == nullptr) return;
+  const int filled = position < 0 ? 0 : (position > 10 ? 10 : position);
+  *progress_ << "\r[" << std::string(static_cast<std::size_t>(filled) * 2, '#')
+             << std::string(static_cast<std::size_t>(10 - filled) * 2, ' ') << "] " << filled * 10
+             << '%';
+  progress_->flush();
+  progress_drawn_ = true;
+}
+
+void CheckReport::EndProgress() {
+  if (!progress_drawn_) return;
+  *progress_ << '\r' << std::string(30, ' ') << '\r';
+  progress_->flush();
+  progress_drawn_ = false;
+}
 
 void CheckReport::Trace(const std::string& text) {
   if (trace_.size() < kTraceKept) trace_.push_back(text);

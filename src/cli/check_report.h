@@ -23,8 +23,9 @@ class CheckReport : public UserInterface {
   enum class Form { kGrouped, kAll, kQuiet };
 
   // `json`: each finding is written there as it comes (an element of the
-  // array the caller opened), and none is kept.
-  CheckReport(Language language, Form form, JsonStream* json);
+  // array the caller opened), and none is kept. `progress`: a terminal to
+  // draw the run's progress line on, erased by EndProgress.
+  CheckReport(Language language, Form form, JsonStream* json, std::ostream* progress = nullptr);
   ~CheckReport() override;
   CheckReport(const CheckReport&) = delete;
   CheckReport& operator=(const CheckReport&) = delete;
@@ -33,9 +34,11 @@ class CheckReport : public UserInterface {
   void ShowAdvice(const Warning& advice) override { Add(true, advice); }
   Language language() const override { return language_; }
   void Trace(const std::string& text) override;
-  void SetProgressStep(int) override {}
-  void StepProgress() override {}
-  void SetProgressPosition(int) override {}
+  void SetProgressStep(int step) override { step_ = step; }
+  void StepProgress() override;
+  void SetProgressPosition(int position) override;
+  // Erases the progress line, if one was drawn.
+  void EndProgress();
 
   std::int64_t problems() const { return problems_; }
   std::int64_t advice() const { return advice_; }
@@ -85,6 +88,10 @@ class CheckReport : public UserInterface {
   Language language_;
   Form form_;
   JsonStream* json_;
+  std::ostream* progress_;
+  int step_ = 10;
+  int position_ = 0;
+  bool progress_drawn_ = false;
   std::vector<Group> groups_;
   // Form::kAll: the problems' lines and the advice's (when no file can be
   // made there, the lines are grouped after all).

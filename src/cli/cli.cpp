@@ -83,7 +83,7 @@ constexpr Command kCommands[] = {
      [](const Options& options, const Context& context) {
        if (options.operands.empty())
          return UsageError(context, words::NoWorkbookGiven(context.language));
-       return RunCheck(options, context.out, context.err, context.spreadsheet);
+       return RunCheck(options, context.out, context.err, context.spreadsheet, context.interactive);
      }},
     {"template", kOutputOption | kListOption | kQuietOption, RunTemplateCommand},
     {"cells", kRowsOption | kJsonOption,

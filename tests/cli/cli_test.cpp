@@ -318,6 +318,19 @@ TEST(Cli, TheSummaryOnATerminalCountsTheAdvice) {
   EXPECT_EQ(plain.out, tuvo::messages::Summary(1, xml) + "\n");
 }
 
+// On a terminal a check draws its progress on standard error and erases it.
+TEST(Cli, ACheckOnATerminalShowsItsProgress) {
+  const Locale locale("zh_CN.UTF-8");
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  ScratchDir dir;
+  std::ostringstream out, err;
+  EXPECT_EQ(tuvo::cli::Run({"check", dir.File("a.xlsx")}, out, err, sheet.Factory(), true), 0);
+  EXPECT_EQ(out.str(), dir.File("a.xlsx") + "：可以转换（0条建议）\n");
+  EXPECT_NE(err.str().find("] 100%"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().back(), '\r');  // the line erased
+}
+
 // A workbook given without a command is converted.
 TEST(Cli, AWorkbookWithoutACommandIsConverted) {
   FakeSpreadsheet sheet;
