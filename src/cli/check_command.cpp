@@ -11,6 +11,7 @@
 #include "cli/workbook_list.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
+#include "spreadsheet/workbook_formats.h"
 
 namespace tuvo::cli {
 
@@ -25,7 +26,7 @@ int RunCheck(const Options& options, std::ostream& out, std::ostream& err,
   const Language language = LanguageOfLocale();
   const std::vector<std::string> workbooks = ExpandWorkbooks(options.operands, options.recursive);
   if (workbooks.empty()) {
-    err << "tuvo-cli: " << words::NoWorkbookInFolders(language) << '\n';
+    err << "tuvo-cli: " << words::NoWorkbookInFolders(language, FolderExtensionList()) << '\n';
     return kExitUsage;
   }
   const CheckReport::Form form = options.quiet ? CheckReport::Form::kQuiet

@@ -11,6 +11,7 @@
 #include "cli/convert_command.h"
 #include "cli/options.h"
 #include "cli/workbook_list.h"
+#include "engine/invoice_kind.h"
 #include "engine/messages.h"
 #include "platform/files.h"
 #ifdef TUVO_HAVE_XLSXWRITER
@@ -36,6 +37,18 @@ int UsageError(const Context& context, const std::string& problem) {
   return kExitUsage;
 }
 
+#ifdef TUVO_HAVE_XLSXWRITER
+// "vat, freight, vehicle": the command-line names of the template rows.
+std::string TemplateNames() {
+  std::string names;
+  for (const TemplateLayout* layout : Layouts()) {
+    if (!names.empty()) names += ", ";
+    names += layout->command_name;
+  }
+  return names;
+}
+#endif
+
 int RunTemplateCommand(const Options& options, const Context& context) {
 #ifdef TUVO_HAVE_XLSXWRITER
   const Language language = context.language;
@@ -47,8 +60,8 @@ int RunTemplateCommand(const Options& options, const Context& context) {
   if (options.operands.size() != 1)
     return UsageError(context, words::TemplateTakesOneKind(language));
   if (!KindNamed(options.operands[0]))
-    return UsageError(
-        context, words::UnknownTemplate(language, options.operands[0], "vat, freight, vehicle"));
+    return UsageError(context,
+                      words::UnknownTemplate(language, options.operands[0], TemplateNames()));
   if (!options.output || options.output->empty())
     return UsageError(context, words::TemplateNeedsOutput(language));
   return RunTemplate(options, context.out, context.err, language);

@@ -150,9 +150,10 @@ std::string NoWorkbookGiven(Language language) {
   return English(language) ? "no workbook given" : "没有给出工作簿";
 }
 
-std::string NoWorkbookInFolders(Language language) {
-  return English(language) ? "no workbook (.xlsx, .xlsm, .xls, .ods) found in the folders given"
-                           : "给出的文件夹里没有工作簿（.xlsx、.xlsm、.xls、.ods）";
+std::string NoWorkbookInFolders(Language language, std::string_view extensions) {
+  return English(language)
+             ? "no workbook (" + std::string(extensions) + ") found in the folders given"
+             : "给出的文件夹里没有工作簿（" + std::string(extensions) + "）";
 }
 
 std::string ListTakesNothingElse(Language language) {

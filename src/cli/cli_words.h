@@ -25,9 +25,11 @@ std::string UnexpectedArgument(Language language, std::string_view argument,
                                std::string_view after);
 std::string NotAnOptionOf(Language language, std::string_view option, std::string_view command);
 std::string NoWorkbookGiven(Language language);
-std::string NoWorkbookInFolders(Language language);
+// `extensions`: ".xlsx, .xlsm, .xls, .ods" (the format rows).
+std::string NoWorkbookInFolders(Language language, std::string_view extensions);
 std::string ListTakesNothingElse(Language language);
 std::string TemplateTakesOneKind(Language language);
+// `names`: "vat, freight, vehicle" (the template rows).
 std::string UnknownTemplate(Language language, std::string_view name, std::string_view names);
 std::string TemplateNeedsOutput(Language language);
 std::string CellsTakesOneWorkbook(Language language);

@@ -19,6 +19,7 @@
 #include "engine/messages.h"
 #include "engine/output_path.h"
 #include "platform/files.h"
+#include "spreadsheet/workbook_formats.h"
 
 namespace tuvo::cli {
 namespace {
@@ -106,7 +107,8 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
   const std::vector<FoundWorkbook> found = FindWorkbooks(options.operands, options.recursive);
   std::vector<std::string> workbooks;
   for (const FoundWorkbook& workbook : found) workbooks.push_back(workbook.path);
-  if (workbooks.empty()) return UsageProblem(err, words::NoWorkbookInFolders(language));
+  if (workbooks.empty())
+    return UsageProblem(err, words::NoWorkbookInFolders(language, FolderExtensionList()));
   const bool batch = workbooks.size() > 1;
   if (options.output && batch) {
     return UsageProblem(err, words::OutputNamesOne(language, workbooks.size()));

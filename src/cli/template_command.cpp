@@ -30,12 +30,10 @@ words::TemplateFailure FailureOf(const std::string& description) {
 
 int RunTemplate(const Options& options, std::ostream& out, std::ostream& err, Language language) {
   if (options.list) {
-    for (const InvoiceKind kind :
-         {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice, InvoiceKind::kVehicleInvoice}) {
-      const TemplateLayout& layout = LayoutOf(kind);
-      out << words::TemplateListLine(language, static_cast<int>(kind), KindName(kind),
-                                     ToUtf8(layout.title), layout.columns, layout.header_row,
-                                     layout.first_data_row)
+    for (const TemplateLayout* layout : Layouts()) {
+      out << words::TemplateListLine(language, static_cast<int>(layout->kind), layout->command_name,
+                                     ToUtf8(layout->title), layout->columns, layout->header_row,
+                                     layout->first_data_row)
           << '\n';
     }
     return kExitSuccess;

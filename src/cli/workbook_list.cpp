@@ -6,20 +6,12 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "spreadsheet/workbook_formats.h"
 
 namespace tuvo::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(),
-                    text.end() - static_cast<std::ptrdiff_t>(suffix.size()), [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) ==
-                             std::tolower(static_cast<unsigned char>(b));
-                    });
-}
 
 // Appends the workbooks of `folder` in name order, found in `sub_folder` of
 // the folder given; false when it cannot be read.
@@ -50,8 +42,7 @@ bool AddFolder(const fs::path& folder, bool recursive, const fs::path& sub_folde
 
 bool IsWorkbookName(const std::string& name) {
   if (name.rfind("~$", 0) == 0) return false;
-  return EndsWithNoCase(name, ".xlsx") || EndsWithNoCase(name, ".xlsm") ||
-         EndsWithNoCase(name, ".xls") || EndsWithNoCase(name, ".ods");
+  return HasFolderExtension(name);
 }
 
 std::vector<FoundWorkbook> FindWorkbooks(const std::vector<std::string>& paths, bool recursive) {

@@ -109,23 +109,11 @@ bool IsExponentNotation(std::u16string_view text) {
 
 InvoiceAdvice::InvoiceAdvice(InvoiceKind kind) : layout_(LayoutOf(kind)) {}
 
-int InvoiceAdvice::FirstDetailColumn(InvoiceKind kind) {
-  switch (kind) {
-    case InvoiceKind::kVatInvoice:
-      return 9;  // 序号 to 税率: the goods line
-    case InvoiceKind::kFreightInvoice:
-      return 16;  // 序号 to 金额: the fee line
-    case InvoiceKind::kVehicleInvoice:
-      break;
-  }
-  return 0;
-}
-
 void InvoiceAdvice::ExamineRow(std::int32_t row, const Masterplate& cells, bool invoice_row,
                                std::vector<Advice>& out) {
   if (!invoice_row) return;
   const std::string row_text = std::to_string(row);
-  const int detail = FirstDetailColumn(layout_.kind);
+  const int detail = layout_.first_line_column;
   if (detail != 0) {
     bool empty = true;
     for (int column = detail; column <= layout_.columns && empty; ++column)

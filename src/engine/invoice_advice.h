@@ -54,10 +54,6 @@ class InvoiceAdvice {
   void ExamineRow(std::int32_t row, const Masterplate& cells, bool invoice_row,
                   std::vector<Advice>& out);
 
-  // The first column of an invoice's detail line (the first goods or fee
-  // line on the invoice's own row); 0 for a kind without detail rows.
-  static int FirstDetailColumn(InvoiceKind kind);
-
  private:
   const TemplateLayout& layout_;
   std::u16string last_number_;  // the invoice above
