@@ -14,6 +14,7 @@
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
 #include "platform/files.h"
+#include "spreadsheet/workbook_formats.h"
 #ifdef TUVO_HAVE_XLSXWRITER
 #include "cli/blank_template.h"
 #include "cli/template_command.h"
@@ -37,7 +38,6 @@ int UsageError(const Context& context, const std::string& problem) {
   return kExitUsage;
 }
 
-#ifdef TUVO_HAVE_XLSXWRITER
 // "vat, freight, vehicle": the command-line names of the template rows.
 std::string TemplateNames() {
   std::string names;
@@ -47,7 +47,11 @@ std::string TemplateNames() {
   }
   return names;
 }
-#endif
+
+std::string HelpText(Language language) {
+  return words::Usage(language) + '\n' +
+         words::Help(language, FolderExtensionList(), TemplateNames());
+}
 
 int RunTemplateCommand(const Options& options, const Context& context) {
 #ifdef TUVO_HAVE_XLSXWRITER
@@ -133,7 +137,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (args.size() > 1)
       return UsageError(context, words::UnexpectedArgument(language, args[1], first));
     if (asks_help) {
-      out << words::Usage(language) << '\n' << words::Help(language);
+      out << HelpText(language);
     } else {
       out << "tuvo-cli " << messages::kVersion << '\n';
     }
@@ -154,7 +158,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return UsageError(context, *problem);
   }
   if (options.help) {
-    out << words::Usage(language) << '\n' << words::Help(language);
+    out << HelpText(language);
     return kExitSuccess;
   }
   for (unsigned bit = 1; bit <= kVerboseOption; bit <<= 1) {

@@ -32,7 +32,7 @@ constexpr std::string_view kHelpChinese =
     "发票工作簿（.xlsx、.xlsm、.xls、.ods 或 Excel 2003 XML 电子表格）转换成开票软件\n"
     "可以导入的 GBK 编码 XML 文件。\n"
     "\n"
-    "convert（可以省略）：转换每个工作簿，以及每个文件夹中的 .xlsx、.xlsm、.xls、.ods\n"
+    "convert（可以省略）：转换每个工作簿，以及每个文件夹中的 {extensions}\n"
     "文件（加 -r 时也包括子文件夹）。XML 文件默认放在工作簿旁边，文件名相同、扩展名为 .xml。\n"
     "  -o, --output 输出.xml   只转换一个工作簿时指定 XML 文件（“-”：写到标准输出，\n"
     "                          提示信息改写到标准错误）\n"
@@ -52,7 +52,7 @@ constexpr std::string_view kHelpChinese =
     "  -q, --quiet             只打印每个工作簿的结论\n"
     "  --verbose               也打印给技术支持看的技术记录\n"
     "\n"
-    "template：写出一个空白模板工作簿（种类：vat、freight、vehicle 或 1、2、3；--list\n"
+    "template：写出一个空白模板工作簿（种类：{kinds}，或 1、2、3；--list\n"
     "列出全部）。已存在的文件不会被覆盖。\n"
     "\n"
     "cells：按转换读取的样子打印当前工作表的单元格，每行一行，用制表符分隔（--rows 5-9：\n"
@@ -67,7 +67,7 @@ constexpr std::string_view kHelpEnglish =
     ".ods or XML Spreadsheet 2003) into the GBK XML files that tax-invoicing\n"
     "software imports.\n"
     "\n"
-    "convert (may be left out): each workbook, and each .xlsx, .xlsm, .xls and .ods\n"
+    "convert (may be left out): each workbook, and each {extensions}\n"
     "file of each FOLDER (with -r, of its sub-folders too), into an XML file beside\n"
     "it, the workbook's name with .xml.\n"
     "  -o, --output OUTPUT  the XML file of the one workbook given (\"-\": standard\n"
@@ -92,7 +92,7 @@ constexpr std::string_view kHelpEnglish =
     "  -q, --quiet          the verdicts only\n"
     "  --verbose            the technical trace too\n"
     "\n"
-    "template: writes a blank workbook of one template (KIND: vat, freight, vehicle,\n"
+    "template: writes a blank workbook of one template (KIND: {kinds},\n"
     "or 1, 2, 3; --list shows them). An existing file is never overwritten.\n"
     "\n"
     "cells: prints the active sheet's cells as a conversion reads them, one row a\n"
@@ -108,8 +108,15 @@ std::string Usage(Language language) {
   return std::string(English(language) ? kUsageEnglish : kUsageChinese);
 }
 
-std::string Help(Language language) {
-  return std::string(English(language) ? kHelpEnglish : kHelpChinese);
+std::string Help(Language language, std::string_view extensions, std::string_view kinds) {
+  std::string help(English(language) ? kHelpEnglish : kHelpChinese);
+  const auto fill = [&](std::string_view name, std::string_view value) {
+    for (std::size_t at = help.find(name); at != std::string::npos; at = help.find(name, at))
+      help.replace(at, name.size(), value);
+  };
+  fill("{extensions}", extensions);
+  fill("{kinds}", kinds);
+  return help;
 }
 
 std::string NoCommand(Language language) {

@@ -12,9 +12,10 @@
 
 namespace tuvo::cli::words {
 
-// The usage lines, and the help that follows them for --help.
+// The usage lines, and the help that follows them for --help, naming the
+// extensions taken from folders and the templates' names (from their rows).
 std::string Usage(Language language);
-std::string Help(Language language);
+std::string Help(Language language, std::string_view extensions, std::string_view kinds);
 
 // --- Usage errors: one line each, after "tuvo-cli: " ---
 std::string NoCommand(Language language);
