@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <exception>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -167,7 +168,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                         words::NotAnOptionOf(language, OptionName(OptionBit(bit)), command->name));
     }
   }
-  return command->run(options, context);
+  // What no command catches itself (a full memory, a library's own failure)
+  // is said in our words; the library's text only with --verbose.
+  try {
+    return command->run(options, context);
+  } catch (const std::exception& error) {
+    context.err << "tuvo-cli: " << words::InternalError(language) << '\n';
+    if (options.verbose) context.err << "tuvo-cli: " << error.what() << '\n';
+  }
+  return kExitConversionFailed;
 }
 
 }  // namespace tuvo::cli

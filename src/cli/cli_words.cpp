@@ -230,6 +230,13 @@ std::string CannotNameOutputInBatch(Language language) {
                            : "无法起输出文件名（文件名里没有“.”），请单独转换它并用 -o 指定";
 }
 
+std::string InternalError(Language language) {
+  return English(language) ? "an internal error stopped the program (--verbose shows its cause); "
+                             "try again, and if it happens again give this message to support"
+                           : "程序内部出错，没有完成（加 --verbose "
+                             "可以看到原因）。请重试；如果仍然出错，请把此信息交给技术支持";
+}
+
 std::string SeeHelp(Language language) {
   return English(language) ? "tuvo-cli --help shows every command and option."
                            : "tuvo-cli --help 列出全部命令和选项。";

@@ -43,6 +43,8 @@ std::string CannotNameOutput(Language language, std::string_view workbook);
 std::string OutputDirNotMade(Language language, std::string_view folder, std::string_view cause);
 // A batch: the workbook's name has no "." to put "xml" after.
 std::string CannotNameOutputInBatch(Language language);
+// A failure no command foresaw.
+std::string InternalError(Language language);
 // Printed after the usage error: where the whole help is.
 std::string SeeHelp(Language language);
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -329,6 +330,21 @@ TEST(Cli, ACheckOnATerminalShowsItsProgress) {
   EXPECT_EQ(out.str(), dir.File("a.xlsx") + "：可以转换（0条建议）\n");
   EXPECT_NE(err.str().find("] 100%"), std::string::npos) << err.str();
   EXPECT_EQ(err.str().back(), '\r');  // the line erased
+}
+
+// A failure no command foresaw is said in our words, its cause with --verbose.
+TEST(Cli, AnUnforeseenFailureIsSaidInTheLocalesWords) {
+  const Locale locale("zh_CN.UTF-8");
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  sheet.ThrowAtCell(1, 1, [] { throw std::bad_alloc(); });
+  const Result r = RunCli(sheet, {"cells", "a.xlsx"});
+  EXPECT_EQ(r.status, tuvo::cli::kExitConversionFailed);
+  EXPECT_EQ(r.err.rfind("tuvo-cli: 程序内部出错，没有完成（加 --verbose 可以看到原因）", 0), 0u)
+      << r.err;
+  EXPECT_EQ(r.err.find("bad_alloc"), std::string::npos);
+  const Result verbose = RunCli(sheet, {"cells", "a.xlsx", "--verbose"});
+  EXPECT_EQ(verbose.status, tuvo::cli::kExitUsage) << "cells takes no --verbose";
 }
 
 // A workbook given without a command is converted.
