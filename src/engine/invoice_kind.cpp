@@ -32,6 +32,7 @@ constexpr TemplateLayout kVatInvoiceLayout{
     .roles = {T, kCode, T, kTax, kCode, kCode, T, T, T, T, T, T, T, ColumnRole::kUnitPrice,
               ColumnRole::kQuantity, ColumnRole::kAmount, kRate},
     .line_column = 3,
+    .first_line_column = 9,
     .command_name = "vat",
     .elements = {{
         {},
@@ -71,6 +72,7 @@ constexpr TemplateLayout kFreightInvoiceLayout{
     .roles = {T, kCode, kCode, kCode, T, kTax, T, kTax, T, kTax, kMoney, kRate, kMoney, kMoney, T,
               T, T, T, kMoney},
     .line_column = 5,
+    .first_line_column = 16,
     .command_name = "freight",
     .elements = {{
         {},
@@ -115,6 +117,7 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
               T, kCode, kCode, kCode,  kCode,  kCode, kMoney, kCode, kCode,
               T, T,     kRate, kMoney, kMoney, T,     T},
     .line_column = 0,
+    .first_line_column = 0,
     .command_name = "vehicle",
     .elements = {{
         {},

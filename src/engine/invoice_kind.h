@@ -70,6 +70,9 @@ struct TemplateLayout {
   // of the invoice above (a goods line, a fee); 0 for a kind whose every data
   // row is an invoice. The name column is flag1, this one flag2.
   int line_column;
+  // The first column of a line (goods, fee): an invoice row carries its
+  // first line from here to column N; 0 with line_column.
+  int first_line_column;
   // The kind's name on the command line ("tuvo-cli template vat").
   std::string_view command_name;
   // Index c (1 to N): the element line that carries column c's value.
