@@ -460,8 +460,8 @@ def spread(values):
 
 
 def compare(a_cli, b_cli, names, have, out, results, runs, warmup, pin, floors):
-    """Times A and B in turn (A, B, A, B, ...) on each workbook, with the floors in
-    the same rounds; returns one record per workbook."""
+    """Times A and B in turn on each workbook, with the floors in the same rounds
+    (A, B, unzip, igzip, then igzip, unzip, B, A, ...); one record per workbook."""
     records = []
     gz_folder = os.path.join(out, "floor")
     for name in names:
@@ -492,7 +492,10 @@ def compare(a_cli, b_cli, names, have, out, results, runs, warmup, pin, floors):
             n = 5  # five pairs: a ratio's spread needs more than three
         times = {key: [] for key in cmds}
         for i in range(w + n):
-            for key, cmd in cmds.items():
+            # A, B, ... then ..., B, A: whatever the second place costs or
+            # gains (a warmer cache, a busier moment) falls on both alike.
+            order = list(cmds.items())
+            for key, cmd in (order if i % 2 == 0 else order[::-1]):
                 t = timed(cmd, pin)
                 if t is None:
                     sys.exit(f"run.py: {' '.join(cmd)} failed")
