@@ -23,9 +23,21 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-// The detail split where it starts saying what to do: at its first sentence
-// that begins with "请" (please); without one, at its last sentence.
-std::pair<std::string, std::string> SplitDetail(const std::string& detail) {
+// The detail split where it starts saying what to do: at the finding's
+// remedy where the detail holds it; else at its first sentence that begins
+// with "请" (please); without one, at its last sentence.
+std::pair<std::string, std::string> SplitDetail(const std::string& detail,
+                                                const std::string& remedy) {
+  if (std::size_t at = remedy.empty() ? std::string::npos : detail.find(remedy);
+      at != std::string::npos) {
+    static constexpr std::string_view kPlease = "请";
+    std::size_t end = at + remedy.size();
+    if (at >= kPlease.size() &&
+        std::string_view(detail).substr(at - kPlease.size(), kPlease.size()) == kPlease) {
+      at -= kPlease.size();
+    }
+    return {detail.substr(0, at) + detail.substr(end), detail.substr(at, end - at)};
+  }
   static constexpr std::string_view kStop = "。";
   static constexpr std::string_view kPlease = "请";
   std::vector<std::size_t> starts{0};
@@ -82,13 +94,13 @@ std::string ProblemList::Text(int row, int column) const {
     case kHeader:
       return OneLine(finding.header);
     case kProblem: {
-      std::string problem = SplitDetail(finding.detail).first;
+      std::string problem = SplitDetail(finding.detail, finding.remedy).first;
       if (problem.empty()) return OneLine(finding.text);
       if (!FixedText(finding.text)) problem = finding.text + " " + problem;
       return OneLine(std::move(problem));
     }
     case kFix:
-      return OneLine(SplitDetail(finding.detail).second);
+      return OneLine(SplitDetail(finding.detail, finding.remedy).second);
     default:
       return {};
   }

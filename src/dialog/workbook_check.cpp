@@ -24,7 +24,7 @@ class FindingsInterface : public UserInterface {
 
  private:
   void Add(bool advice, const Warning& w) {
-    check_.findings.push_back({advice, w.cell, w.header, w.text, w.code, w.detail});
+    check_.findings.push_back({advice, w.cell, w.header, w.text, w.code, w.detail, w.remedy});
   }
   WorkbookCheck& check_;
 };

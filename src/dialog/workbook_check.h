@@ -13,12 +13,13 @@
 namespace tuvo::dialog {
 
 struct Finding {
-  bool advice = false;  // false: a problem, which stops a conversion
-  std::string cell;     // "D12", or empty
-  std::string header;   // the header text of the cell's column, or empty
-  std::string text;     // the warning or advice, as the engine words it
-  std::string code;     // its stable code ("field-too-long")
-  std::string detail;   // what was found and what to do
+  bool advice = false;      // false: a problem, which stops a conversion
+  std::string cell;         // "D12", or empty
+  std::string header;       // the header text of the cell's column, or empty
+  std::string text;         // the warning or advice, as the engine words it
+  std::string code;         // its stable code ("field-too-long")
+  std::string detail;       // what was found and what to do
+  std::string remedy = {};  // what to do, one sentence (the detail says it too)
 };
 
 struct WorkbookCheck {
