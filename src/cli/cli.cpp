@@ -17,8 +17,8 @@
 #include "platform/files.h"
 #include "spreadsheet/workbook_formats.h"
 #ifdef TUVO_HAVE_XLSXWRITER
-#include "writing/blank_template.h"
 #include "cli/template_command.h"
+#include "writing/blank_template.h"
 #endif
 
 namespace tuvo::cli {

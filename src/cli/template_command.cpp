@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "writing/blank_template.h"
 #include "cli/cli.h"
 #include "cli/cli_words.h"
 #include "engine/invoice_kind.h"
 #include "engine/utf8.h"
 #include "platform/files.h"
+#include "writing/blank_template.h"
 
 namespace tuvo::cli {
 namespace {
