@@ -105,9 +105,10 @@ void DialogController::ShowWarnings(const std::string& workbook, std::vector<War
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     WarningBox& box = boxes[i];
     // A conversion stops at its first problem in the workbook; a fault (a
-    // file that cannot be read or written) says all there is to say.
+    // file that cannot be read or written) says all there is to say, unless
+    // it is an error value confined to one cell.
     const bool last = i + 1 == boxes.size();
-    if (!last || box.text == messages::kFault) {
+    if (!last || (box.text == messages::kFault && box.code != "cell-value")) {
       view_.ShowWarning(box);
       continue;
     }

@@ -27,6 +27,7 @@ struct WarningBox {
   std::string detail;
   std::string trace;
   std::string more = {};
+  std::string code = {};  // the cause's stable code ("field-too-long")
 };
 
 // The summary of a successful run: caption "提醒", owned by the window, the

@@ -12,7 +12,7 @@ void RunInterface::ShowWarning(const Warning& warning) {
     trace += entry;
   }
   trace_.clear();
-  warnings_.push_back({warning.text, warning.detail, std::move(trace)});
+  warnings_.push_back({warning.text, warning.detail, std::move(trace), {}, warning.code});
 }
 
 void RunInterface::Trace(const std::string& text) {

@@ -20,6 +20,9 @@ class RunInterface : public UserInterface {
   explicit RunInterface(DialogView& view) : view_(view) {}
 
   void ShowWarning(const Warning& warning) override;
+  // The controller checks a workbook a conversion stopped on, and shows the
+  // count with the way to the list.
+  bool CountOtherProblems() const override { return false; }
   void Trace(const std::string& text) override;
   void SetProgressStep(int step) override { step_ = step; }
   void StepProgress() override { SetProgressPosition(position_ + step_); }

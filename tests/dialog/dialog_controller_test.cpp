@@ -124,6 +124,11 @@ TEST(DialogController, AWarningCountsWhatElseTheCheckFoundAndOpensTheList) {
   ASSERT_EQ(view.warnings.size(), 1u);
   EXPECT_EQ(view.warnings[0].text, tuvo::messages::BuyerNameMissing(5));
   EXPECT_EQ(view.warnings[0].more, "另外还有1个问题、1条建议");
+  // The window's own count, not the command line's sentence; the workbook
+  // read twice: the conversion, then the one check behind the box and list.
+  EXPECT_EQ(view.warnings[0].detail.find("tuvo-cli"), std::string::npos) << view.warnings[0].detail;
+  EXPECT_EQ(
+      std::count(sheet.calls().begin(), sheet.calls().end(), "open " + dir.File("十二月.xlsx")), 2);
   ASSERT_EQ(view.lists.size(), 1u);
   EXPECT_EQ(view.lists[0].findings.size(), 3u);
   EXPECT_EQ(view.lists[0].workbook, dir.File("十二月.xlsx"));
