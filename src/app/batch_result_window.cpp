@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/dialog_units.h"
 #include "app/problem_list_window.h"
 #include "engine/messages.h"
 
@@ -65,7 +66,7 @@ BatchResultWindow::BatchResultWindow(dialog::BatchResult& batch, FileChooser& ch
   connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { OnShowProblems(); });
   connect(problems_button_, &QPushButton::clicked, this, &BatchResultWindow::OnShowProblems);
   connect(close_button_, &QPushButton::clicked, this, &QDialog::accept);
-  resize(em * 52, em * 20);
+  resize(WithinScreen(this, QSize(em * 52, em * 20)));
 }
 
 void BatchResultWindow::OnShowProblems() {

@@ -4,6 +4,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "app/dialog_units.h"
 #include "engine/messages.h"
 
 namespace tuvo::app {
@@ -22,7 +23,7 @@ GuideWindow::GuideWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
   const int em = fontMetrics().horizontalAdvance(QChar(0x6C49));
-  resize(em * 48, em * 36);
+  resize(WithinScreen(this, QSize(em * 48, em * 36)));
 }
 
 }  // namespace tuvo::app

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_units.h"
 #include "app/file_chooser.h"
 #include "app/message_boxes.h"
 #include "engine/messages.h"
@@ -121,7 +122,7 @@ ProblemListWindow::ProblemListWindow(dialog::ProblemList& list, FileChooser& cho
   connect(close_button_, &QPushButton::clicked, this, &QDialog::accept);
 
   ShowVerdict();
-  resize(em * 62, em * 30);
+  resize(WithinScreen(this, QSize(em * 62, em * 30)));
 }
 
 void ProblemListWindow::ShowVerdict() {
