@@ -35,17 +35,17 @@ BatchResultWindow::BatchResultWindow(dialog::BatchResult& batch, FileChooser& ch
   table_->horizontalHeader()->setStretchLastSection(true);
   for (int row = 0; row < batch_.rows(); ++row) {
     for (int column = 0; column < dialog::BatchResult::kColumns; ++column) {
-      std::string text = batch_.Text(row, column);
-      auto* item = new QTableWidgetItem(column == dialog::BatchResult::kWorkbook
-                                            ? QFile::decodeName(QByteArray::fromStdString(text))
-                                            : Text(text));
-      item->setToolTip(item->text());
+      auto* item = new QTableWidgetItem(Text(batch_.Text(row, column)));
+      const dialog::BatchEntry& entry = batch_.entry(row);
+      item->setToolTip(column == dialog::BatchResult::kWorkbook
+                           ? QFile::decodeName(QByteArray::fromStdString(entry.workbook))
+                           : Text(entry.detail.empty() ? batch_.Text(row, column) : entry.detail));
       if (batch_.failed(row)) item->setForeground(QColor(0xb0, 0x00, 0x00));
       table_->setItem(row, column, item);
     }
   }
   const int em = fontMetrics().horizontalAdvance(QChar(0x6C49));
-  table_->setColumnWidth(dialog::BatchResult::kWorkbook, em * 22);
+  table_->setColumnWidth(dialog::BatchResult::kWorkbook, em * 14);
 
   problems_button_ = new QPushButton(Text(std::string(messages::kShowProblemsButton)), this);
   problems_button_->setEnabled(false);

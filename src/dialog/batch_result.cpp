@@ -5,6 +5,14 @@
 #include "engine/messages.h"
 
 namespace tuvo::dialog {
+namespace {
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 BatchResult::BatchResult(std::vector<BatchEntry> entries, SpreadsheetFactory spreadsheet)
     : entries_(std::move(entries)), spreadsheet_(std::move(spreadsheet)) {}
@@ -27,8 +35,10 @@ std::string BatchResult::ColumnTitle(int column) {
 
 std::string BatchResult::Text(int row, int column) const {
   const BatchEntry& e = entry(row);
-  if (column == kWorkbook) return e.workbook;
-  std::string text = e.documents >= 0 ? messages::BatchResult(e.documents, e.output) : e.warning;
+  // The output lies beside its workbook: the names say it all.
+  if (column == kWorkbook) return NameOf(e.workbook);
+  std::string text =
+      e.documents >= 0 ? messages::BatchResult(e.documents, NameOf(e.output)) : e.warning;
   for (char& c : text) {
     if (c == '\n') c = ' ';
   }

@@ -34,7 +34,8 @@ class BatchResult {
   bool failed(int row) const { return entry(row).documents < 0; }
   // "工作簿", "结果".
   static std::string ColumnTitle(int column);
-  // One line each: the workbook's path; its result.
+  // One line each: the workbook's file name; its result (the output's file
+  // name, beside it, or the warning). The full paths are in entry(row).
   std::string Text(int row, int column) const;
   // The problem list of the workbook of `row`, from its check made now.
   ProblemList ListOf(int row) const;

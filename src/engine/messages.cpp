@@ -528,8 +528,8 @@ std::string TemplateNotWritten(std::string_view path, std::string_view cause) {
          "。请另选保存位置。";
 }
 
-std::string BatchResult(int count, std::string_view output_path) {
-  return "转换成功，共" + std::to_string(count) + "张单据，保存至：" + std::string(output_path);
+std::string BatchResult(int count, std::string_view output_name) {
+  return "转换成功，共" + std::to_string(count) + "张单据，保存为" + std::string(output_name);
 }
 
 std::string ColumnNote(bool required, int limit, ColumnRole role) {

@@ -189,8 +189,8 @@ inline constexpr std::string_view kBatchTitle = "批量转换结果";
 inline constexpr std::string_view kBatchWorkbookColumn = "工作簿";
 inline constexpr std::string_view kBatchResultColumn = "结果";
 inline constexpr std::string_view kShowProblemsButton = "查看问题";
-// The result of one workbook: "转换成功，共3张单据，保存至：D:\发票\一月.xml".
-std::string BatchResult(int count, std::string_view output_path);
+// The result of one workbook: "转换成功，共3张单据，保存为一月.xml".
+std::string BatchResult(int count, std::string_view output_name);
 
 // The window and the About box.
 inline constexpr std::string_view kDialogTitle = "发票文件转换工具";

@@ -678,13 +678,10 @@ class TuvoDlgTest : public QObject {
     QApplication::sendEvent(&dlg, &drop);
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QTRY_VERIFY(result.fired());
-    const QString first_xml = QString::fromStdString(dir.File("一月.xml"));
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0],
-             workbooks[0] + QStringLiteral(" | 转换成功，共2张单据，保存至：") + first_xml);
-    QCOMPARE(rows[1], workbooks[1] + QStringLiteral(" | 转换成功，共2张单据，保存至：") +
-                          QString::fromStdString(dir.File("二月.xml")));
-    QVERIFY2(rows[2].startsWith(workbooks[2] + QStringLiteral(" | 未转换：")), qPrintable(rows[2]));
+    QCOMPARE(rows[0], QStringLiteral("一月.xlsx | 转换成功，共2张单据，保存为一月.xml"));
+    QCOMPARE(rows[1], QStringLiteral("二月.xlsx | 转换成功，共2张单据，保存为二月.xml"));
+    QVERIFY2(rows[2].startsWith(QStringLiteral("一月.xls | 未转换：")), qPrintable(rows[2]));
     QCOMPARE(total, QStringLiteral("共3个表格：2个转换成功，1个失败；共计转换4张单据"));
     QVERIFY(!problems_enabled_on_converted);
     QVERIFY(problems_enabled_on_failed);

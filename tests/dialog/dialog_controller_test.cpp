@@ -234,12 +234,13 @@ TEST(DialogController, ManyWorkbooksAreConvertedOneAfterAnother) {
   };
   dialog.ConvertWorkbooks({a, b, a2});
   ASSERT_EQ(view.batches.size(), 1u);
-  EXPECT_EQ(view.batches[0],
-            (std::vector<std::string>{a + " | " + tuvo::messages::BatchResult(1, dir.File("a.xml")),
-                                      b + " | " + tuvo::messages::BatchResult(1, dir.File("b.xml")),
-                                      a2 + " | " +
-                                          tuvo::messages::OutputTakenInBatch(
-                                              tuvo::Language::kChinese, dir.File("a.xml"), a)}));
+  // The names: each output lies beside its workbook.
+  EXPECT_EQ(
+      view.batches[0],
+      (std::vector<std::string>{"a.xlsx | 转换成功，共1张单据，保存为a.xml",
+                                "b.xlsx | 转换成功，共1张单据，保存为b.xml",
+                                "a.xls | " + tuvo::messages::OutputTakenInBatch(
+                                                 tuvo::Language::kChinese, dir.File("a.xml"), a)}));
   EXPECT_EQ(view.batch_totals[0], "共3个表格：2个转换成功，1个失败；共计转换2张单据");
   EXPECT_TRUE(view.warnings.empty());
   EXPECT_TRUE(dialog.excel_path().empty());
