@@ -77,7 +77,7 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     return UsageProblem(err, "give -o or --output-dir, not both");
   if (options.output_dir) {
     std::error_code error;
-    if (!fs::is_directory(*options.output_dir, error)) {
+    if (!fs::is_directory(platform::PathOf(*options.output_dir), error)) {
       return UsageProblem(err, "the output folder '" + *options.output_dir + "' does not exist");
     }
   }

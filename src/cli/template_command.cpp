@@ -5,6 +5,8 @@
 
 #include "cli/blank_template.h"
 #include "cli/cli.h"
+#include "cli/console_ui.h"
+#include "engine/convert_to_xml.h"
 #include "engine/invoice_kind.h"
 #include "engine/utf8.h"
 #include "platform/files.h"
@@ -32,8 +34,14 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err) {
         << ": the file exists already; choose another name (a template never overwrites a file)\n";
     return kExitConversionFailed;
   }
-  if (const auto failure = WriteBlankTemplate(*kind, path)) {
-    err << "tuvo-cli: " << path << ": the template could not be written: " << *failure << '\n';
+  try {
+    if (const auto failure = WriteBlankTemplate(*kind, path)) {
+      err << "tuvo-cli: " << path << ": the template could not be written: " << *failure << '\n';
+      return kExitConversionFailed;
+    }
+  } catch (const platform::FileError& failure) {
+    err << "tuvo-cli: " << path << ": " << OutputFileProblem(LanguageOfLocale(), failure, path)
+        << '\n';
     return kExitConversionFailed;
   }
   if (!options.quiet) out << path << '\n';
