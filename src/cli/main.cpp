@@ -17,7 +17,8 @@ namespace {
 bool OutputIsRaw(const std::vector<std::string>& args) {
   if (args.empty()) return false;
   tuvo::cli::Options options;
-  if (tuvo::cli::ParseOptions({args.begin() + 1, args.end()}, options)) return false;
+  if (tuvo::cli::ParseOptions({args.begin() + 1, args.end()}, options, tuvo::Language::kEnglish))
+    return false;
   return options.json || (options.output && *options.output == "-");
 }
 

@@ -36,4 +36,10 @@ std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
 std::string OutputFileProblem(Language language, const platform::FileError& error,
                               const std::string& path);
 
+// The detail of a workbook that cannot be read, in `language`: the words of
+// the conversion's fault for `error` (messages::Detail), for a command that
+// reads a workbook outside a run.
+std::string SpreadsheetFailureDetail(Language language, const SpreadsheetError& error,
+                                     const std::string& excel_path);
+
 }  // namespace tuvo
