@@ -34,7 +34,8 @@ void WaitForKey();
 // Ctrl+C, Ctrl+Break, the console window closed, the user logging off: the
 // program writes `message` and a line end to standard error and ends at once
 // with exit status 1. The document being written goes with it: a replacement
-// file is marked for deletion from its creation (replacement_file.h).
+// file is marked for deletion from its creation, one written in place is
+// emptied (replacement_file.h).
 void EndOnConsoleInterrupt(const std::string& message);
 #endif
 

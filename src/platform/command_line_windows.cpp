@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/command_line.h"
+#include "platform/replacement_file.h"
 #include "platform/windows_text.h"
 
 namespace tuvo::platform {
@@ -125,6 +126,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
       std::ostream(&err) << '\n' << g_interrupt_message << '\n' << std::flush;
       // Ends every thread at once; the system closes the files, and a
       // replacement file, marked for deletion, goes with its handle.
+      EmptyFileWrittenInPlace();
       TerminateProcess(GetCurrentProcess(), 1);
       return TRUE;
     }
