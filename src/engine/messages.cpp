@@ -480,6 +480,14 @@ std::string OutputTakenInBatch(Language language, std::string_view output_path,
          std::string(earlier_workbook) + "”写出。请用 -o 单独转换它。";
 }
 
+std::string Interrupted(Language language) {
+  if (IsEnglish(language)) {
+    return "tuvo-cli: interrupted: the conversion did not finish; no XML file was written and an "
+           "existing one was left as it was.";
+  }
+  return "tuvo-cli: 已中断：转换没有完成，没有写出XML文件，原有的文件保持原样。";
+}
+
 std::string ColumnNote(bool required, int limit, ColumnRole role) {
   std::string note = required ? "必填：每张发票的第一行都要填写。" : "选填。";
   if (limit > 0) {
