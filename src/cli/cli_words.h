@@ -7,14 +7,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ui_port.h"
 
 namespace tuvo::cli::words {
 
-// The usage lines, and the help that follows them for --help, naming the
-// extensions taken from folders and the templates' names (from their rows).
-std::string Usage(Language language);
+// The operands and options of each command, after "tuvo-cli " (a second line
+// after a line feed).
+std::string ConvertUsage(Language language);
+std::string CheckUsage(Language language);
+std::string TemplateUsage(Language language);
+std::string CellsUsage(Language language);
+// The usage lines: "用法：tuvo-cli " and each command's usage in the order
+// given, then --help and --version.
+std::string Usage(Language language, const std::vector<std::string>& commands);
+// The help that follows the usage for --help, naming the extensions taken
+// from folders and the templates' names (from their rows).
 std::string Help(Language language, std::string_view extensions, std::string_view kinds);
 
 // --- Usage errors: one line each, after "tuvo-cli: " ---
