@@ -1,5 +1,6 @@
 #include "engine/invoice_kind.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -154,16 +155,25 @@ constexpr const TemplateLayout* kLayouts[] = {&kVatInvoiceLayout, &kFreightInvoi
 }  // namespace
 
 bool IsKnownKind(InvoiceKind kind) {
-  return kind == InvoiceKind::kVatInvoice || kind == InvoiceKind::kFreightInvoice ||
-         kind == InvoiceKind::kVehicleInvoice;
+  for (const TemplateLayout* layout : kLayouts) {
+    if (layout->kind == kind) return true;
+  }
+  return false;
 }
 
 const TemplateLayout& LayoutOf(InvoiceKind kind) {
-  if (!IsKnownKind(kind)) {
-    throw std::out_of_range("invoice kind " + std::to_string(static_cast<int>(kind)) +
-                            " is not 1, 2 or 3");
+  for (const TemplateLayout* layout : kLayouts) {
+    if (layout->kind == kind) return *layout;
   }
-  return *kLayouts[static_cast<int>(kind) - 1];
+  std::string kinds;
+  for (const TemplateLayout* layout : kLayouts) {
+    kinds += (kinds.empty()                                 ? ""
+              : layout == kLayouts[std::size(kLayouts) - 1] ? " or "
+                                                            : ", ") +
+             std::to_string(static_cast<int>(layout->kind));
+  }
+  throw std::out_of_range("invoice kind " + std::to_string(static_cast<int>(kind)) + " is not " +
+                          kinds);
 }
 
 std::span<const TemplateLayout* const> Layouts() { return kLayouts; }

@@ -83,7 +83,7 @@ struct TemplateLayout {
 // Every template's row, in the order of their kinds (1, 2, 3).
 std::span<const TemplateLayout* const> Layouts();
 
-// The layout of a kind; raises std::out_of_range for a kind other than 1, 2, 3.
+// The layout of a kind; raises std::out_of_range for a kind that has no row.
 const TemplateLayout& LayoutOf(InvoiceKind kind);
 
 // The layout whose title equals `title` exactly (kinds tested in the order 1,
@@ -94,7 +94,7 @@ const TemplateLayout* FindLayoutByTitle(std::u16string_view title);
 // ("vat" or "1"); nullptr for any other text.
 const TemplateLayout* FindLayoutByName(std::string_view name);
 
-// True for 1, 2 and 3.
+// True for a kind that has a row (1, 2 and 3).
 bool IsKnownKind(InvoiceKind kind);
 
 }  // namespace tuvo
