@@ -249,6 +249,19 @@ std::string OutputDirNotMade(Language language, std::string_view folder, std::st
              : "输出文件夹“" + std::string(folder) + "”不存在，也无法创建：" + std::string(cause);
 }
 
+std::string FolderCause(Language language, const std::error_code& error) {
+  const bool english = English(language);
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+    return english ? "no permission" : "没有权限";
+  if (error == std::errc::file_exists || error == std::errc::not_a_directory)
+    return english ? "a file of that name is in the way" : "已经有同名的文件";
+  if (error == std::errc::no_space_on_device) return english ? "the disk is full" : "磁盘已满";
+  if (error == std::errc::read_only_file_system)
+    return english ? "the disk is read-only" : "磁盘是只读的";
+  return english ? "the system refused (" + error.message() + ")"
+                 : "系统拒绝了（错误代码" + std::to_string(error.value()) + "）";
+}
+
 std::string CannotNameOutputInBatch(Language language) {
   return English(language) ? "cannot name the output file (the name has no \".\"); convert it on "
                              "its own with -o"

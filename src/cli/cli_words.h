@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "engine/ui_port.h"
@@ -50,6 +51,8 @@ std::string OutputNamesOne(Language language, std::size_t workbooks);
 std::string CannotNameOutput(Language language, std::string_view workbook);
 // The output folder does not exist and could not be made.
 std::string OutputDirNotMade(Language language, std::string_view folder, std::string_view cause);
+// Why a folder could not be made.
+std::string FolderCause(Language language, const std::error_code& error);
 // A batch: the workbook's name has no "." to put "xml" after.
 std::string CannotNameOutputInBatch(Language language);
 // A failure no command foresaw.
