@@ -76,9 +76,10 @@ int RunTemplateCommand(const Options& options, const Context& context) {
 #endif
 }
 
-// The table of commands: the name, the options it takes beside --help, and
-// what runs it (after the options were checked against the table). The usage
-// and help texts are in cli_words.cpp, in the same order.
+// The table of commands, a small one of our own over the option table of
+// options.cpp: the name, the usage line of its operands and options (in
+// cli_words.cpp), the options it takes beside --help, and what runs it once
+// the options given were checked against the row.
 struct Command {
   std::string_view name;
   std::string (*usage)(Language language);  // its operands and options
