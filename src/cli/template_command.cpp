@@ -19,7 +19,8 @@ namespace {
 // What the blank workbook's writer ran into, from its description.
 words::TemplateFailure FailureOf(const std::string& description) {
   if (description == lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE) ||
-      description == lxw_strerror(LXW_ERROR_CREATING_TMPFILE)) {
+      description == lxw_strerror(LXW_ERROR_CREATING_TMPFILE) ||
+      description == "the workbook could not be created") {
     return words::TemplateFailure::kCannotCreate;
   }
   if (description == lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED))
