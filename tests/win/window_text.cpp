@@ -1,6 +1,7 @@
 // window_text CAPTION [SECONDS]: waits up to SECONDS (default 10) for a
 // top-level window titled CAPTION and prints, in UTF-8, its title and then
-// the class and text of each of its controls, one per line ("Static\t转换成功!...").
+// the class and text of each of its controls, one per line ("Static\t转换成功!...");
+// a static control that shows an icon reads "Static\t[icon]".
 // Exit status 1 when no such window appeared. The dialog test under Xvfb reads
 // the message boxes of tuvo.exe with it.
 #include <windows.h>
@@ -13,18 +14,28 @@
 
 namespace {
 
+// WM_GETTEXT, which the system carries across processes (GetWindowText of
+// another process's window reads only its caption, never an edit box's text).
 std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  std::wstring text(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1,
+                    L'\0');
+  text.resize(static_cast<std::size_t>(
+      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
   return text;
+}
+
+bool ShowsAnIcon(HWND control, const wchar_t* name) {
+  return _wcsicmp(name, L"Static") == 0 &&
+         (GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+         IsWindowVisible(control) && SendMessageW(control, STM_GETICON, 0, 0) != 0;
 }
 
 BOOL CALLBACK PrintControl(HWND control, LPARAM) {
   wchar_t name[64] = L"";
   GetClassNameW(control, name, 64);
-  std::string line =
-      tuvo::platform::Narrow(name) + "\t" + tuvo::platform::Narrow(TextOf(control)) + "\n";
+  const std::string text =
+      ShowsAnIcon(control, name) ? "[icon]" : tuvo::platform::Narrow(TextOf(control));
+  std::string line = tuvo::platform::Narrow(name) + "\t" + text + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   return TRUE;
 }
