@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # The Windows package as a clerk gets it: the documents of the staging folder
-# (which the zip holds).
-#   check_package.sh STAGE
+# (which the zip and the installer hold), then the installer under Wine,
+# installed for the user without a dialog and removed again.
+#   check_package.sh STAGE MSI HELPERS
+# STAGE: the package's folder; MSI: the installer made from it; HELPERS: the
+# cross build's tests/win (shortcut_target.exe). WINEPREFIX names the Wine
+# prefix to install into (scripts/windows --package runs it so).
 set -euo pipefail
-stage="$1"
+stage="$1" msi="$2" helpers="$3"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+wine="$root/cmake/wine-run"
 fail() { echo "check_package: FAIL: $*" >&2; exit 1; }
+win_path() { echo "Z:${1//\//\\}"; }
+unix_path() { "$wine" winepath -u "$1" 2> /dev/null | tr -d '\r'; }
+# reg writes in the console's code page (936 in the prefix's Chinese locale).
+reg_query() { "$wine" reg query "$@" 2> /dev/null | iconv -f gbk -t utf-8 | tr -d '\r'; }
 
 # --- the documents -----------------------------------------------------------
 readme="$stage/README.txt"
@@ -30,4 +40,61 @@ for windows in '%LOCALAPPDATA%' '开始菜单的“Tuvo”' '拖到窗口上' '.
   grep -qF -- "$windows" "$guide" || fail "user-guide.html lacks the Windows step \"$windows\""
 done
 
-echo "check_package: README.txt and user-guide.html as a Windows clerk reads them"
+# --- the installer's database ------------------------------------------------
+# Per user without administrator rights: no ALLUSERS, and the summary's word
+# count says that no elevation is needed (bit 8).
+properties=$(msiinfo export "$msi" Property | tr -d '\r')
+! grep -q '^ALLUSERS' <<< "$properties" || fail "the installer sets ALLUSERS"
+word_count=$(msiinfo suminfo "$msi" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
+[ -n "$word_count" ] && [ $((word_count & 8)) = 8 ] || fail "the installer asks for administrator rights (word count '$word_count')"
+grep -qxF $'ProductName\tTuvo 发票文件转换工具' <<< "$properties" ||
+  fail "the installer's product name is not \"Tuvo 发票文件转换工具\""
+
+# --- installed ---------------------------------------------------------------
+"$wine" msiexec /i "$(win_path "$msi")" /qn || fail "msiexec /i failed (status $?)"
+local_app_data=$(unix_path "$("$wine" cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')")
+app_data=$(unix_path "$("$wine" cmd /c 'echo %APPDATA%' | tr -d '\r')")
+installed="$local_app_data/Programs/Tuvo"
+menu="$app_data/Microsoft/Windows/Start Menu/Programs/Tuvo"
+count=0
+while IFS= read -r -d '' file; do
+  cmp -s "$file" "$installed/${file#"$stage"/}" || fail "not installed as packaged: ${file#"$stage"/}"
+  count=$((count + 1))
+done < <(find "$stage" -type f -print0)
+for entry in "发票文件转换工具:tuvo.exe" "使用说明:user-guide.html"; do
+  link="$menu/${entry%%:*}.lnk"
+  [ -f "$link" ] || fail "no Start-menu entry ${entry%%:*}"
+  target=$("$wine" "$helpers/shortcut_target.exe" "$(win_path "$link")" | tr -d '\r') || fail "unreadable $link"
+  [ "$(unix_path "$target")" -ef "$installed/${entry#*:}" ] || fail "${entry%%:*} points to $target"
+done
+for type in .xlsx .xlsm .xls .et .ods; do
+  reg_query "HKCU\\Software\\Classes\\$type\\OpenWithProgids" /v Tuvo.Workbook > /dev/null ||
+    fail "\"打开方式\" does not offer the window for $type"
+  # The default program stays what it was: no default value of ours.
+  default=$(reg_query "HKCU\\Software\\Classes\\$type" /ve || true)
+  ! grep -q 'Tuvo' <<< "$default" || fail "the installer took over $type"
+done
+command=$(reg_query 'HKCU\Software\Classes\Applications\tuvo.exe\shell\open\command' /ve || true)
+grep -qF 'Tuvo\tuvo.exe" "%1"' <<< "$command" || fail "the window is not registered to open a workbook"
+arp() {
+  local key
+  for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
+    grep -q 'DisplayName.*Tuvo 发票文件转换工具' <<< "$(reg_query "$key" /s || true)" && return 0
+  done
+  return 1
+}
+arp || fail "no entry in \"应用和功能\""
+# The installed program converts.
+"$wine" "$installed/tuvo-cli.exe" convert "$(win_path "$installed/examples/vat-invoices.xlsx")" \
+  -o "$(win_path "$installed/check.xml")" > /dev/null || fail "the installed tuvo-cli.exe does not convert"
+rm -f "$installed/check.xml"
+echo "check_package: installed $count files into $installed, two Start-menu entries, \"打开方式\" for 5 types, an uninstall entry"
+
+# --- removed -------------------------------------------------------------------
+"$wine" msiexec /x "$(win_path "$msi")" /qn || fail "msiexec /x failed (status $?)"
+[ ! -e "$installed" ] || fail "left behind: $(find "$installed" | head -5)"
+[ ! -e "$menu" ] || fail "the Start-menu folder is left behind"
+! reg_query 'HKCU\Software\Classes\.xlsx\OpenWithProgids' /v Tuvo.Workbook > /dev/null || fail "\"打开方式\" still offers the window"
+! reg_query 'HKCU\Software\Tuvo' > /dev/null || fail "HKCU\\Software\\Tuvo is left behind"
+! arp || fail "the uninstall entry is left behind"
+echo "check_package: removed again, nothing left behind"
