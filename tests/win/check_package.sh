@@ -76,19 +76,30 @@ for type in .xlsx .xlsm .xls .et .ods; do
 done
 command=$(reg_query 'HKCU\Software\Classes\Applications\tuvo.exe\shell\open\command' /ve || true)
 grep -qF 'Tuvo\tuvo.exe" "%1"' <<< "$command" || fail "the window is not registered to open a workbook"
-arp() {
-  local key
+# The entries in "应用和功能" (Wine keeps a per-user product's under HKLM).
+arp_entries() {
+  local key count=0 found
   for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
-    grep -q 'DisplayName.*Tuvo 发票文件转换工具' <<< "$(reg_query "$key" /s || true)" && return 0
+    found=$(grep -c 'DisplayName.*Tuvo 发票文件转换工具' <<< "$(reg_query "$key" /s || true)" || true)
+    count=$((count + found))
   done
-  return 1
+  echo "$count"
 }
-arp || fail "no entry in \"应用和功能\""
+[ "$(arp_entries)" = 1 ] || fail "not one entry in \"应用和功能\" but $(arp_entries)"
 # The installed program converts.
 "$wine" "$installed/tuvo-cli.exe" convert "$(win_path "$installed/examples/vat-invoices.xlsx")" \
   -o "$(win_path "$installed/check.xml")" > /dev/null || fail "the installed tuvo-cli.exe does not convert"
 rm -f "$installed/check.xml"
 echo "check_package: installed $count files into $installed, two Start-menu entries, \"打开方式\" for 5 types, an uninstall entry"
+
+# --- installed again, from a rebuilt installer of the same version ------------
+# (a new product code): it replaces the installed one, as a newer version would.
+rebuilt="$(dirname "$msi")/rebuilt-$(basename "$msi")"
+"$root/scripts/windows-installer" "$stage" "$(sed -n 's/^ProductVersion\t//p' <<< "$properties")" "$rebuilt" > /dev/null
+"$wine" msiexec /i "$(win_path "$rebuilt")" /qn || fail "msiexec /i of the rebuilt installer failed (status $?)"
+[ "$(arp_entries)" = 1 ] || fail "the rebuilt installer installed beside the first: $(arp_entries) entries in \"应用和功能\""
+[ -f "$installed/tuvo.exe" ] && [ -f "$menu/发票文件转换工具.lnk" ] || fail "the rebuilt installer left the program incomplete"
+msi="$rebuilt"
 
 # --- removed -------------------------------------------------------------------
 "$wine" msiexec /x "$(win_path "$msi")" /qn || fail "msiexec /x failed (status $?)"
@@ -96,5 +107,6 @@ echo "check_package: installed $count files into $installed, two Start-menu entr
 [ ! -e "$menu" ] || fail "the Start-menu folder is left behind"
 ! reg_query 'HKCU\Software\Classes\.xlsx\OpenWithProgids' /v Tuvo.Workbook > /dev/null || fail "\"打开方式\" still offers the window"
 ! reg_query 'HKCU\Software\Tuvo' > /dev/null || fail "HKCU\\Software\\Tuvo is left behind"
-! arp || fail "the uninstall entry is left behind"
-echo "check_package: removed again, nothing left behind"
+[ "$(arp_entries)" = 0 ] || fail "the uninstall entry is left behind"
+rm -f "$rebuilt"
+echo "check_package: replaced by a rebuilt installer, removed again, nothing left behind"
