@@ -1,7 +1,9 @@
 // window_text CAPTION [SECONDS]: waits up to SECONDS (default 10) for a
 // top-level window titled CAPTION and prints, in UTF-8, its title and then
 // the class and text of each of its controls, one per line ("Static\t转换成功!...");
-// a static control that shows an icon reads "Static\t[icon]".
+// a static control that shows an icon reads "Static\t[icon]". A CAPTION that
+// starts with "#" names the class of a visible window instead ("#32768": an
+// open popup menu).
 // Exit status 1 when no such window appeared. The dialog test under Xvfb reads
 // the message boxes of tuvo.exe with it.
 #include <windows.h>
@@ -40,6 +42,15 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
   return TRUE;
 }
 
+// Windows of a class may exist hidden (a popup menu's, once used).
+HWND VisibleWindowOfClass(const wchar_t* name) {
+  for (HWND window = FindWindowExW(nullptr, nullptr, name, nullptr); window != nullptr;
+       window = FindWindowExW(nullptr, window, name, nullptr)) {
+    if (IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -47,7 +58,7 @@ int wmain(int argc, wchar_t** argv) {
   const double seconds = argc > 2 ? std::wcstod(argv[2], nullptr) : 10.0;
   HWND window = nullptr;
   for (int waited = 0; window == nullptr && waited <= seconds * 10; ++waited) {
-    window = FindWindowW(nullptr, argv[1]);
+    window = argv[1][0] == L'#' ? VisibleWindowOfClass(argv[1]) : FindWindowW(nullptr, argv[1]);
     if (window == nullptr) Sleep(100);
   }
   if (window == nullptr) return 1;
