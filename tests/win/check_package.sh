@@ -4,13 +4,14 @@
 # installed for the user without a dialog and removed again.
 #   check_package.sh STAGE MSI HELPERS
 # STAGE: the package's folder; MSI: the installer made from it; HELPERS: the
-# cross build's tests/win (shortcut_target.exe). WINEPREFIX names the Wine
+# cross build's tests/win (version_info.exe, shortcut_target.exe). WINEPREFIX names the Wine
 # prefix to install into (scripts/windows --package runs it so).
 set -euo pipefail
 stage="$1" msi="$2" helpers="$3"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 wine="$root/cmake/wine-run"
 fail() { echo "check_package: FAIL: $*" >&2; exit 1; }
+tab=$'\t'
 win_path() { echo "Z:${1//\//\\}"; }
 unix_path() { "$wine" winepath -u "$1" 2> /dev/null | tr -d '\r'; }
 # reg writes in the console's code page (936 in the prefix's Chinese locale).
@@ -38,6 +39,15 @@ for linux in /usr/share '~/' 'cp /' 'sudo ' '在终端'; do
 done
 for windows in '%LOCALAPPDATA%' '开始菜单的“Tuvo”' '拖到窗口上' '.zip' '.msi'; do
   grep -qF -- "$windows" "$guide" || fail "user-guide.html lacks the Windows step \"$windows\""
+done
+
+# --- the programs: the version and description Explorer shows, and the icon ---
+version=$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')
+for program in tuvo.exe tuvo-cli.exe; do
+  details=$("$wine" "$helpers/version_info.exe" "$(win_path "$stage/$program")" | tr -d '\r') ||
+    fail "$program has no version information"
+  grep -qxF "FileVersion${tab}$version" <<< "$details" && grep -q "^FileDescription${tab}发票文件转换工具" <<< "$details" &&
+    grep -qxF "icons${tab}1" <<< "$details" || fail "$program shows: $details"
 done
 
 # --- the installer's database ------------------------------------------------
