@@ -62,7 +62,8 @@ grep -qxF $'ProductName\tTuvo 发票文件转换工具' <<< "$properties" ||
 
 # --- installed ---------------------------------------------------------------
 "$wine" msiexec /i "$(win_path "$msi")" /qn || fail "msiexec /i failed (status $?)"
-local_app_data=$(unix_path "$("$wine" cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')")
+local_app_data_win=$("$wine" cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')
+local_app_data=$(unix_path "$local_app_data_win")
 app_data=$(unix_path "$("$wine" cmd /c 'echo %APPDATA%' | tr -d '\r')")
 installed="$local_app_data/Programs/Tuvo"
 menu="$app_data/Microsoft/Windows/Start Menu/Programs/Tuvo"
@@ -97,8 +98,9 @@ arp_entries() {
 }
 [ "$(arp_entries)" = 1 ] || fail "not one entry in \"应用和功能\" but $(arp_entries)"
 # The installed program converts.
-"$wine" "$installed/tuvo-cli.exe" convert "$(win_path "$installed/examples/vat-invoices.xlsx")" \
-  -o "$(win_path "$installed/check.xml")" > /dev/null || fail "the installed tuvo-cli.exe does not convert"
+installed_win="$local_app_data_win\Programs\Tuvo"
+"$wine" "$installed_win\tuvo-cli.exe" convert "$installed_win\examples\vat-invoices.xlsx" -o "$installed_win\check.xml" \
+  > /dev/null || fail "the installed tuvo-cli.exe does not convert"
 rm -f "$installed/check.xml"
 echo "check_package: installed $count files into $installed, two Start-menu entries, \"打开方式\" for 5 types, an uninstall entry"
 

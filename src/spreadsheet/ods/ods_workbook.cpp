@@ -16,8 +16,9 @@
 #include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/markup_guard.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/xml/markup_guard.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::ods {
 namespace {
@@ -30,8 +31,6 @@ constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:sty
 constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
 constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
 constexpr char kSeparator = '|';
-constexpr std::int64_t kMaxRows = 1'048'576;
-constexpr std::int64_t kMaxColumns = 16'384;
 // Cells set by repeating a row or a cell that holds a value: far beyond any
 // invoice workbook, and a bound on what a few bytes of repeat counts can cost.
 constexpr std::int64_t kMaxRepeatedCells = 20'000'000;
@@ -319,9 +318,10 @@ class ContentReader {
   }
 
   std::string Where() const {
-    return reading::CellPlace(reading::SheetPlace(file_, sheet_name),
-                              static_cast<std::int32_t>(std::min(row_ + 1, kMaxRows)),
-                              static_cast<std::int32_t>(std::min(column_ + 1, kMaxColumns)));
+    return reading::CellPlace(
+        reading::SheetPlace(file_, sheet_name),
+        static_cast<std::int32_t>(std::min<std::int64_t>(row_ + 1, kMaxRows)),
+        static_cast<std::int32_t>(std::min<std::int64_t>(column_ + 1, kMaxColumns)));
   }
 
   double Number(const std::optional<std::string>& text) const {
@@ -374,7 +374,7 @@ class ContentReader {
 
   void EndCell() {
     in_cell_ = false;
-    const std::int64_t repeat = std::min(cell_repeat_, kMaxColumns);
+    const std::int64_t repeat = std::min<std::int64_t>(cell_repeat_, kMaxColumns);
     if (column_ < kMaxColumns) {
       RowCell cell{column_ + 1, repeat, {}, {}};
       if (error_ && !covered_) {
@@ -388,7 +388,7 @@ class ContentReader {
   }
 
   void EndRow() {
-    const std::int64_t repeat = std::min(row_repeat_, kMaxRows);
+    const std::int64_t repeat = std::min<std::int64_t>(row_repeat_, kMaxRows);
     if (!row_cells_.empty() && row_ < kMaxRows) {
       std::int64_t per_row = 0;
       for (const RowCell& cell : row_cells_)

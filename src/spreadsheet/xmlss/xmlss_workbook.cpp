@@ -16,7 +16,8 @@
 #include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/markup_guard.h"
+#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/xml/markup_guard.h"
 
 namespace tuvo::xmlss {
 namespace {
@@ -24,8 +25,6 @@ namespace {
 constexpr std::string_view kSpreadsheetNs = "urn:schemas-microsoft-com:office:spreadsheet";
 constexpr std::string_view kExcelNs = "urn:schemas-microsoft-com:office:excel";
 constexpr char kSeparator = '|';
-constexpr std::int32_t kMaxRows = 1'048'576;
-constexpr std::int32_t kMaxColumns = 16'384;
 constexpr int kMaxStyleChain = 16;
 
 using reading::Fail;
