@@ -13,8 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Appends the workbooks of `folder` in name order; false when it cannot be read.
-bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>& out) {
+// Appends the workbooks of `folder` in name order, found in `sub_folder` of
+// the folder given; false when it cannot be read.
+bool AddFolder(const fs::path& folder, bool recursive, const fs::path& sub_folder,
+               std::vector<FoundWorkbook>& out) {
   std::error_code error;
   fs::directory_iterator it(folder, error);
   if (error) return false;
@@ -30,8 +32,9 @@ bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>&
   }
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const fs::path& file : files) out.push_back(platform::Utf8Of(file));
-  for (const fs::path& sub : folders) AddFolder(sub, recursive, out);
+  for (const fs::path& file : files)
+    out.push_back({platform::Utf8Of(file), platform::Utf8Of(sub_folder)});
+  for (const fs::path& sub : folders) AddFolder(sub, recursive, sub_folder / sub.filename(), out);
   return true;
 }
 
@@ -42,19 +45,26 @@ bool IsWorkbookName(const std::string& name) {
   return HasFolderExtension(name);
 }
 
-std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive) {
-  std::vector<std::string> workbooks;
+std::vector<FoundWorkbook> FindWorkbooks(const std::vector<std::string>& paths, bool recursive) {
+  std::vector<FoundWorkbook> workbooks;
   for (const std::string& path : paths) {
     std::error_code error;
     if (fs::is_directory(platform::PathOf(path), error)) {
-      std::vector<std::string> inside;
-      if (AddFolder(platform::PathOf(path), recursive, inside) && !inside.empty()) {
+      std::vector<FoundWorkbook> inside;
+      if (AddFolder(platform::PathOf(path), recursive, {}, inside) && !inside.empty()) {
         workbooks.insert(workbooks.end(), inside.begin(), inside.end());
         continue;
       }
     }
-    workbooks.push_back(path);
+    workbooks.push_back({path, {}});
   }
+  return workbooks;
+}
+
+std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive) {
+  std::vector<std::string> workbooks;
+  for (FoundWorkbook& found : FindWorkbooks(paths, recursive))
+    workbooks.push_back(std::move(found.path));
   return workbooks;
 }
 
