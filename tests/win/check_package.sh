@@ -55,7 +55,9 @@ done
 # count says that no elevation is needed (bit 8).
 properties=$(msiinfo export "$msi" Property | tr -d '\r')
 ! grep -q '^ALLUSERS' <<< "$properties" || fail "the installer sets ALLUSERS"
-word_count=$(msiinfo suminfo "$msi" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
+summary=$(msiinfo suminfo "$msi")
+grep -qxF 'Template: x64;2052' <<< "$summary" || fail "the installer is not for x64 in Chinese (PRC): $(grep Template <<< "$summary")"
+word_count=$(sed -n 's/^Source: \([0-9]*\).*/\1/p' <<< "$summary")
 [ -n "$word_count" ] && [ $((word_count & 8)) = 8 ] || fail "the installer asks for administrator rights (word count '$word_count')"
 grep -qxF $'ProductName\tTuvo 发票文件转换工具' <<< "$properties" ||
   fail "the installer's product name is not \"Tuvo 发票文件转换工具\""
