@@ -15,10 +15,10 @@ namespace {
 
 constexpr int kDetailWidth = 480;  // pixels
 
-std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, std::string_view caption,
-                                     const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QString::fromUtf8(caption), text,
-                                           QMessageBox::Ok, owner);
+std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon,
+                                     std::string_view caption, const QString& text) {
+  auto box =
+      std::make_unique<QMessageBox>(icon, QString::fromUtf8(caption), text, QMessageBox::Ok, owner);
   QAbstractButton* ok = box->button(QMessageBox::Ok);
   ok->setText(QString::fromUtf8(messages::kOkButton));
   ok->setIcon(QIcon());  // a plain button, like the dialog's own
@@ -49,7 +49,8 @@ QAbstractButton* ButtonOf(const QMessageBox& box, const char* role) {
 
 std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& detail,
                                             const QString& trace, const QString& more) {
-  std::unique_ptr<QMessageBox> box = MakeBox(nullptr, messages::kWarningCaption, text);
+  std::unique_ptr<QMessageBox> box =
+      MakeBox(nullptr, QMessageBox::Warning, messages::kWarningCaption, text);
   const QString below = more.isEmpty()     ? detail
                         : detail.isEmpty() ? more
                                            : detail + QStringLiteral("\n\n") + more;
@@ -70,7 +71,8 @@ std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& 
 
 std::unique_ptr<QMessageBox> MakeSummaryBox(QWidget* owner, const QString& text,
                                             const QString& totals, const QString& advice) {
-  std::unique_ptr<QMessageBox> box = MakeBox(owner, messages::kSummaryCaption, text);
+  std::unique_ptr<QMessageBox> box =
+      MakeBox(owner, QMessageBox::NoIcon, messages::kSummaryCaption, text);
   QStringList below;
   if (!totals.isEmpty()) below << totals;
   if (!advice.isEmpty()) {
@@ -105,7 +107,7 @@ dialog::BoxAnswer ModalMessageBoxes::ShowSummary(QWidget* owner, const QString& 
 }
 
 void ModalMessageBoxes::ShowNotice(QWidget* owner, const QString& text) {
-  MakeBox(owner, messages::kSummaryCaption, text)->exec();
+  MakeBox(owner, QMessageBox::NoIcon, messages::kSummaryCaption, text)->exec();
 }
 
 }  // namespace tuvo::app

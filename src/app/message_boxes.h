@@ -17,7 +17,8 @@ namespace tuvo::app {
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  // A warning of the conversion: no owner window, an OK button only, no icon.
+  // A warning of the conversion: no owner window, the warning icon, an OK
+  // button only.
   // `detail` (what went wrong and what to do) stands below the text, wrapped;
   // `trace`, when not empty, is the box's detailed text behind a button (the
   // technical description, for support). When `more` is not empty (what else

@@ -126,7 +126,9 @@ CTuvoDlg::CTuvoDlg(SpreadsheetFactory spreadsheet, FileChooser& chooser, Message
   guide_action_ = new QAction(Text(messages::kGuideMenuEntry), this);
   guide_action_->setShortcut(QKeySequence(Qt::Key_F1));
   guide_action_->setShortcutContext(Qt::WindowShortcut);
-  addAction(guide_action_);
+  auto* below_about = new QAction(this);
+  below_about->setSeparator(true);
+  addActions({about_action_, below_about, check_action_, template_action_, guide_action_});
 
   connect(ok_button_, &QPushButton::clicked, this, &CTuvoDlg::OnConvert);
   connect(exit_button_, &QPushButton::clicked, this, &QDialog::reject);
@@ -148,6 +150,8 @@ QString CTuvoDlg::excel_path() const {
 QString CTuvoDlg::xml_path() const {
   return QFile::decodeName(QByteArray::fromStdString(controller_.xml_path()));
 }
+
+void CTuvoDlg::ChooseWorkbook(const std::string& path) { controller_.ChooseWorkbook(path); }
 
 void CTuvoDlg::OnChooseExcel() { controller_.OnChooseExcel(); }
 
@@ -245,11 +249,7 @@ void CTuvoDlg::OnGuide() {
 
 void CTuvoDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  menu.addAction(about_action_);
-  menu.addSeparator();
-  menu.addAction(check_action_);
-  menu.addAction(template_action_);
-  menu.addAction(guide_action_);
+  menu.addActions(actions());
   menu.exec(event->globalPos());
 }
 

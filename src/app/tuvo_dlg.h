@@ -37,8 +37,9 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   QProgressBar* progress_bar() const { return progress_bar_; }
   QPushButton* choose_excel_button() const { return choose_excel_button_; }
   QPushButton* choose_xml_button() const { return choose_xml_button_; }
-  // The window's context menu: "关于 Tuvo(&A)...", then "检查工作簿…",
-  // "新建空白模板…" and "使用说明" (also F1).
+  // The window's context menu holds its actions (QWidget::actions()), in the
+  // order added: "关于 Tuvo(&A)...", then "检查工作簿…", "新建空白模板…" and
+  // "使用说明" (also F1).
   QAction* about_action() const { return about_action_; }
   QAction* check_action() const { return check_action_; }
   QAction* template_action() const { return template_action_; }
@@ -48,6 +49,9 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   // The workbook path and the output path as last chosen.
   QString excel_path() const;
   QString xml_path() const;
+  // A workbook chosen another way (the program's argument): as through
+  // "EXCEL文件选取". `path` is the file system's bytes.
+  void ChooseWorkbook(const std::string& path);
 
  public slots:
   void OnChooseExcel();

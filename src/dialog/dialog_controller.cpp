@@ -11,6 +11,7 @@
 #include "engine/messages.h"
 #include "engine/output_path.h"
 #include "engine/utf8.h"
+#include "platform/replacement_file.h"
 #include "writing/blank_template.h"
 
 namespace tuvo::dialog {
@@ -169,11 +170,14 @@ void DialogController::OnNewTemplate() {
   const std::string name = ToUtf8(LayoutOf(*kind).title) + ".xlsx";
   const std::optional<std::string> path = view_.ChooseWorkbookToSave(name);
   if (!path) return;
-  if (const std::optional<std::string> failure = writing::WriteBlankTemplate(*kind, *path)) {
-    view_.ShowNotice(messages::TemplateNotWritten(*path, *failure));
-  } else {
-    view_.ShowNotice(messages::TemplateWritten(*path));
+  std::optional<std::string> failure;
+  try {
+    failure = writing::WriteBlankTemplate(*kind, *path);
+  } catch (const platform::FileError& error) {
+    failure = error.what();  // the path takes no file
   }
+  view_.ShowNotice(failure ? messages::TemplateNotWritten(*path, *failure)
+                           : messages::TemplateWritten(*path));
 }
 
 }  // namespace tuvo::dialog

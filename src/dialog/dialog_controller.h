@@ -17,7 +17,7 @@
 
 namespace tuvo::dialog {
 
-// A warning box: caption "警告!", no icon, no owner window; `detail` (what
+// A warning box: caption "警告!", the warning icon, no owner window; `detail` (what
 // went wrong and what to do, possibly empty) below the text; `trace` (the
 // technical description, possibly empty) for support. When `more` is not
 // empty ("另外还有4个问题、2条建议") it stands below the detail with the button

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/messages.h"
+#include "platform/replacement_file.h"
 #include "writing/table_workbook.h"
 
 namespace tuvo::dialog {
@@ -125,8 +126,12 @@ std::string ProblemList::CopyText(const std::vector<int>& rows) const {
 std::optional<std::string> ProblemList::Save(const std::string& path) const {
   std::vector<std::string> titles;
   for (int column = 0; column < kColumns; ++column) titles.push_back(ColumnTitle(column));
-  return writing::WriteTable(path, std::string(messages::kListSheetName), titles, rows(),
-                             [this](int row, int column) { return Text(row, column); });
+  try {
+    return writing::WriteTable(path, std::string(messages::kListSheetName), titles, rows(),
+                               [this](int row, int column) { return Text(row, column); });
+  } catch (const platform::FileError& failure) {
+    return std::string(failure.what());  // the path takes no file
+  }
 }
 
 }  // namespace tuvo::dialog

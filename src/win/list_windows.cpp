@@ -415,7 +415,7 @@ dialog::BoxAnswer ShowWarningBox(const dialog::WarningBox& box) {
   std::string shown = below.empty() ? box.text : box.text + "\n\n" + below;
   if (box.more.empty()) {
     MessageBoxW(nullptr, Widen(shown).c_str(), W(messages::kWarningCaption).c_str(),
-                MB_OK | MB_SETFOREGROUND);
+                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     return dialog::BoxAnswer::kClosed;
   }
   shown += "\n\n" + box.more;

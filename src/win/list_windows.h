@@ -25,7 +25,7 @@ std::optional<InvoiceKind> RunTemplateKind(HINSTANCE instance, HWND owner);
 // The system's save dialog for an .xlsx, proposing `suggested_name`.
 std::optional<std::string> ChooseWorkbookToSave(HWND owner, const std::string& suggested_name);
 
-// A warning as the plain message box shows it (no owner, no icon, OK only)
+// A warning as the plain message box shows it (no owner, the warning icon, OK only)
 // when `box.more` is empty; otherwise a task dialog of the same caption and
 // texts with the button "查看全部问题" beside OK.
 dialog::BoxAnswer ShowWarningBox(const dialog::WarningBox& box);
