@@ -170,7 +170,7 @@ std::vector<Row> DecemberRows() {
   rows[0][6] = std::string("王芳（财务部）");
   rows[3][1] = _;
   rows[4][1] = _;
-  rows[5][10] = std::string("现场技术支持服务包（含差旅住宿）");
+  rows[5][10] = std::string("现场技术支持服务包（含差旅、住宿及交通费用）");
   rows[2][12] = std::string("600元");
   return rows;
 }

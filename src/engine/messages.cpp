@@ -537,6 +537,10 @@ std::string ListNotSaved(std::string_view path, std::string_view cause) {
   return "无法保存“" + std::string(path) + "”：" + std::string(cause) + "。请另选保存位置。";
 }
 
+std::string GuideMissing(std::string_view path) {
+  return "找不到使用说明“" + std::string(path) + "”。请从安装包或压缩包中重新取出程序文件夹。";
+}
+
 std::string TemplateWritten(std::string_view path) {
   return "空白模板已保存至：" + std::string(path);
 }

@@ -191,6 +191,8 @@ inline constexpr std::string_view kCheckMenuEntry = "检查工作簿…";
 inline constexpr std::string_view kTemplateMenuEntry = "新建空白模板…";
 inline constexpr std::string_view kGuideMenuEntry = "使用说明";
 inline constexpr std::string_view kGuideTitle = "使用说明 - 发票文件转换工具";
+// The guide's page is not beside the program (a copy without it).
+std::string GuideMissing(std::string_view path);
 inline constexpr std::string_view kTemplateCaption = "新建空白模板";
 inline constexpr std::string_view kTemplatePrompt = "选择要新建的发票模板：";
 inline constexpr std::string_view kCancelButton = "取消";

@@ -25,6 +25,18 @@ void SetText(HWND window, int id, std::string_view utf8) {
   SetDlgItemTextW(window, id, W(utf8).c_str());
 }
 
+// The program's icon on a window of its own (large and small).
+void SetAppIcon(HWND window, HINSTANCE instance) {
+  const auto icon = [&](int width, int height) {
+    return reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                               IMAGE_ICON, width, height, LR_SHARED));
+  };
+  SendMessageW(window, WM_SETICON, ICON_BIG,
+               icon(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+  SendMessageW(window, WM_SETICON, ICON_SMALL,
+               icon(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
+}
+
 // Dialog units to pixels in `window`'s font.
 RECT Units(HWND window, int x, int y, int w, int h) {
   RECT rect{x, y, x + w, y + h};
@@ -153,6 +165,7 @@ struct ProblemListWindow {
     switch (message) {
       case WM_INITDIALOG: {
         SetWindowTextW(window, W(messages::kProblemListTitle).c_str());
+        SetAppIcon(window, instance);
         SetText(window, IDC_RECHECK, messages::kRecheckButton);
         SetText(window, IDC_COPY, messages::kCopyButton);
         SetText(window, IDC_SAVE_LIST, messages::kSaveListButton);
@@ -239,6 +252,7 @@ struct BatchResultWindow {
     switch (message) {
       case WM_INITDIALOG: {
         SetWindowTextW(window, W(messages::kBatchTitle).c_str());
+        SetAppIcon(window, instance);
         SetText(window, IDC_LIST_VERDICT, batch.Total());
         SetText(window, IDC_SHOW_PROBLEMS, messages::kShowProblemsButton);
         SetText(window, IDCANCEL, messages::kCloseButton);

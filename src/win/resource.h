@@ -28,3 +28,8 @@
 
 // The About entry of the main dialog's system menu.
 #define IDM_ABOUTBOX 0x0010
+// The entries below it, in the system menu and the right-click menu (system
+// commands: multiples of 16 below 0xF000).
+#define IDM_CHECK 0x0020
+#define IDM_TEMPLATE 0x0030
+#define IDM_GUIDE 0x0040

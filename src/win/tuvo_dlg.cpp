@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dialog/dialog_controller.h"
 #include "engine/messages.h"
@@ -29,9 +30,20 @@ struct MenuEntry {
   UINT command;
   std::string_view text;
 };
+// A command of 0 is a separator.
 constexpr MenuEntry kContextMenu[] = {
-    {IDM_ABOUTBOX, messages::kAboutMenuEntry},
+    {IDM_ABOUTBOX, messages::kAboutMenuEntry}, {0, {}},
+    {IDM_CHECK, messages::kCheckMenuEntry},    {IDM_TEMPLATE, messages::kTemplateMenuEntry},
+    {IDM_GUIDE, messages::kGuideMenuEntry},
 };
+
+void AppendEntry(HMENU menu, const MenuEntry& entry) {
+  if (entry.command == 0) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  } else {
+    AppendMenuW(menu, MF_STRING, entry.command, Widen(entry.text).c_str());
+  }
+}
 
 class CTuvoDlg : public dialog::DialogView {
  public:
@@ -119,13 +131,9 @@ class CTuvoDlg : public dialog::DialogView {
         OnInitDialog();
         return TRUE;
       case WM_SYSCOMMAND:
-        if ((wparam & 0xFFF0) == IDM_ABOUTBOX) {
-          OnAbout();
-          return TRUE;
-        }
-        return FALSE;
+        return MenuCommand(static_cast<UINT>(wparam & 0xFFF0)) ? TRUE : FALSE;
       case WM_HELP:  // F1
-        OnAbout();
+        OnGuide();
         return TRUE;
       case WM_CONTEXTMENU:
         ShowContextMenu(lparam);
@@ -156,11 +164,8 @@ class CTuvoDlg : public dialog::DialogView {
           case IDC_CHOOSE_XML:
             controller_.OnChooseXml();
             return TRUE;
-          case IDM_ABOUTBOX:  // the right-click menu's entry
-            OnAbout();
-            return TRUE;
-          default:
-            return FALSE;
+          default:  // the right-click menu's entries
+            return MenuCommand(LOWORD(wparam)) ? TRUE : FALSE;
         }
       default:
         return FALSE;
@@ -174,6 +179,8 @@ class CTuvoDlg : public dialog::DialogView {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
       }
+      // Below the About entry, as in the right-click menu.
+      for (std::size_t i = 1; i < std::size(kContextMenu); ++i) AppendEntry(menu, kContextMenu[i]);
     }
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
@@ -186,14 +193,45 @@ class CTuvoDlg : public dialog::DialogView {
     DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_ABOUTBOX), window_, AboutProcedure, 0);
   }
 
+  // The commands of both menus; false for a command of neither.
+  bool MenuCommand(UINT command) {
+    switch (command) {
+      case IDM_ABOUTBOX:
+        OnAbout();
+        return true;
+      case IDM_CHECK:
+        controller_.OnCheckWorkbook();
+        return true;
+      case IDM_TEMPLATE:
+        controller_.OnNewTemplate();
+        return true;
+      case IDM_GUIDE:
+        OnGuide();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The clerk's guide, the page installed beside the program (user-guide.html).
+  void OnGuide() {
+    std::wstring program(32768, L'\0');
+    program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+    const std::wstring guide =
+        program.substr(0, program.find_last_of(L"\\/") + 1) + L"user-guide.html";
+    if (GetFileAttributesW(guide.c_str()) == INVALID_FILE_ATTRIBUTES ||
+        reinterpret_cast<INT_PTR>(ShellExecuteW(window_, L"open", guide.c_str(), nullptr, nullptr,
+                                                SW_SHOWNORMAL)) <= 32) {
+      ShowNotice(messages::GuideMissing(Narrow(guide)));
+    }
+  }
+
   // At the pointer, or for the keyboard (lparam -1) at the window's top left
   // corner inside the frame.
   void ShowContextMenu(LPARAM lparam) {
     const HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return;
-    for (const MenuEntry& entry : kContextMenu) {
-      AppendMenuW(menu, MF_STRING, entry.command, Widen(entry.text).c_str());
-    }
+    for (const MenuEntry& entry : kContextMenu) AppendEntry(menu, entry);
     POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
     if (lparam == -1) {
       at = {0, 0};
@@ -205,14 +243,22 @@ class CTuvoDlg : public dialog::DialogView {
   }
 
   // One file dropped from Explorer is chosen as through "EXCEL文件选取";
-  // a drop of several files is left alone, as in the Qt window.
+  // several are converted one after another, as in the Qt window. Explorer
+  // only ever copies into a drop of files (WM_DROPFILES): the workbooks stay.
   void OnDropFiles(HDROP drop) {
-    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
-      std::wstring file(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
-      file.resize(DragQueryFileW(drop, 0, file.data(), static_cast<UINT>(file.size())));
-      if (!file.empty()) controller_.ChooseWorkbook(Narrow(file));
+    std::vector<std::string> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      std::wstring file(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+      file.resize(DragQueryFileW(drop, i, file.data(), static_cast<UINT>(file.size())));
+      if (!file.empty()) files.push_back(Narrow(file));
     }
     DragFinish(drop);
+    if (files.size() == 1) {
+      controller_.ChooseWorkbook(files.front());
+    } else if (files.size() > 1) {
+      controller_.ConvertWorkbooks(files);
+    }
   }
 
   void PaintIcon(HWND window) {
