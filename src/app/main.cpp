@@ -1,6 +1,7 @@
 // tuvo: the conversion window. `tuvo --version` prints the version and
 // `tuvo --help` a short usage, each instead of opening the window;
-// `tuvo WORKBOOK` opens it with WORKBOOK chosen (the desktop entry's %F).
+// `tuvo WORKBOOK` opens it with WORKBOOK chosen (the desktop entry's %F);
+// several workbooks are converted one after another as the window opens.
 #include <cstring>
 #include <iostream>
 
@@ -29,5 +30,5 @@ int main(int argc, char** argv) {
   tuvo::platform::IgnoreWriteSignals();
   tuvo::app::CTuvoApp app(argc, argv);  // takes Qt's own options out of argv
   return app.InitInstance(tuvo::FileSpreadsheetFactory(),
-                          tuvo::dialog::WorkbookArgument(tuvo::platform::Arguments(argc, argv)));
+                          tuvo::dialog::WorkbookArguments(tuvo::platform::Arguments(argc, argv)));
 }

@@ -153,6 +153,10 @@ QString CTuvoDlg::xml_path() const {
 
 void CTuvoDlg::ChooseWorkbook(const std::string& path) { controller_.ChooseWorkbook(path); }
 
+void CTuvoDlg::ConvertWorkbooks(const std::vector<std::string>& workbooks) {
+  controller_.ConvertWorkbooks(workbooks);
+}
+
 void CTuvoDlg::OnChooseExcel() { controller_.OnChooseExcel(); }
 
 void CTuvoDlg::OnChooseXml() { controller_.OnChooseXml(); }

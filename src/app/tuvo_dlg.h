@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialog/dialog_controller.h"
 #include "engine/spreadsheet_port.h"
@@ -52,6 +53,8 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   // A workbook chosen another way (the program's argument): as through
   // "EXCEL文件选取". `path` is the file system's bytes.
   void ChooseWorkbook(const std::string& path);
+  // Several workbooks at once (the program's arguments): as dropped together.
+  void ConvertWorkbooks(const std::vector<std::string>& workbooks);
 
  public slots:
   void OnChooseExcel();

@@ -45,12 +45,15 @@ void AppendEntry(HMENU menu, const MenuEntry& entry) {
   }
 }
 
+// Posted by OnInitDialog when the program was given several workbooks.
+constexpr UINT kConvertArguments = WM_APP + 1;
+
 class CTuvoDlg : public dialog::DialogView {
  public:
   CTuvoDlg(HINSTANCE instance, const SpreadsheetFactory& spreadsheet,
-           std::optional<std::string> workbook)
+           std::vector<std::string> workbooks)
       : instance_(instance),
-        workbook_(std::move(workbook)),
+        workbooks_(std::move(workbooks)),
         controller_(*this, spreadsheet),
         icon_(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                             0, 0, LR_DEFAULTSIZE | LR_SHARED))),
@@ -132,6 +135,9 @@ class CTuvoDlg : public dialog::DialogView {
         return TRUE;
       case WM_SYSCOMMAND:
         return MenuCommand(static_cast<UINT>(wparam & 0xFFF0)) ? TRUE : FALSE;
+      case kConvertArguments:
+        controller_.ConvertWorkbooks(workbooks_);
+        return TRUE;
       case WM_HELP:  // F1
         OnGuide();
         return TRUE;
@@ -186,7 +192,9 @@ class CTuvoDlg : public dialog::DialogView {
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
     SendDlgItemMessageW(window_, IDC_PROGRESS, PBM_SETRANGE32, 0, 10);
     DragAcceptFiles(window_, TRUE);
-    if (workbook_) controller_.ChooseWorkbook(*workbook_);
+    if (workbooks_.size() == 1) controller_.ChooseWorkbook(workbooks_.front());
+    // Several: converted once the dialog is open, as if dropped on it.
+    if (workbooks_.size() > 1) PostMessageW(window_, kConvertArguments, 0, 0);
   }
 
   void OnAbout() {
@@ -283,7 +291,7 @@ class CTuvoDlg : public dialog::DialogView {
   }
 
   HINSTANCE instance_;
-  std::optional<std::string> workbook_;  // given on the command line
+  std::vector<std::string> workbooks_;  // given on the command line
   HWND window_ = nullptr;
   dialog::DialogController controller_;
   HICON icon_;
@@ -293,8 +301,8 @@ class CTuvoDlg : public dialog::DialogView {
 }  // namespace
 
 void RunMainDialog(HINSTANCE instance, const SpreadsheetFactory& spreadsheet,
-                   std::optional<std::string> workbook) {
-  CTuvoDlg dialog(instance, spreadsheet, std::move(workbook));
+                   std::vector<std::string> workbooks) {
+  CTuvoDlg dialog(instance, spreadsheet, std::move(workbooks));
   DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_TUVO_DIALOG), nullptr, CTuvoDlg::Procedure,
                   reinterpret_cast<LPARAM>(&dialog));
 }
