@@ -19,9 +19,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << "Usage: tuvo [--help | --version | WORKBOOK]\n"
+      std::cout << "Usage: tuvo [--help | --version | WORKBOOK...]\n"
                    "Opens the window that converts an invoice workbook into the XML file\n"
-                   "that tax-invoicing software imports, with WORKBOOK chosen when given.\n"
+                   "that tax-invoicing software imports, with WORKBOOK chosen when given\n"
+                   "(several are converted one after another).\n"
                    "For the command line (many workbooks, checks, blank templates) see\n"
                    "tuvo-cli --help.\n";
       return 0;
