@@ -7,8 +7,8 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QInputDialog>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -554,6 +554,10 @@ class TuvoDlgTest : public QObject {
     const QString page = browser->toPlainText();
     QVERIFY2(page.contains(QStringLiteral("增值税发票数据")), qPrintable(page.left(200)));
     QVERIFY(!page.contains(QStringLiteral("## ")));  // rendered, not the Markdown source
+    // Linux's own text only: no Windows part, no markers.
+    QVERIFY(!page.contains(QStringLiteral("Windows:")));
+    QVERIFY(!page.contains(QStringLiteral("tuvo.exe")));
+    QVERIFY(!page.contains(QStringLiteral("<!--")));
     QCOMPARE(dlg.guide_action()->shortcut(), QKeySequence(Qt::Key_F1));
     dlg.guide_window()->close();
     QVERIFY(dlg.isVisible());
