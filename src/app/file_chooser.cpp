@@ -58,6 +58,7 @@ void OpenFileChooser::OpenFolderOf(const QString& file) {
       QProcess::execute(
           dbus_send,
           {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+           QStringLiteral("--reply-timeout=3000"),
            QStringLiteral("--dest=org.freedesktop.FileManager1"),
            QStringLiteral("--type=method_call"), QStringLiteral("/org/freedesktop/FileManager1"),
            QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
