@@ -53,14 +53,10 @@ TEST(OpenDocument, ReadsAsTheXlsxReaderReadsTheOriginal) {
                                  "vat-invoices", "freight-invoices", "vehicle-invoices"}) {
     SCOPED_TRACE(name);
     const std::string ods = name == "cells" ? cells : OdsFixture(name + ".ods");
-    // Rows that hold only formatting do not count for an .ods sheet's used
-    // range (see ods_workbook.h), so the cells are compared over the rows
-    // that hold values.
-    const std::vector<std::string> all = testing::SheetCells(ods, 26);
-    const std::int32_t rows = std::stoi(all.at(1).substr(5));
-    const std::vector<std::string> read = testing::SheetCells(ods, 26, rows);
-    const std::vector<std::string> original =
-        testing::SheetCells(XlsxFixture(name + ".xlsx"), 26, rows);
+    // Formatted empty cells extend the used range as in .xlsx: the row
+    // counts agree, and so do the cells.
+    const std::vector<std::string> read = testing::SheetCells(ods, 26);
+    const std::vector<std::string> original = testing::SheetCells(XlsxFixture(name + ".xlsx"), 26);
     ASSERT_EQ(read.size(), original.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
       // Where LibreOffice's file says something else than the original: E5
@@ -123,7 +119,9 @@ TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
        {"A1 Split\nLine", "A2 Value  With spaces", "A3 Value   With 3 spaces",
         "A4  Value   With spaces before and after ",
         "A5   Value   With 2 spaces before and after  "}},
-      {"calamine_richtext_issue.ods", 1, 1, {"A1 abc"}},
+      // A4 and A6 are empty cells with number formats of their own (ce8, ce9):
+      // they count for the used range, as in .xlsx.
+      {"calamine_richtext_issue.ods", 1, 6, {"A1 abc"}},
       {"calamine_with-annotation.ods", 1, 1, {"A1 cell a.1"}},
       {"phpss_RepeatedCells.ods",
        11,
@@ -136,9 +134,11 @@ TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
        {"A1 TestA", "B1 ", "C1 ", "D1 ", "E1 TestE", "F1 ", "G1 TestG", "H1 SameValue",
         "I1 SameValue", "J1 SameValue", "K1 TestK"}},
       {"phpss_nomimetype.ods", 2, 1, {"A1 Hello", "B1 World"}},
+      // Excel's export styles B:XFD of rows 1-13 and 129-563 with ce2 (a font),
+      // which is not the columns' default cell style ce5: those rows count.
       {"calamine_single-empty.ods",
        1,
-       13,
+       563,
        {"A1 StringCol", "A2 bbb", "A3 ccc", "A4 ddd", "A5 eee", "A6 ", "A7 ", "A8 ", "A9 ", "A10 ",
         "A11 ", "A12 ", "A13 zzz"}},
   };

@@ -145,6 +145,10 @@ TEST(XmlSpreadsheet, ReadsIndexGapsMergedCellsErrorsAndTheActiveSheet) {
       "<Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\"><B>rich "
       "</B>text</ss:Data></Cell></Row>"
       "<Row ss:Index=\"6\"><Cell ss:StyleID=\"d\"/></Row>"
+      // Empty cells without a style of their own do not count for the used
+      // range, as in .xlsx; nor does a row style.
+      "<Row ss:Index=\"8\" ss:StyleID=\"d\"><Cell/><Cell ss:StyleID=\"Default\"/>"
+      "<Cell ss:Index=\"16384\"/></Row>"
       "</Table></Worksheet></Workbook>");
   EXPECT_EQ(ReadSheet(path, 5),
             (std::vector<std::string>{

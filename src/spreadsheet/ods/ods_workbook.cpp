@@ -32,7 +32,8 @@ constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:co
 constexpr char kSeparator = '|';
 constexpr std::int64_t kMaxRows = 1'048'576;
 constexpr std::int64_t kMaxColumns = 16'384;
-// Cells set by repeating a row or a cell that holds a value: far beyond any
+// Cells set by repeating a row or a cell that holds a value or a cell style
+// of its own: far beyond any
 // invoice workbook, and a bound on what a few bytes of repeat counts can cost.
 constexpr std::int64_t kMaxRepeatedCells = 20'000'000;
 
@@ -237,9 +238,15 @@ class ContentReader {
         found_sheet = true;
         sheet_name = table;
         row_ = 0;
+        columns_ = 0;
+        column_styles_.clear();
       }
     } else if (!in_table_) {
       return;
+    } else if (n.Is(kTableNs, "table-column")) {
+      const char* style = Attribute(attributes, kTableNs, "default-cell-style-name");
+      columns_ += Count(Attribute(attributes, kTableNs, "number-columns-repeated"));
+      column_styles_.push_back({std::min(columns_, kMaxColumns), style != nullptr ? style : ""});
     } else if (n.Is(kTableNs, "table-row")) {
       row_repeat_ = Count(Attribute(attributes, kTableNs, "number-rows-repeated"));
       column_ = 0;
@@ -284,12 +291,44 @@ class ContentReader {
   }
 
  private:
+  // A run of cells of the row that count for the used range: holding a
+  // value (or an error), or empty with a style of their own (`styled`).
   struct RowCell {
     std::int64_t column;
     std::int64_t repeat;
     std::u16string text;
     std::string error;
+    bool number = false;
+    bool styled = false;
   };
+  struct ColumnStyle {
+    std::int64_t last;  // the last column (from 1) of the run
+    std::string style;  // its default cell style, or ""
+  };
+
+  // The first and last column of columns first..last (from 1) whose cells of
+  // `style` carry a style of their own: one that is neither none, nor
+  // "Default", nor the column's default cell style. Nothing when none does.
+  std::optional<std::pair<std::int64_t, std::int64_t>> OwnStyleSpan(std::string_view style,
+                                                                    std::int64_t first,
+                                                                    std::int64_t last) const {
+    if (style.empty() || style == "Default") return std::nullopt;
+    std::optional<std::pair<std::int64_t, std::int64_t>> span;
+    std::int64_t run_first = 1;
+    const auto add = [&](std::int64_t from, std::int64_t to) {
+      if (from > to) return;
+      if (!span) span = {from, to};
+      span->second = to;
+    };
+    for (const ColumnStyle& run : column_styles_) {
+      if (run_first > last) break;
+      if (run.last >= first && run.style != style)
+        add(std::max(run_first, first), std::min(run.last, last));
+      run_first = run.last + 1;
+    }
+    add(std::max(run_first, first), last);  // columns the table does not describe
+    return span;
+  }
 
   void StartCell(bool covered, const char** attributes) {
     in_cell_ = true;
@@ -381,8 +420,17 @@ class ContentReader {
         cell.error = text_.empty() ? "#VALUE!" : text_.substr(0, 40);
       } else {
         cell.text = CellText();
+        cell.number = !covered_ && (type_ == "float" || type_ == "percentage" ||
+                                    type_ == "currency" || type_ == "date" || type_ == "time");
       }
-      if (!cell.text.empty() || !cell.error.empty()) row_cells_.push_back(std::move(cell));
+      const bool holds_value = !covered_ && (!type_.empty() || error_ || !cell.text.empty());
+      if (holds_value) {
+        row_cells_.push_back(std::move(cell));
+      } else if (const auto span =
+                     OwnStyleSpan(style_, column_ + 1, std::min(column_ + repeat, kMaxColumns))) {
+        row_cells_.push_back(
+            RowCell{span->first, span->second - span->first + 1, {}, {}, false, true});
+      }
     }
     column_ += repeat;
   }
@@ -398,16 +446,29 @@ class ContentReader {
       if (repeated_cells_ > kMaxRepeatedCells) {
         Fail(SpreadsheetFailure::kTooLarge,
              reading::SheetPrefix(file_, sheet_name) +
-                 "repeated rows and cells holding values come to more than " +
+                 "repeated rows and cells holding values or cell styles come to more than " +
                  std::to_string(kMaxRepeatedCells) + " cells, the limit of this reader");
       }
-      for (std::int64_t r = 0; r < rows; ++r) {
+      // Formatted empty cells set nothing but the used range, at once for
+      // all the rows they repeat in.
+      bool values = false;
+      for (const RowCell& cell : row_cells_) {
+        values = values || !cell.styled;
+        if (cell.styled) {
+          grid->SetStyled(static_cast<std::int32_t>(row_ + 1),
+                          static_cast<std::int32_t>(cell.column),
+                          static_cast<std::int32_t>(row_ + rows),
+                          static_cast<std::int32_t>(cell.column + cell.repeat - 1));
+        }
+      }
+      for (std::int64_t r = 0; values && r < rows; ++r) {
         const auto row = static_cast<std::int32_t>(row_ + 1 + r);
         for (const RowCell& cell : row_cells_) {
+          if (cell.styled) continue;
           for (std::int64_t c = 0; c < cell.repeat && cell.column + c <= kMaxColumns; ++c) {
             const auto column = static_cast<std::int32_t>(cell.column + c);
             if (cell.error.empty()) {
-              grid->Set(row, column, cell.text);
+              grid->Set(row, column, cell.text, cell.number);
             } else {
               grid->SetError(row, column, cell.error);
             }
@@ -429,6 +490,8 @@ class ContentReader {
   std::int64_t column_ = 0;
   std::int64_t repeated_cells_ = 0;
   std::vector<RowCell> row_cells_;
+  std::int64_t columns_ = 0;                // the columns the table describes
+  std::vector<ColumnStyle> column_styles_;  // their default cell styles, in runs
   bool in_cell_ = false;
   bool covered_ = false;
   bool error_ = false;

@@ -101,11 +101,6 @@ UsedRows SheetStream::ScanUsedRows() {
   return used_;
 }
 
-void SheetStream::MarkUsed(std::int32_t row) {
-  if (used_.first == 0) used_.first = row;
-  used_.last = row;
-}
-
 void SheetStream::CheckRowSize() {
   if (row_->raw().size() + row_->text().size() * 2 > kMaxRowTextBytes) {
     Fail(SpreadsheetFailure::kTooLarge,
@@ -231,7 +226,7 @@ void SheetStream::StartRow(const XmlAttributes& attributes) {
 void SheetStream::EndRow() {
   in_row_ = false;
   previous_row_ = row_number_;
-  if (row_used_) MarkUsed(row_number_);
+  if (row_used_) used_.AddFormattedRow(row_number_);
   if (mode_ == Mode::kValues && row_->has_values()) {
     row_ready_ = true;
     xml_->Pause();
@@ -393,11 +388,7 @@ void SheetStream::EndCell() {
   } else if (has_formula_) {
     cell.kind = CellKind::kNoCachedValue;
   }
-  if (cell.kind != CellKind::kEmpty || CellStyles::IsOwnStyle(xf_)) {
-    row_used_ = true;
-    if (used_.first_column == 0 || column_ < used_.first_column) used_.first_column = column_;
-    if (column_ > used_.last_column) used_.last_column = column_;
-  }
+  used_.AddCell(row_number_, column_, cell.kind != CellKind::kEmpty, CellStyles::IsOwnStyle(xf_));
   if (values) {
     row_->Set(column_, cell);
   }

@@ -155,7 +155,7 @@ class XlsxWorksheet : public Worksheet {
 
   std::string Name() const override { return source_.sheet_name; }
 
-  std::int32_t UsedRangeRowCount() override { return Counted().used.count(); }
+  std::int32_t UsedRangeRowCount() override { return Counted().used.RowCount(); }
 
   // The sheet counted and its rows kept, on the first read of any kind.
   CountedSheet& Counted() {
@@ -289,8 +289,7 @@ class XlsxWorkbook : public Workbook {
 std::optional<UsedRange> UsedRangeOf(Worksheet& sheet) {
   auto* xlsx_sheet = dynamic_cast<XlsxWorksheet*>(&sheet);
   if (xlsx_sheet == nullptr) return std::nullopt;
-  const UsedRows& used = xlsx_sheet->Counted().used;
-  return UsedRange{used.first, used.last, used.first_column, used.last_column};
+  return xlsx_sheet->Counted().used;
 }
 
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path, const PackageLimits& limits,

@@ -287,7 +287,8 @@ class CellHandler : public Handler {
       style_ = style != nullptr ? style : "";
       const char* merge = Attribute(attributes, "MergeAcross");
       merge_across_ = merge != nullptr ? std::atoi(merge) : 0;
-      grid->Set(row_, column_, {});
+      // An empty cell counts for the used range only with a style of its own.
+      if (!style_.empty() && style_ != "Default") grid->SetStyled(row_, column_, row_, column_);
     } else if (n.local == "Data") {
       const char* type = Attribute(attributes, "Type");
       type_ = type != nullptr ? type : "String";
@@ -307,7 +308,7 @@ class CellHandler : public Handler {
       if (type_ == "Error") {
         grid->SetError(row_, column_, text_.substr(0, 40));
       } else {
-        grid->Set(row_, column_, CellText());
+        grid->Set(row_, column_, CellText(), type_ == "Number" || type_ == "DateTime");
       }
     } else if (n.local == "Cell") {
       if (merge_across_ > 0 && merge_across_ < kMaxColumns) column_ += merge_across_;
