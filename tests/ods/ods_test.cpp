@@ -62,10 +62,11 @@ TEST(OpenDocument, ReadsAsTheXlsxReaderReadsTheOriginal) {
       // Where LibreOffice's file says something else than the original: E5
       // and F5 hold the error results it calculated where libxlsxwriter
       // stored 0; G6, serial 60, is a date before Excel's 1900-02-29, which
-      // LibreOffice has no day for; A7's "¥"#,##0.00 became a number style
-      // with a ¥ text, not a currency style.
+      // LibreOffice has no day for. (A7's "¥"#,##0.00 became a number style
+      // with a ¥ text, C7's built-in 7 a currency style with the locale's
+      // symbol: both are currency amounts, as in the original.)
       const std::string cell = original[i].substr(0, original[i].find(' '));
-      if (name == "cells" && (cell == "E5" || cell == "F5" || cell == "G6" || cell == "A7")) {
+      if (name == "cells" && (cell == "E5" || cell == "F5" || cell == "G6")) {
         EXPECT_NE(read[i], original[i]);
       } else {
         EXPECT_EQ(read[i], original[i]);

@@ -14,6 +14,8 @@
 #include "engine/utf8.h"
 #include "spreadsheet/cell_text/cell_text.h"
 #include "spreadsheet/cell_text/iso_date.h"
+#include "spreadsheet/ods/data_styles.h"
+#include "spreadsheet/ods/odf_names.h"
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
 #include "spreadsheet/xlsx/markup_guard.h"
@@ -23,42 +25,14 @@ namespace tuvo::ods {
 namespace {
 
 constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
-constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
-constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
-constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
-constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
-constexpr char kSeparator = '|';
 constexpr std::int64_t kMaxRows = 1'048'576;
 constexpr std::int64_t kMaxColumns = 16'384;
 // Cells set by repeating a row or a cell that holds a value or a cell style
-// of its own: far beyond any
-// invoice workbook, and a bound on what a few bytes of repeat counts can cost.
+// of its own: far beyond any invoice workbook, and a bound on what a few
+// bytes of repeat counts can cost.
 constexpr std::int64_t kMaxRepeatedCells = 20'000'000;
 
 using reading::Fail;
-
-struct Name {
-  std::string_view ns;
-  std::string_view local;
-  bool Is(std::string_view n, std::string_view l) const { return ns == n && local == l; }
-};
-
-Name Split(const char* name) {
-  const std::string_view all(name);
-  const std::size_t sep = all.rfind(kSeparator);
-  if (sep == std::string_view::npos) return {{}, all};
-  return {all.substr(0, sep), all.substr(sep + 1)};
-}
-
-const char* Attribute(const char** attributes, std::string_view ns, std::string_view local) {
-  for (int i = 0; attributes[i] != nullptr; i += 2) {
-    const Name n = Split(attributes[i]);
-    if (n.local == local && (ns.empty() || n.ns == ns)) return attributes[i + 1];
-  }
-  return nullptr;
-}
 
 std::int64_t Count(const char* text) {
   if (text == nullptr) return 1;
@@ -149,35 +123,6 @@ class PartParser {
   std::exception_ptr failure_;
 };
 
-// Data styles by name (their kind), and cell styles by name (their data style).
-struct Styles {
-  std::map<std::string, cell_text::NumberFormatKind, std::less<>> data_styles;
-  std::map<std::string, std::string, std::less<>> cell_styles;
-
-  cell_text::NumberFormatKind KindOf(std::string_view cell_style) const {
-    const auto cell = cell_styles.find(cell_style);
-    if (cell == cell_styles.end()) return cell_text::NumberFormatKind::kNumber;
-    const auto data = data_styles.find(cell->second);
-    return data == data_styles.end() ? cell_text::NumberFormatKind::kNumber : data->second;
-  }
-
-  // Collects the styles of a styles.xml or of content.xml's automatic styles.
-  void Start(const Name& n, const char** attributes) {
-    if (n.ns == kNumberNs && n.local.size() > 6 && n.local.substr(n.local.size() - 6) == "-style") {
-      const char* name = Attribute(attributes, kStyleNs, "name");
-      if (name == nullptr) return;
-      cell_text::NumberFormatKind kind = cell_text::NumberFormatKind::kNumber;
-      if (n.local == "date-style") kind = cell_text::NumberFormatKind::kDate;
-      if (n.local == "currency-style") kind = cell_text::NumberFormatKind::kCurrency;
-      data_styles[name] = kind;
-    } else if (n.Is(kStyleNs, "style")) {
-      const char* name = Attribute(attributes, kStyleNs, "name");
-      const char* data = Attribute(attributes, kStyleNs, "data-style-name");
-      if (name != nullptr && data != nullptr) cell_styles[name] = data;
-    }
-  }
-};
-
 // Seconds of an ISO 8601 duration "PT10H10M10.5S" (or with days), as a
 // fraction of a day; nullopt for other text.
 std::optional<double> DurationInDays(std::string_view text) {
@@ -214,7 +159,7 @@ std::optional<double> DurationInDays(std::string_view text) {
 
 class ContentReader {
  public:
-  ContentReader(std::string file, std::string active, Styles& styles)
+  ContentReader(std::string file, std::string active, DataStyles& styles)
       : file_(std::move(file)), active_(std::move(active)), styles_(styles) {}
 
   std::shared_ptr<TextGrid> grid = std::make_shared<TextGrid>();
@@ -274,6 +219,7 @@ class ContentReader {
 
   void End(const Name& n) {
     if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = false;
+    if (in_styles_) styles_.End(n);
     if (in_styles_ || !in_table_) return;
     if (n.Is(kTableNs, "table")) {
       in_table_ = false;
@@ -287,6 +233,7 @@ class ContentReader {
   }
 
   void Text(std::string_view text) {
+    if (in_styles_) styles_.Text(text);
     if (in_cell_ && annotation_depth_ == 0 && paragraphs_ > 0) text_.append(text);
   }
 
@@ -305,6 +252,14 @@ class ContentReader {
     std::int64_t last;  // the last column (from 1) of the run
     std::string style;  // its default cell style, or ""
   };
+
+  // The default cell style of `column` (from 1), or "".
+  std::string_view ColumnDefaultStyle(std::int64_t column) const {
+    for (const ColumnStyle& run : column_styles_) {
+      if (run.last >= column) return run.style;
+    }
+    return {};
+  }
 
   // The first and last column of columns first..last (from 1) whose cells of
   // `style` carry a style of their own: one that is neither none, nor
@@ -378,12 +333,18 @@ class ContentReader {
     using cell_text::NumberFormatKind;
     std::u16string out;
     if (covered_) return out;
-    if (type_ == "float") {
-      cell_text::AppendNumericCellText(Number(value_), styles_.KindOf(style_), date1904_, out);
-    } else if (type_ == "percentage") {
-      cell_text::AppendNumericCellText(Number(value_), NumberFormatKind::kNumber, date1904_, out);
+    // The cell's data style as an Excel format code decides, as in .xlsx; a
+    // cell without one is what its value type says.
+    // A cell without a style of its own has its column's default cell style.
+    bool has_format = false;
+    const NumberFormatKind kind =
+        styles_.KindOf(style_.empty() ? ColumnDefaultStyle(column_ + 1) : style_, &has_format);
+    const auto kind_or = [&](NumberFormatKind fallback) { return has_format ? kind : fallback; };
+    if (type_ == "float" || type_ == "percentage") {
+      cell_text::AppendNumericCellText(Number(value_), kind, date1904_, out);
     } else if (type_ == "currency") {
-      cell_text::AppendNumericCellText(Number(value_), NumberFormatKind::kCurrency, date1904_, out);
+      cell_text::AppendNumericCellText(Number(value_), kind_or(NumberFormatKind::kCurrency),
+                                       date1904_, out);
     } else if (type_ == "date") {
       const std::optional<double> serial =
           cell_text::IsoDateToSerial(date_value_.value_or(""), date1904_);
@@ -392,7 +353,7 @@ class ContentReader {
                                                date_value_.value_or("").substr(0, 40) +
                                                "\" cannot be read");
       }
-      cell_text::AppendNumericCellText(*serial, NumberFormatKind::kDate, date1904_, out);
+      cell_text::AppendNumericCellText(*serial, kind_or(NumberFormatKind::kDate), date1904_, out);
     } else if (type_ == "time") {
       const std::optional<double> days = DurationInDays(time_value_.value_or(""));
       if (!days) {
@@ -400,7 +361,7 @@ class ContentReader {
                                                time_value_.value_or("").substr(0, 40) +
                                                "\" cannot be read");
       }
-      cell_text::AppendNumericCellText(*days, NumberFormatKind::kNumber, date1904_, out);
+      cell_text::AppendNumericCellText(*days, kind, date1904_, out);
     } else if (type_ == "boolean") {
       cell_text::AppendBooleanText(boolean_value_.value_or("") == "true", out);
     } else if (string_value_) {
@@ -481,7 +442,7 @@ class ContentReader {
 
   std::string file_;
   std::string active_;
-  Styles& styles_;
+  DataStyles& styles_;
   bool in_styles_ = false;
   bool in_table_ = false;
   bool date1904_ = false;
@@ -540,10 +501,11 @@ class OdsWorkbook : public Workbook {
     if (*closed_)
       Fail(SpreadsheetFailure::kCallFailed,
            file + ": ActiveSheet was called after the workbook was closed");
-    Styles styles;
+    DataStyles styles;
     if (package_->Find("styles.xml")) {
       PartParser parser([&](const Name& n, const char** a) { styles.Start(n, a); },
-                        [](const Name&) {}, [](std::string_view) {});
+                        [&](const Name& n) { styles.End(n); },
+                        [&](std::string_view t) { styles.Text(t); });
       parser.Parse(*package_, "styles.xml", xlsx::PackageLimits().max_other_part_bytes);
     }
     std::string active = ActiveTableName(*package_);
