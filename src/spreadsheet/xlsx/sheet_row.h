@@ -19,7 +19,8 @@ enum class CellKind : std::uint8_t {
   kBoolean,        // raw: "1" or "0"
   kError,          // raw: the error value, such as #N/A
   kIsoDate,        // raw: an ISO 8601 date (t="d")
-  kNoCachedValue,  // a formula whose result was not stored
+  kNoCachedValue,  // raw: the text of a formula whose result was not stored (empty
+                   // for an array formula or a shared formula's later cells)
   kUnknownType,    // raw: the unknown t attribute
   kTooLong,        // a string longer than one item may be
 };

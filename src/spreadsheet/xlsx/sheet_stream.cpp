@@ -138,6 +138,7 @@ void SheetStream::StartElement(Ns ns, std::string_view local, const XmlAttribute
     case kCellChildDepth:
       if (!in_cell_) break;
       if (local == "v") {
+        in_formula_ = false;
         has_value_ = true;
         in_value_ = true;
         value_has_text_ = false;
@@ -145,6 +146,14 @@ void SheetStream::StartElement(Ns ns, std::string_view local, const XmlAttribute
         value_begin_ = static_cast<std::uint32_t>(row_->raw().size());
       } else if (local == "f") {
         has_formula_ = true;
+        // The text of an ordinary formula (or of a shared one's first
+        // cell), for computing it when no result follows; an array formula's
+        // is not kept.
+        const std::string_view t = attributes.FindView("t");
+        in_formula_ =
+            mode_ == Mode::kValues && (t.data() == nullptr || t == "normal" || t == "shared");
+        formula_begin_ = static_cast<std::uint32_t>(row_->raw().size());
+        formula_length_ = 0;
       } else if (local == "is") {
         has_inline_ = true;
         in_inline_ = true;
@@ -185,6 +194,11 @@ void SheetStream::EndElement(Ns, std::string_view) {
         in_value_ = false;
         if (mode_ == Mode::kValues) CheckRowSize();
       }
+      if (in_formula_) {
+        in_formula_ = false;
+        formula_length_ = static_cast<std::uint32_t>(row_->raw().size()) - formula_begin_;
+        CheckRowSize();
+      }
       break;
     default:
       break;
@@ -192,7 +206,9 @@ void SheetStream::EndElement(Ns, std::string_view) {
 }
 
 void SheetStream::Text(std::string_view text) {
-  if (in_value_) {
+  if (in_formula_) {
+    row_->raw().append(text);
+  } else if (in_value_) {
     value_has_text_ = true;
     if (mode_ == Mode::kValues) row_->raw().append(text);
   } else if (in_inline_) {
@@ -290,6 +306,8 @@ void SheetStream::StartCell(const XmlAttributes& attributes) {
   previous_column_ = column;
   xf_ = ParseStyleIndex(s);
   has_formula_ = false;
+  in_formula_ = false;
+  formula_length_ = 0;
   has_value_ = false;
   value_has_text_ = false;
   has_inline_ = false;
@@ -330,6 +348,12 @@ void SheetStream::EndCell() {
   CellRecord cell;
   cell.xf = xf_;
   const bool values = mode_ == Mode::kValues;
+  if (formula_length_ > 0 && has_value_ && value_has_text_) {
+    // A formula with a stored result needs no text: only the result is kept.
+    row_->raw().erase(formula_begin_, formula_length_);
+    value_begin_ -= formula_length_;
+    formula_length_ = 0;
+  }
   const auto raw_end = static_cast<std::uint32_t>(row_->raw().size());
   if (has_inline_) {
     if (inline_item_.overflowed()) {
@@ -387,6 +411,8 @@ void SheetStream::EndCell() {
     }
   } else if (has_formula_) {
     cell.kind = CellKind::kNoCachedValue;
+    cell.begin = formula_begin_;
+    cell.length = formula_length_;  // 0 when its text was not kept
   }
   used_.AddCell(row_number_, column_, cell.kind != CellKind::kEmpty, CellStyles::IsOwnStyle(xf_));
   if (values) {

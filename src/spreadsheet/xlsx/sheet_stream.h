@@ -116,6 +116,9 @@ class SheetStream : private XmlHandler {
   ValueType type_ = ValueType::kNumber;  // the t attribute
   std::string unknown_type_;
   bool has_formula_ = false;
+  bool in_formula_ = false;  // in an <f> whose text is kept
+  std::uint32_t formula_begin_ = 0;
+  std::uint32_t formula_length_ = 0;
   bool has_value_ = false;  // a <v> element
   bool value_has_text_ = false;
   bool value_preserve_ = false;

@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/cell_value.h"
 #include "spreadsheet/xlsx/counted_sheet.h"
+#include "spreadsheet/xlsx/formula_cells.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet_count_ahead.h"
@@ -73,6 +74,24 @@ const char* SheetKindName(RelationshipKind kind) {
            "workbook");
 }
 
+// The source of sheet `entry` when it is a worksheet whose part the package
+// holds; nothing otherwise.
+std::optional<SheetSource> WorksheetSource(const WorkbookState& state, const WorkbookSheet& entry) {
+  const Relationship* relationship =
+      FindRelationshipById(state.relationships, entry.relationship_id);
+  if (relationship == nullptr || relationship->kind != RelationshipKind::kWorksheet ||
+      relationship->target_part.empty() || !state.package->Find(relationship->target_part)) {
+    return std::nullopt;
+  }
+  SheetSource source;
+  source.package = state.package.get();
+  source.part = relationship->target_part;
+  source.sheet_name = entry.name;
+  source.styles = &state.styles;
+  source.limits = state.limits;
+  return source;
+}
+
 // Large shared strings and a large active sheet are read at once: the sheet
 // is counted on a thread of its own while the strings are read here. Nothing
 // starts when the active sheet would not open as a worksheet; ActiveSheet
@@ -82,25 +101,14 @@ void StartCountingActiveSheet(WorkbookState& state, const std::string& strings_p
   const ZipPackage& zip = *state.package;
   const auto& sheets = state.workbook.sheets;
   if (state.workbook.active_tab >= sheets.size()) return;
-  const WorkbookSheet& entry = sheets[state.workbook.active_tab];
-  const Relationship* relationship =
-      FindRelationshipById(state.relationships, entry.relationship_id);
-  if (relationship == nullptr || relationship->kind != RelationshipKind::kWorksheet ||
-      relationship->target_part.empty() || !zip.Find(relationship->target_part)) {
-    return;
-  }
+  std::optional<SheetSource> source = WorksheetSource(state, sheets[state.workbook.active_tab]);
+  if (!source) return;
   if (zip.PartSize(strings_part) < policy.count_ahead_strings_from_bytes ||
-      zip.PartSize(relationship->target_part) < policy.count_ahead_sheet_from_bytes) {
+      zip.PartSize(source->part) < policy.count_ahead_sheet_from_bytes) {
     return;
   }
-  SheetSource source;
-  source.package = state.package.get();
-  source.part = relationship->target_part;
-  source.sheet_name = entry.name;
-  source.styles = &state.styles;
-  source.limits = state.limits;
   state.count_ahead =
-      std::make_unique<SheetCountAhead>(state.package, std::move(source), state.path);
+      std::make_unique<SheetCountAhead>(state.package, std::move(*source), state.path);
 }
 
 std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
@@ -135,6 +143,22 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
         ReadSharedStrings(zip, strings->target_part, limits, path));
   }
   return state;
+}
+
+// The source of the worksheet named `name` (case aside), or nothing when
+// the workbook has no worksheet of that name.
+std::optional<SheetSource> WorksheetSource(const WorkbookState& state, std::string_view name) {
+  const auto upper = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+  };
+  for (const WorkbookSheet& entry : state.workbook.sheets) {
+    if (upper(entry.name) == upper(name)) return WorksheetSource(state, entry);
+  }
+  return std::nullopt;
 }
 
 class XlsxWorksheet : public Worksheet {
@@ -175,7 +199,11 @@ class XlsxWorksheet : public Worksheet {
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     text.clear();
     if (const CellRecord* cell = FindCell(row, column)) {
-      AppendCellValueText(row_, *cell, column, context_, text);
+      if (cell->kind == CellKind::kNoCachedValue) {
+        Formulas().AppendResultText(row_, *cell, column, text);
+      } else {
+        AppendCellValueText(row_, *cell, column, context_, text);
+      }
     }
   }
 
@@ -218,12 +246,28 @@ class XlsxWorksheet : public Worksheet {
     }
   }
 
+  // What computes the formulas of the sheet that have no stored result.
+  FormulaCells& Formulas() {
+    if (formulas_ == nullptr) {
+      std::weak_ptr<WorkbookState> state = state_;
+      formulas_ = std::make_unique<FormulaCells>(
+          source_,
+          [state](std::string_view name) -> std::optional<SheetSource> {
+            const auto shared = state.lock();
+            return shared == nullptr ? std::nullopt : WorksheetSource(*shared, name);
+          },
+          context_, state_->path);
+    }
+    return *formulas_;
+  }
+
   std::shared_ptr<WorkbookState> state_;
-  std::shared_ptr<ZipPackage> package_;  // outlives counted_
+  std::shared_ptr<ZipPackage> package_;  // outlives counted_ and formulas_
   std::shared_ptr<const SharedStrings> strings_;
   SheetSource source_;
   CellValueContext context_;
   std::optional<CountedSheet> counted_;
+  std::unique_ptr<FormulaCells> formulas_;
   SheetRow row_;
   bool rewind_ = true;      // the kept rows are read from the top next
   bool row_valid_ = false;  // row_ holds a row of the sheet
