@@ -4,6 +4,7 @@
 // with a named cause; repeats cost only what holds a value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "cli/cli.h"
 #include "spreadsheet/file_spreadsheet.h"
+#include "support/conversion_outcome.h"
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
 #include "support/zip_rewrite.h"
@@ -24,6 +26,9 @@ std::string OdsFixture(const std::string& name) {
 }
 std::string XlsxFixture(const std::string& name) {
   return std::string(TUVO_XLSX_FIXTURES) + "/" + name;
+}
+std::string WriterTwin(const std::string& name) {
+  return std::string(TUVO_WRITER_TWINS) + "/" + name;
 }
 
 // settings.xml naming `table` the active table, as LibreOffice writes it
@@ -94,6 +99,43 @@ TEST(OpenDocument, ConvertsToTheSameDocuments) {
     }
     EXPECT_FALSE(documents[0].empty());
     EXPECT_EQ(documents[0], documents[1]);
+  }
+}
+
+// What LibreOffice and Gnumeric wrote from the formatted invoice workbooks
+// (fixtures/make_writer_fixtures.sh): trailing rows filled with a colour
+// count as in .xlsx (the VAT sheet's rows 11 and 12 become empty goods lines,
+// the vehicle sheet stops at row 5), and the "¥"#,##0.00 price column, a
+// number style with a ¥ text, makes currency amounts (M7 600.123456 is
+// 600.1235). Every cell and the whole conversion agree with the .xlsx twin.
+TEST(OpenDocument, WriterFixturesReadAsTheirXlsxTwins) {
+  struct Case {
+    const char* ods;
+    const char* twin;
+    std::vector<std::string> cells;  // some of what SheetCells gives
+  };
+  const Case cases[] = {
+      {"lo-formatted-vat-invoices.ods",
+       "formatted-vat-invoices.xlsx",
+       {"rows 12", "M5 4860", "M7 600.1235", "N7 1", "O7 600", "A12 ", "P12 "}},
+      {"gnumeric-formatted-vat-invoices.ods",
+       "formatted-vat-invoices.xlsx",
+       {"rows 12", "M5 4860", "M7 600.1235", "N7 1", "O7 600", "A12 ", "P12 "}},
+      {"lo-formatted-vehicle-invoices.ods",
+       "formatted-vehicle-invoices.xlsx",
+       {"rows 5", "O3 168000", "D4 张伟", "D5 "}},
+      {"gnumeric-formatted-vehicle-invoices.ods",
+       "formatted-vehicle-invoices.xlsx",
+       {"rows 5", "O3 168000", "D4 张伟", "D5 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ods);
+    const std::vector<std::string> read = testing::SheetCells(OdsFixture(c.ods), 26);
+    for (const std::string& cell : c.cells) {
+      EXPECT_NE(std::find(read.begin(), read.end(), cell), read.end()) << cell;
+    }
+    EXPECT_EQ(read, testing::SheetCells(WriterTwin(c.twin), 26));
+    EXPECT_EQ(ConversionOutcome(OdsFixture(c.ods)), ConversionOutcome(WriterTwin(c.twin)));
   }
 }
 

@@ -5,6 +5,8 @@
 // cause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "cli/cli.h"
 #include "spreadsheet/file_spreadsheet.h"
+#include "support/conversion_outcome.h"
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
 
@@ -50,6 +53,45 @@ TEST(XmlSpreadsheet, ReadsAsTheXlsxReaderReadsTheOriginal) {
       EXPECT_NE(xml[i], xlsx[i]);
     } else {
       EXPECT_EQ(xml[i], xlsx[i]);
+    }
+  }
+}
+
+// LibreOffice's "MS Excel 2003 XML" export of the formatted invoice workbooks
+// (tests/ods/fixtures/make_writer_fixtures.sh, kept compressed): every row of
+// the sheet written, up to row 1048576, each ending in an empty
+// <Cell ss:Index="16384"/>. Those cells carry no style, so they count for
+// nothing; the filled rows' cells carry one and count. The vehicle sheet
+// reads and converts as its .xlsx twin (it stops at row 5); of the VAT
+// sheet's two filled rows the export keeps one (it writes a repeated row
+// once) and it drops the price column's format, so it agrees with its twin
+// over rows 1 to 11 but for M7.
+TEST(XmlSpreadsheet, LibreOfficeExportsReadAsTheirXlsxTwins) {
+  const ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::int32_t rows;
+  };
+  for (const Case& c :
+       {Case{"formatted-vat-invoices", 11}, Case{"formatted-vehicle-invoices", 5}}) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = dir.File(std::string(c.name) + ".xml");
+    ASSERT_EQ(std::system(("gzip -dc '" + XmlFixture("lo-" + std::string(c.name) + ".xml.gz") +
+                           "' > '" + xml + "'")
+                              .c_str()),
+              0);
+    const std::string twin = std::string(TUVO_WRITER_TWINS) + "/" + c.name + ".xlsx";
+    const std::vector<std::string> read = ReadSheet(xml, 26);
+    ASSERT_GE(read.size(), 2u);
+    EXPECT_EQ(read[1], "rows " + std::to_string(c.rows));
+    // The export writes the "¥"#,##0.00 style as General: M7 is the plain
+    // 600.123456 there.
+    std::vector<std::string> expected = ReadSheet(twin, 26, c.rows);
+    std::replace(expected.begin(), expected.end(), std::string("M7 600.1235"),
+                 std::string("M7 600.123456"));
+    EXPECT_EQ(ReadSheet(xml, 26, c.rows), expected);
+    if (c.rows == 5) {
+      EXPECT_EQ(ConversionOutcome(xml), ConversionOutcome(twin));
     }
   }
 }
