@@ -190,7 +190,21 @@ std::int32_t ConversionRun::Run() {
   if (layout == nullptr) {
     messages::DetailFacts facts;
     facts.found = messages::Visible(ui_.language(), ToUtf8(masterplate_[0]));
-    Warn(messages::kUnknownTitle, "unknown-title", std::move(facts));
+    // The usual cause: another sheet, which holds a title, was not the
+    // active one when the workbook was saved.
+    std::string key = "unknown-title";
+    try {
+      for (const SheetFirstCell& other : workbook_->OtherSheetsFirstCells()) {
+        if (FindLayoutByTitle(other.a1) == nullptr) continue;
+        facts.other_sheet = other.name;
+        facts.title = ToUtf8(other.a1);
+        key = "unknown-title.other-sheet";
+        break;
+      }
+    } catch (const SpreadsheetError&) {
+      // Without the other sheets the detail names none.
+    }
+    Warn(messages::kUnknownTitle, key, std::move(facts));
     CloseAndQuit();
     return -1;
   }

@@ -27,6 +27,13 @@ constexpr DetailText kDetails[] = {
      "title. A1 must hold 增值税发票数据, 货物运输业增值税专用发票 or 机动车销售统一发票, with no "
      "extra spaces. Check that this is the right workbook and that the sheet to convert was the "
      "active one when it was saved."},
+    // ... when another sheet holds a title in its A1.
+    {"unknown-title.other-sheet",
+     "文件“{file}”的当前工作表“{sheet}”中，A1单元格的内容是“{found}”，不是模板标题。"
+     "工作表“{other_sheet}”的A1是“{title}”：请选中该工作表后保存，再转换。",
+     "In '{file}', cell A1 of the active sheet '{sheet}' holds '{found}', which is not a template "
+     "title. Cell A1 of sheet '{other_sheet}' holds '{title}': select that sheet, save the "
+     "workbook and convert it again."},
     {"header-mismatch",
      "文件“{file}”工作表“{sheet}”第{row}行的表头与“{title}”模板不一致：{list}。请按模板改正表头。",
      "In '{file}', sheet '{sheet}', the header in row {row} differs from the {title} template: "
@@ -265,6 +272,7 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
         {"{bytes}", &facts.bytes},
         {"{limit}", &facts.limit},
         {"{expected}", &facts.expected},
+        {"{other_sheet}", &facts.other_sheet},
     };
     for (const auto& [name, value] : names) Replace(text, name, *value);
     return text;

@@ -56,6 +56,7 @@ struct DetailFacts {
   std::string bytes;         // a byte length
   std::string limit;         // a byte limit
   std::string expected;      // what was expected instead
+  std::string other_sheet;   // another sheet's name
 };
 
 // The detail of cause `key` in `language`. An unknown key gives an empty text.

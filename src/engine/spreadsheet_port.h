@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tuvo {
 
@@ -90,11 +91,24 @@ class Worksheet {
   }
 };
 
+// A worksheet's name and the text of its cell A1.
+struct SheetFirstCell {
+  std::string name;  // UTF-8
+  std::u16string a1;
+};
+
 class Workbook {
  public:
   virtual ~Workbook() = default;
   // The active sheet; raises kNotAWorksheet when it is not a worksheet.
   virtual std::unique_ptr<Worksheet> ActiveSheet() = 0;
+  // The first cell of every worksheet other than the active one, in tab
+  // order (at most kMaxSheetsLooked of them), for telling a clerk which sheet
+  // holds a template title when the active one does not. A sheet whose A1
+  // cannot be read is left out; empty when the reader cannot tell. Called
+  // after ActiveSheet.
+  virtual std::vector<SheetFirstCell> OtherSheetsFirstCells() { return {}; }
+  static constexpr std::size_t kMaxSheetsLooked = 64;
   // Closes the workbook without saving. Sheets taken from it are no longer valid.
   virtual void Close() = 0;
 };

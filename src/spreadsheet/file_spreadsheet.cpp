@@ -268,6 +268,12 @@ class GuardedWorkbook : public Workbook {
     CheckOpen(*state_, "ActiveSheet");
     return std::make_unique<GuardedWorksheet>(app_, state_, book_->ActiveSheet());
   }
+
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    CheckRunning(*app_, "OtherSheetsFirstCells");
+    CheckOpen(*state_, "OtherSheetsFirstCells");
+    return book_->OtherSheetsFirstCells();
+  }
   void Close() override {
     CheckRunning(*app_, "Close");
     CheckOpen(*state_, "Close");

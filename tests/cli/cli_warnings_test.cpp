@@ -74,6 +74,10 @@ struct Cause {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
+std::string WriterFixture(const std::string& path) {
+  return std::string(TUVO_TESTS_DIR) + "/" + path;
+}
+
 const Cause kCauses[] = {
     {"workbook-missing",
      [](const ScratchDir& d) { return Quoted(d.File("none.xlsx")); },
@@ -158,6 +162,45 @@ const Cause kCauses[] = {
      },
      {"当前工作表“发票”中，A1单元格的内容是“增值税发票␣”", "“增值税发票数据”"},
      {"A1 of the active sheet '发票' holds '增值税发票␣'", "增值税发票数据"}},
+    // The workbook saved with a sheet of notes active: the detail names the
+    // sheet that holds the title, in every format (LibreOffice's .ods and
+    // .xls of openpyxl's .xlsx; an XML Spreadsheet 2003 written here).
+    {"unknown-title",
+     [](const ScratchDir&) {
+       return Quoted(WriterFixture("xlsx/fixtures/wrong-active-sheet.xlsx"));
+     },
+     {"当前工作表“说明”中，A1单元格的内容是“填写说明”，不是模板标题。工作表“发票”的A1是“增值税发票"
+      "数"
+      "据”：请选中该工作表后保存"},
+     {"Cell A1 of sheet '发票' holds '增值税发票数据': select that sheet, save"}},
+    {"unknown-title",
+     [](const ScratchDir&) {
+       return Quoted(WriterFixture("ods/fixtures/lo-wrong-active-sheet.ods"));
+     },
+     {"工作表“发票”的A1是“增值税发票数据”：请选中该工作表后保存"},
+     {"Cell A1 of sheet '发票' holds '增值税发票数据'"}},
+    {"unknown-title",
+     [](const ScratchDir&) {
+       return Quoted(WriterFixture("xls/fixtures/lo-wrong-active-sheet.xls"));
+     },
+     {"工作表“发票”的A1是“增值税发票数据”：请选中该工作表后保存"},
+     {"Cell A1 of sheet '发票' holds '增值税发票数据'"}},
+    {"unknown-title",
+     [](const ScratchDir& d) {
+       WriteWholeFile(
+           d.File("a.xml"),
+           "<?xml version=\"1.0\"?><Workbook "
+           "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+           "<Worksheet ss:Name=\"说明\"><Table><Row><Cell><Data "
+           "ss:Type=\"String\">填写说明</Data></Cell></Row></Table></Worksheet>"
+           "<Worksheet ss:Name=\"空白\"><Table/></Worksheet>"
+           "<Worksheet ss:Name=\"运输\"><Table><Row><Cell><Data ss:Type=\"String\">"
+           "货物运输业增值税专用发票</Data></Cell></Row></Table></Worksheet></Workbook>");
+       return Quoted(d.File("a.xml"));
+     },
+     {"工作表“运输”的A1是“货物运输业增值税专用发票”：请选中该工作表后保存"},
+     {"Cell A1 of sheet '运输' holds '货物运输业增值税专用发票'"}},
     {"header-mismatch",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"), {{4, 3, u"税号"}, {4, 16, u"税率 "}});

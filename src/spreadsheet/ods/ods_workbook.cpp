@@ -157,14 +157,23 @@ std::optional<double> DurationInDays(std::string_view text) {
   return (negative ? -seconds : seconds) / 86400;
 }
 
+// Raised when the first row of the table asked for has been read, where
+// only that row is wanted.
+struct FirstRowRead {};
+
 class ContentReader {
  public:
-  ContentReader(std::string file, std::string active, DataStyles& styles)
-      : file_(std::move(file)), active_(std::move(active)), styles_(styles) {}
+  ContentReader(std::string file, std::string active, DataStyles& styles,
+                bool first_row_only = false)
+      : file_(std::move(file)),
+        active_(std::move(active)),
+        styles_(styles),
+        first_row_only_(first_row_only) {}
 
   std::shared_ptr<TextGrid> grid = std::make_shared<TextGrid>();
   std::string sheet_name;
   bool found_sheet = false;
+  std::vector<std::string> table_names;  // every table, in order
 
   void Start(const Name& n, const char** attributes) {
     if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = true;
@@ -178,6 +187,7 @@ class ContentReader {
     } else if (n.Is(kTableNs, "table")) {
       const char* name = Attribute(attributes, kTableNs, "name");
       const std::string table = name != nullptr ? name : "";
+      table_names.push_back(table);
       in_table_ = !found_sheet && (active_.empty() || table == active_);
       if (in_table_) {
         found_sheet = true;
@@ -438,11 +448,13 @@ class ContentReader {
       }
     }
     row_ += repeat;
+    if (first_row_only_) throw FirstRowRead{};
   }
 
   std::string file_;
   std::string active_;
   DataStyles& styles_;
+  bool first_row_only_ = false;
   bool in_styles_ = false;
   bool in_table_ = false;
   bool date1904_ = false;
@@ -501,7 +513,8 @@ class OdsWorkbook : public Workbook {
     if (*closed_)
       Fail(SpreadsheetFailure::kCallFailed,
            file + ": ActiveSheet was called after the workbook was closed");
-    DataStyles styles;
+    DataStyles& styles = styles_;
+    styles = DataStyles{};
     if (package_->Find("styles.xml")) {
       PartParser parser([&](const Name& n, const char** a) { styles.Start(n, a); },
                         [&](const Name& n) { styles.End(n); },
@@ -516,12 +529,35 @@ class OdsWorkbook : public Workbook {
                         [&](std::string_view t) { content.Text(t); });
       parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
       if (content.found_sheet) {
+        tables_ = content.table_names;
+        active_ = content.sheet_name;
         return std::make_unique<TextGridSheet>(content.grid, content.sheet_name, file, closed_);
       }
       if (active.empty()) break;
       active.clear();  // settings name a table that is not there: the first one
     }
     Fail(SpreadsheetFailure::kCorrupt, file + ": the spreadsheet holds no table");
+  }
+
+  // Each other table's first row alone: content.xml is read up to it.
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    std::vector<SheetFirstCell> cells;
+    for (const std::string& table : tables_) {
+      if (table == active_ || cells.size() >= kMaxSheetsLooked) continue;
+      ContentReader content(package_->file_name(), table, styles_, true);
+      PartParser parser([&](const Name& n, const char** a) { content.Start(n, a); },
+                        [&](const Name& n) { content.End(n); },
+                        [&](std::string_view t) { content.Text(t); });
+      try {
+        parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
+      } catch (const FirstRowRead&) {
+      } catch (const SpreadsheetError&) {
+        continue;  // a table that does not read says nothing of its title
+      }
+      if (!content.found_sheet || content.grid->Error(1, 1) != nullptr) continue;
+      cells.push_back({table, content.grid->Text(1, 1)});
+    }
+    return cells;
   }
 
   void Close() override {
@@ -532,6 +568,9 @@ class OdsWorkbook : public Workbook {
 
  private:
   std::shared_ptr<xlsx::ZipPackage> package_;
+  DataStyles styles_;
+  std::vector<std::string> tables_;  // once the active table is read
+  std::string active_;
   std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
 };
 

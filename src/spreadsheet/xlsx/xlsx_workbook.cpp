@@ -320,6 +320,33 @@ class XlsxWorkbook : public Workbook {
     return std::make_unique<XlsxWorksheet>(state_, entry.name, relationship->target_part);
   }
 
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    std::vector<SheetFirstCell> cells;
+    const auto& sheets = state_->workbook.sheets;
+    for (std::size_t tab = 0; tab < sheets.size() && cells.size() < kMaxSheetsLooked; ++tab) {
+      if (tab == state_->workbook.active_tab) continue;
+      const std::optional<SheetSource> source = WorksheetSource(*state_, sheets[tab]);
+      if (!source) continue;
+      try {
+        // The first row alone, by libzip and expat: the sheet is not read further.
+        SheetStream stream(*source, SheetStream::Mode::kValues, ReadPath::kReference);
+        SheetRow row;
+        SheetFirstCell first{source->sheet_name, {}};
+        const CellRecord* cell = stream.NextRow(row) && row.number() == 1 ? row.Find(1) : nullptr;
+        if (cell != nullptr && cell->kind != CellKind::kNoCachedValue) {
+          CellValueContext context{state_->strings.get(), &state_->styles,
+                                   state_->workbook.date1904, state_->file_name,
+                                   source->sheet_name};
+          AppendCellValueText(row, *cell, 1, context, first.a1);
+        }
+        cells.push_back(std::move(first));
+      } catch (const SpreadsheetError&) {
+        // A sheet that does not read says nothing of its title.
+      }
+    }
+    return cells;
+  }
+
   void Close() override {
     state_->package.reset();
     state_->strings = std::make_shared<SharedStrings>();

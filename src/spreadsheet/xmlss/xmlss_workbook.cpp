@@ -120,6 +120,7 @@ class Parser {
       done = n < chunk.size();
       if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), done ? 1 : 0) != XML_STATUS_OK) {
         if (failure_) std::rethrow_exception(failure_);
+        if (finished_) return;
         Fail(SpreadsheetFailure::kCorrupt, path_ + ": the XML is not well formed at line " +
                                                std::to_string(XML_GetCurrentLineNumber(parser_)) +
                                                ": " + XML_ErrorString(XML_GetErrorCode(parser_)));
@@ -133,12 +134,19 @@ class Parser {
     XML_StopParser(parser_, XML_FALSE);
   }
 
+  // Ends the parse here, as if the file ended: what was wanted has been read.
+  void Finish() {
+    finished_ = true;
+    XML_StopParser(parser_, XML_FALSE);
+  }
+
  private:
   static void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int);
 
   std::string path_;
   XML_Parser parser_;
   std::exception_ptr failure_;
+  bool finished_ = false;
 };
 
 // The handlers reach the parser through their own `parser` member.
@@ -225,7 +233,9 @@ class SurveyHandler : public Handler {
 
 class CellHandler : public Handler {
  public:
-  CellHandler(const Survey& survey, std::size_t sheet) : survey_(survey), sheet_(sheet) {}
+  // `first_row_only`: the parse ends after the sheet's first row.
+  CellHandler(const Survey& survey, std::size_t sheet, bool first_row_only = false)
+      : survey_(survey), sheet_(sheet), first_row_only_(first_row_only) {}
   std::shared_ptr<TextGrid> grid = std::make_shared<TextGrid>();
 
   static void OnStart(void* data, const char* name, const char** attributes) {
@@ -314,6 +324,7 @@ class CellHandler : public Handler {
       if (merge_across_ > 0 && merge_across_ < kMaxColumns) column_ += merge_across_;
     } else if (n.local == "Row") {
       if (row_span_ > 0 && row_span_ < kMaxRows) row_ += row_span_;
+      if (first_row_only_) parser->Finish();
     }
   }
 
@@ -371,6 +382,7 @@ class CellHandler : public Handler {
 
   const Survey& survey_;
   std::size_t sheet_;
+  bool first_row_only_ = false;
   std::int64_t worksheet_ = -1;
   bool in_sheet_ = false;
   std::int32_t row_ = 0;
@@ -409,6 +421,27 @@ class XmlSpreadsheetWorkbook : public Workbook {
     parser.Run();
     return std::make_unique<TextGridSheet>(cells.grid, survey_.sheet_names[survey_.active], file_,
                                            closed_);
+  }
+
+  // Each other sheet's first row alone: the file is read up to it.
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    std::vector<SheetFirstCell> cells;
+    for (std::size_t sheet = 0; sheet < survey_.sheet_names.size(); ++sheet) {
+      if (sheet == survey_.active || cells.size() >= kMaxSheetsLooked) continue;
+      CellHandler first(survey_, sheet, true);
+      first.file = file_;
+      Parser parser(file_, &first, &CellHandler::OnStart, &CellHandler::OnEnd,
+                    &CellHandler::OnText);
+      first.parser = &parser;
+      try {
+        parser.Run();
+      } catch (const SpreadsheetError&) {
+        continue;  // a sheet that does not read says nothing of its title
+      }
+      if (first.grid->Error(1, 1) != nullptr) continue;
+      cells.push_back({survey_.sheet_names[sheet], first.grid->Text(1, 1)});
+    }
+    return cells;
   }
 
   void Close() override {
