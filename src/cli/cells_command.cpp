@@ -76,6 +76,15 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     }
     range = *parsed;
   }
+  std::optional<std::int32_t> columns_asked;
+  if (options.columns) {
+    columns_asked = PositiveNumber(*options.columns);
+    if (!columns_asked || *columns_asked > kMaxColumns) {
+      err << "tuvo-cli: --columns takes a number of columns from 1 to " << kMaxColumns << ", not '"
+          << *options.columns << "'\n";
+      return kExitUsage;
+    }
+  }
   const std::string& workbook = options.operands[0];
   try {
     std::unique_ptr<SpreadsheetApplication> application = spreadsheet();
@@ -84,6 +93,9 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     const std::int32_t row_count = sheet->UsedRangeRowCount();
     // Rows asked for by number are read even past the used range.
     const std::int32_t last = range.last ? *range.last : row_count;
+    const std::int32_t last_column = sheet->UsedRangeLastColumn();
+    const std::int32_t columns =
+        columns_asked ? *columns_asked : (last_column > 0 ? last_column : kCellsColumns);
     std::string json = "{\"workbook\": " + JsonString(workbook) +
                        ", \"sheet\": " + JsonString(sheet->Name()) +
                        ", \"row_count\": " + std::to_string(row_count) + ", \"rows\": [";
@@ -91,7 +103,7 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     std::vector<CellText> cells;
     for (std::int32_t row = range.first; row <= last; ++row) {
       cells.clear();
-      for (int column = 1; column <= kCellsColumns; ++column) {
+      for (std::int32_t column = 1; column <= columns; ++column) {
         try {
           sheet->ReadCellText(row, column, text);
           cells.push_back({ToUtf8(text), false});

@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "                        [--json] [--quiet]\n"
     "       tuvo-cli check WORKBOOK|FOLDER... [-r] [--json] [--quiet]\n"
     "       tuvo-cli template KIND -o FILE.xlsx | tuvo-cli template --list\n"
-    "       tuvo-cli cells WORKBOOK [--rows FIRST-LAST] [--json]\n"
+    "       tuvo-cli cells WORKBOOK [--rows FIRST-LAST] [--columns N] [--json]\n"
     "       tuvo-cli --help | --version\n";
 
 constexpr const char* kHelp =
@@ -65,8 +65,9 @@ constexpr const char* kHelp =
     "\n"
     "cells: prints the active sheet's cells as a conversion reads them, one row\n"
     "a line, tab-separated, with \\t, \\n and \\\\ for tab, line feed and\n"
-    "backslash (--rows 5-9: those rows only; --json: the row count, the sheet's\n"
-    "name and the rows).\n"
+    "backslash, every column up to the last the sheet uses (--rows 5-9: those\n"
+    "rows only; --columns 16: columns A to P only; --json: the row count, the\n"
+    "sheet's name and the rows).\n"
     "\n"
     "Exit status: 0 when every workbook was converted (check: would convert;\n"
     "advice alone does not fail), 1 otherwise, 2 for bad usage.\n";
@@ -114,6 +115,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         {options.output && !output, "-o"},
         {options.output_dir && !output_dir, "--output-dir"},
         {options.rows && !rows, "--rows"},
+        {options.columns && !rows, "--columns"},  // where --rows is, so is --columns
         {options.json && !json, "--json"},
         {options.recursive && !recursive, "-r"},
         {options.list && !list, "--list"},

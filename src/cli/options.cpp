@@ -15,6 +15,7 @@ constexpr ValueOption kValueOptions[] = {
     {"-o", "--output", &Options::output},
     {nullptr, "--output-dir", &Options::output_dir},
     {nullptr, "--rows", &Options::rows},
+    {nullptr, "--columns", &Options::columns},
 };
 
 struct FlagOption {

@@ -15,6 +15,7 @@ struct Options {
   std::optional<std::string> output;      // -o, --output
   std::optional<std::string> output_dir;  // --output-dir
   std::optional<std::string> rows;        // --rows
+  std::optional<std::string> columns;     // --columns
   bool json = false;                      // --json
   bool quiet = false;                     // -q, --quiet
   bool recursive = false;                 // -r, --recursive

@@ -78,6 +78,10 @@ class Worksheet {
   // Number of rows of the used range, counted from row 1 of the sheet when the
   // used range begins there (the last row the sheet uses). 0 for an empty sheet.
   virtual std::int32_t UsedRangeRowCount() = 0;
+  // The last column of the used range, counted from column A (the rightmost
+  // column holding a cell that counts for it); 0 for an empty sheet, or when
+  // the reader cannot tell. Only `tuvo-cli cells` asks.
+  virtual std::int32_t UsedRangeLastColumn() { return 0; }
   // The text of cell (row, column), both from 1, as UTF-16 code units, written
   // into `text` (replacing its content). An empty cell gives empty text.
   virtual void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) = 0;

@@ -222,6 +222,11 @@ class GuardedWorksheet : public Worksheet {
     CheckOpen(*book_, "UsedRangeRowCount");
     return sheet_->UsedRangeRowCount();
   }
+  std::int32_t UsedRangeLastColumn() override {
+    CheckRunning(*app_, "UsedRangeLastColumn");
+    CheckOpen(*book_, "UsedRangeLastColumn");
+    return sheet_->UsedRangeLastColumn();
+  }
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     CheckRunning(*app_, "ReadCellText");
     CheckOpen(*book_, "ReadCellText");

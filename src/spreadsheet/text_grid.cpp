@@ -53,6 +53,11 @@ std::int32_t TextGridSheet::UsedRangeRowCount() {
   return grid_->used().RowCount();
 }
 
+std::int32_t TextGridSheet::UsedRangeLastColumn() {
+  CheckOpen("UsedRangeLastColumn");
+  return grid_->used().last_column;
+}
+
 bool TextGridSheet::HoldsNumber(std::int32_t row, std::int32_t column) {
   CheckOpen("HoldsNumber");
   return grid_->HoldsNumber(row, column);

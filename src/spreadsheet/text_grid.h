@@ -57,6 +57,7 @@ class TextGridSheet : public Worksheet {
                 std::shared_ptr<const bool> closed);
   std::string Name() const override { return name_; }
   std::int32_t UsedRangeRowCount() override;
+  std::int32_t UsedRangeLastColumn() override;
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override;
   bool HoldsNumber(std::int32_t row, std::int32_t column) override;
 

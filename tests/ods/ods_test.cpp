@@ -136,6 +136,20 @@ TEST(OpenDocument, WriterFixturesReadAsTheirXlsxTwins) {
     }
     EXPECT_EQ(read, testing::SheetCells(WriterTwin(c.twin), 26));
     EXPECT_EQ(ConversionOutcome(OdsFixture(c.ods)), ConversionOutcome(WriterTwin(c.twin)));
+    // Which cells hold numbers (a check's advice on identifiers stored as
+    // numbers rests on it), and how far the used range reaches.
+    OpenSheet ods = OpenActiveSheet(FileSpreadsheetFactory(), OdsFixture(c.ods));
+    OpenSheet xlsx = OpenActiveSheet(FileSpreadsheetFactory(), WriterTwin(c.twin));
+    EXPECT_EQ(ods.sheet->UsedRangeLastColumn(), xlsx.sheet->UsedRangeLastColumn());
+    int numbers = 0;
+    for (std::int32_t row = 1; row <= xlsx.Rows(); ++row) {
+      for (std::int32_t column = 1; column <= 26; ++column) {
+        const bool number = xlsx.sheet->HoldsNumber(row, column);
+        numbers += number ? 1 : 0;
+        EXPECT_EQ(ods.sheet->HoldsNumber(row, column), number) << row << " " << column;
+      }
+    }
+    EXPECT_GT(numbers, 0);
   }
 }
 

@@ -199,6 +199,14 @@ TEST(XmlSpreadsheet, ReadsIndexGapsMergedCellsErrorsAndTheActiveSheet) {
                 "C3 1.1235",  "D3 failure 9", "E3 rich text", "A4 ", "B4 ",   "C4 ", "D4 ",
                 "E4 ",        "A5 ",          "B5 ",          "C5 ", "D5 ",   "E5 ", "A6 ",
                 "B6 ",        "C6 ",          "D6 ",          "E6 "}));
+  // Numbers and dates hold numbers; texts, booleans and empty cells do not.
+  OpenSheet sheet = OpenActiveSheet(FileSpreadsheetFactory(), path);
+  EXPECT_TRUE(sheet.sheet->HoldsNumber(3, 2));
+  EXPECT_TRUE(sheet.sheet->HoldsNumber(3, 3));
+  EXPECT_FALSE(sheet.sheet->HoldsNumber(1, 1));
+  EXPECT_FALSE(sheet.sheet->HoldsNumber(1, 3));
+  EXPECT_FALSE(sheet.sheet->HoldsNumber(6, 2));
+  EXPECT_EQ(sheet.sheet->UsedRangeLastColumn(), 5);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class XlsWorksheet final : public Worksheet {
   std::string Name() const override { return name_; }
 
   std::int32_t UsedRangeRowCount() override { return cells_.UsedRowCount(); }
+  std::int32_t UsedRangeLastColumn() override { return cells_.used().last_column; }
 
   // Rows and columns are within the sheet, and the workbook open: the guards
   // of file_spreadsheet.cpp see to both.

@@ -180,6 +180,7 @@ class XlsxWorksheet : public Worksheet {
   std::string Name() const override { return source_.sheet_name; }
 
   std::int32_t UsedRangeRowCount() override { return Counted().used.RowCount(); }
+  std::int32_t UsedRangeLastColumn() override { return Counted().used.last_column; }
 
   // The sheet counted and its rows kept, on the first read of any kind.
   CountedSheet& Counted() {
