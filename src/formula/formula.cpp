@@ -338,6 +338,7 @@ class Evaluator {
     }
     if (Peek('(')) {
       ++pos_;
+      if (EqualsNoCase(word, "IF")) return If();
       return Operand{Function(word), std::nullopt};
     }
     if (EqualsNoCase(word, "TRUE")) return Operand{Value::Boolean(true), std::nullopt};
@@ -668,7 +669,6 @@ class Evaluator {
     const bool was = evaluating_;
     evaluating_ = was && wanted;
     std::optional<Operand> arg = Argument();
-    if (arg && evaluating_ && arg->area) arg = Operand{Scalar(std::move(*arg)), std::nullopt};
     evaluating_ = was;
     return arg;
   }
@@ -691,7 +691,10 @@ class Evaluator {
     return false;
   }
 
-  Value If() {
+  // The branch taken stays a reference where it is one, as in Excel:
+  // SUM(IF(A1>0,B1:B9,C1)) sums a range.
+  Operand If() {
+    const Nest nest(depth_);
     const std::optional<Operand> condition = Argument();
     if (!condition) Unsupport("IF without a condition");
     Value error;
@@ -709,11 +712,12 @@ class Evaluator {
       }
     }
     if (!Take(')')) Unexpected();
+    const auto value = [](Value v) { return Operand{std::move(v), std::nullopt}; };
     if (!evaluating_) return {};
-    if (failed) return error;
-    if (truth) return then_value ? Scalar(*then_value) : Value::Number(0);
-    if (!has_else) return Value::Boolean(false);
-    return else_value ? Scalar(*else_value) : Value::Number(0);
+    if (failed) return value(error);
+    if (truth) return then_value ? std::move(*then_value) : value(Value::Number(0));
+    if (!has_else) return value(Value::Boolean(false));
+    return else_value ? std::move(*else_value) : value(Value::Number(0));
   }
 
   // SUM, MIN, MAX: references give their numbers (text and booleans in them
@@ -889,7 +893,6 @@ class Evaluator {
     const Nest nest(depth_);
     std::string name = UpperAscii(spelled);
     if (name.rfind("_XLFN.", 0) == 0) name.erase(0, 6);
-    if (name == "IF") return If();
     const auto args = [&] { return ReadArguments(); };
     if (name == "SUM") return Aggregate(args(), 0);
     if (name == "MIN") return Aggregate(args(), 1);
