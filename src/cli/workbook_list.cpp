@@ -6,23 +6,17 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "spreadsheet/workbook_formats.h"
 
 namespace tuvo::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(),
-                    text.end() - static_cast<std::ptrdiff_t>(suffix.size()), [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) ==
-                             std::tolower(static_cast<unsigned char>(b));
-                    });
-}
-
-// Appends the workbooks of `folder` in name order; false when it cannot be read.
-bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>& out) {
+// Appends the workbooks of `folder` in name order, found in `sub_folder` of
+// the folder given; false when it cannot be read.
+bool AddFolder(const fs::path& folder, bool recursive, const fs::path& sub_folder,
+               std::vector<FoundWorkbook>& out) {
   std::error_code error;
   fs::directory_iterator it(folder, error);
   if (error) return false;
@@ -38,8 +32,9 @@ bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>&
   }
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const fs::path& file : files) out.push_back(platform::Utf8Of(file));
-  for (const fs::path& sub : folders) AddFolder(sub, recursive, out);
+  for (const fs::path& file : files)
+    out.push_back({platform::Utf8Of(file), platform::Utf8Of(sub_folder)});
+  for (const fs::path& sub : folders) AddFolder(sub, recursive, sub_folder / sub.filename(), out);
   return true;
 }
 
@@ -47,23 +42,29 @@ bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>&
 
 bool IsWorkbookName(const std::string& name) {
   if (name.rfind("~$", 0) == 0) return false;
-  return EndsWithNoCase(name, ".xlsx") || EndsWithNoCase(name, ".xlsm") ||
-         EndsWithNoCase(name, ".xls") || EndsWithNoCase(name, ".ods");
+  return HasFolderExtension(name);
 }
 
-std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive) {
-  std::vector<std::string> workbooks;
+std::vector<FoundWorkbook> FindWorkbooks(const std::vector<std::string>& paths, bool recursive) {
+  std::vector<FoundWorkbook> workbooks;
   for (const std::string& path : paths) {
     std::error_code error;
     if (fs::is_directory(platform::PathOf(path), error)) {
-      std::vector<std::string> inside;
-      if (AddFolder(platform::PathOf(path), recursive, inside) && !inside.empty()) {
+      std::vector<FoundWorkbook> inside;
+      if (AddFolder(platform::PathOf(path), recursive, {}, inside) && !inside.empty()) {
         workbooks.insert(workbooks.end(), inside.begin(), inside.end());
         continue;
       }
     }
-    workbooks.push_back(path);
+    workbooks.push_back({path, {}});
   }
+  return workbooks;
+}
+
+std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive) {
+  std::vector<std::string> workbooks;
+  for (FoundWorkbook& found : FindWorkbooks(paths, recursive))
+    workbooks.push_back(std::move(found.path));
   return workbooks;
 }
 

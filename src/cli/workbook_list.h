@@ -7,8 +7,9 @@
 
 namespace tuvo::cli {
 
-// True for a name ending in .xlsx, .xlsm, .xls or .ods (any case) that is not the
-// owner file a spreadsheet program keeps beside an open workbook ("~$...").
+// True for a name ending in the extension of a format taken from folders
+// (spreadsheet/workbook_formats.h: .xlsx, .xlsm, .xls or .ods, any case) that is
+// not the owner file a spreadsheet program keeps beside an open workbook ("~$...").
 bool IsWorkbookName(const std::string& name);
 
 // Each of `paths` that names a folder is replaced by the workbooks in it
@@ -19,5 +20,14 @@ bool IsWorkbookName(const std::string& name);
 // XML Spreadsheet 2003 files are not taken from folders: .xml is the name of
 // the documents written.
 std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive);
+
+// As ExpandWorkbooks, each workbook with the sub-folder it was found in,
+// relative to the folder given ("" for a workbook given itself or found in
+// the folder given; "二月/北京" two levels down).
+struct FoundWorkbook {
+  std::string path;
+  std::string sub_folder;
+};
+std::vector<FoundWorkbook> FindWorkbooks(const std::vector<std::string>& paths, bool recursive);
 
 }  // namespace tuvo::cli

@@ -1,7 +1,12 @@
 #include "engine/invoice_kind.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
+
+#include "engine/freight_invoice_document.h"
+#include "engine/vat_invoice_document.h"
+#include "engine/vehicle_invoice_document.h"
 
 namespace tuvo {
 namespace {
@@ -26,6 +31,29 @@ constexpr TemplateLayout kVatInvoiceLayout{
     .name_column = 2,
     .roles = {T, kCode, T, kTax, kCode, kCode, T, T, T, T, T, T, T, ColumnRole::kUnitPrice,
               ColumnRole::kQuantity, ColumnRole::kAmount, kRate},
+    .line_column = 3,
+    .first_line_column = 9,
+    .command_name = "vat",
+    .elements = {{
+        {},
+        {"  <Djh>", "</Djh >"},
+        {"  <Gfmc>", "</Gfmc>"},
+        {"  <Gfsh>", "</Gfsh>"},
+        {"  <Gfyhzh>", "</Gfyhzh>"},
+        {"  <Gfdzdh>", "</Gfdzdh>"},
+        {"  <Bz>", "</Bz>"},
+        {"  <Fhr>", "</Fhr>"},
+        {"  <Skr>", "</Skr>"},
+        {"    <Xh>", "</Xh>"},
+        {"    <Spmc>", "</Spmc>"},
+        {"    <Ggxh>", "</Ggxh>"},
+        {"    <Jldw>", "</Jldw>"},
+        {"    <Dj>", "</Dj>"},
+        {"    <Sl>", "</Sl>"},
+        {"    <Je>", "</Je>"},
+        {"    <Slv>", "</Slv>"},
+    }},
+    .write = WriteVatInvoiceDocument,
 };
 
 constexpr TemplateLayout kFreightInvoiceLayout{
@@ -43,6 +71,31 @@ constexpr TemplateLayout kFreightInvoiceLayout{
     .name_column = 4,
     .roles = {T, kCode, kCode, kCode, T, kTax, T, kTax, T, kTax, kMoney, kRate, kMoney, kMoney, T,
               T, T, T, kMoney},
+    .line_column = 5,
+    .first_line_column = 16,
+    .command_name = "freight",
+    .elements = {{
+        {},
+        {"  <djh>", "</djh >"},
+        {"  <fpdm>", "</fpdm>"},
+        {"  <fphm>", "</fphm>"},
+        {"  <shrmc>", "</shrmc>"},
+        {"  <shrsbh>", "</shrsbh>"},
+        {"  <fhrmc>", "</fhrmc>"},
+        {"  <fhrsbh>", "</fhrsbh>"},
+        {"  <spfmc>", "</spfmc>"},
+        {"  <spfsbh>", "</spfsbh>"},
+        {"  <hjje>", "</hjje>"},
+        {"  <slv>", "</slv>"},
+        {"  <se>", "</se>"},
+        {"  <jshj>", "</jshj>"},
+        {"  <skr>", "</skr>"},
+        {"  <fhr>", "</fhr>"},
+        {"   <xh>", "</xh>"},
+        {"   <xmmc>", "</xmmc>"},
+        {"   <je>", "</je>"},
+    }},
+    .write = WriteFreightInvoiceDocument,
 };
 
 constexpr TemplateLayout kVehicleInvoiceLayout{
@@ -63,6 +116,37 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
     .roles = {T, kCode, kCode, kCode,  T,      kCode, kTax,   T,     T,
               T, kCode, kCode, kCode,  kCode,  kCode, kMoney, kCode, kCode,
               T, T,     kRate, kMoney, kMoney, T,     T},
+    .line_column = 0,
+    .first_line_column = 0,
+    .command_name = "vehicle",
+    .elements = {{
+        {},
+        {"  <djh>", "</djh >"},
+        {"  <fpdm>", "</fpdm>"},
+        {"  <fphm>", "</fphm>"},
+        {"  <gfdwmc>", "</gfdwmc>"},
+        {"  <sfzhm>", "</sfzhm>"},
+        {"  <gfdwsbh>", "</gfdwsbh>"},
+        {"  <cllx>", "</cllx>"},
+        {"  <cpxh>", "</cpxh>"},
+        {"  <cd>", "</cd>"},
+        {"  <hgzh>", "</hgzh>"},
+        {"  <jkzmsh>", "</jkzmsh>"},
+        {"  <sjdh>", "</sjdh>"},
+        {"  <fdjhm>", "</fdjhm>"},
+        {"  <clsbdh>", "</clsbdh>"},
+        {"  <jshj>", "</jshj>"},
+        {"  <dh>", "</dh>"},
+        {"  <zh>", "</zh>"},
+        {"  <dz>", "</dz>"},
+        {"  <khyh>", "</khyh>"},
+        {"  <zzssl>", "</zzssl>"},
+        {"  <zzsse>", "</zzsse>"},
+        {"  <bhsj>", "</bhsj>"},
+        {"  <dw>", "</dw>"},
+        {"  <xcrs>", "</xcrs>"},
+    }},
+    .write = WriteVehicleInvoiceDocument,
 };
 
 constexpr const TemplateLayout* kLayouts[] = {&kVatInvoiceLayout, &kFreightInvoiceLayout,
@@ -71,16 +155,36 @@ constexpr const TemplateLayout* kLayouts[] = {&kVatInvoiceLayout, &kFreightInvoi
 }  // namespace
 
 bool IsKnownKind(InvoiceKind kind) {
-  return kind == InvoiceKind::kVatInvoice || kind == InvoiceKind::kFreightInvoice ||
-         kind == InvoiceKind::kVehicleInvoice;
+  for (const TemplateLayout* layout : kLayouts) {
+    if (layout->kind == kind) return true;
+  }
+  return false;
 }
 
 const TemplateLayout& LayoutOf(InvoiceKind kind) {
-  if (!IsKnownKind(kind)) {
-    throw std::out_of_range("invoice kind " + std::to_string(static_cast<int>(kind)) +
-                            " is not 1, 2 or 3");
+  for (const TemplateLayout* layout : kLayouts) {
+    if (layout->kind == kind) return *layout;
   }
-  return *kLayouts[static_cast<int>(kind) - 1];
+  std::string kinds;
+  for (const TemplateLayout* layout : kLayouts) {
+    kinds += (kinds.empty()                                 ? ""
+              : layout == kLayouts[std::size(kLayouts) - 1] ? " or "
+                                                            : ", ") +
+             std::to_string(static_cast<int>(layout->kind));
+  }
+  throw std::out_of_range("invoice kind " + std::to_string(static_cast<int>(kind)) + " is not " +
+                          kinds);
+}
+
+std::span<const TemplateLayout* const> Layouts() { return kLayouts; }
+
+const TemplateLayout* FindLayoutByName(std::string_view name) {
+  for (const TemplateLayout* layout : kLayouts) {
+    if (name == layout->command_name || name == std::to_string(static_cast<int>(layout->kind))) {
+      return layout;
+    }
+  }
+  return nullptr;
 }
 
 const TemplateLayout* FindLayoutByTitle(std::u16string_view title) {

@@ -247,4 +247,7 @@ void ReplacementFile::Discard() noexcept {
   }
 }
 
+// Linux file names take every character but "/" and NUL, and no name is a device's.
+std::optional<FileError> NameProblemOf(const std::string&) { return std::nullopt; }
+
 }  // namespace tuvo::platform

@@ -8,13 +8,8 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "spreadsheet/ods/ods_workbook.h"
+#include "spreadsheet/workbook_formats.h"
 #include "spreadsheet/xls/old_excel.h"
-#include "spreadsheet/xls/xls_workbook.h"
-#include "spreadsheet/xlsx/cell_reference.h"
-#include "spreadsheet/xlsx/xlsx_workbook.h"
-#include "spreadsheet/xlsx/zip_package.h"
-#include "spreadsheet/xmlss/xmlss_workbook.h"
 
 namespace tuvo {
 namespace {
@@ -22,17 +17,6 @@ namespace {
 [[noreturn]] void Fail(SpreadsheetFailure code, std::string description,
                        FileFinding finding = FileFinding::kNone, std::string found = {}) {
   throw SpreadsheetError(code, std::move(description), finding, std::move(found));
-}
-
-bool IsZip(const unsigned char* head, std::size_t n) {
-  return n >= 4 && head[0] == 'P' && head[1] == 'K' &&
-         ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6) ||
-          (head[2] == 7 && head[3] == 8));
-}
-
-bool IsCompoundFile(const unsigned char* head, std::size_t n) {
-  static constexpr unsigned char kMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  return n >= sizeof kMagic && std::memcmp(head, kMagic, sizeof kMagic) == 0;
 }
 
 // "starts with 41 74 74 61 63 68 6D 65 (\"Attachme\")"
@@ -101,37 +85,6 @@ FileFinding OpenFinding(const platform::SystemError& error) {
                          path + ": cannot open the file: " + error.text, OpenFinding(error));
 }
 
-// A workbook as a reader opened it, with what the guards below check for it.
-struct OpenedWorkbook {
-  std::unique_ptr<Workbook> book;
-  // The sheet's size, which calls for a cell outside it fail against; 0 for
-  // the readers that check cells themselves (those keeping a text_grid.h).
-  std::int32_t max_rows = 0;
-  std::int32_t max_columns = 0;
-};
-
-// A zip package: an OpenDocument spreadsheet, or an Office Open XML
-// workbook; one that holds neither is said to be a zip without a workbook.
-OpenedWorkbook OpenZipPackage(const std::string& path) {
-  std::shared_ptr<xlsx::ZipPackage> package = xlsx::ZipPackage::OpenFile(path, path);
-  if (ods::IsOpenDocumentSpreadsheet(*package)) return {ods::OpenOdsWorkbook(std::move(package))};
-  try {
-    return {xlsx::OpenXlsxWorkbook(std::move(package)), xlsx::kMaxRows, xlsx::kMaxColumns};
-  } catch (const SpreadsheetError& error) {
-    if (error.code() != SpreadsheetFailure::kNotAWorkbook ||
-        error.finding() != FileFinding::kNone) {
-      throw;
-    }
-    throw SpreadsheetError(error.code(), error.description(), FileFinding::kZip);
-  }
-}
-
-// Excel 97-2003 and 5.0/95 workbooks and encrypted Office documents are
-// compound files; the .xls reader tells them apart.
-OpenedWorkbook OpenCompoundFile(const std::string& path) {
-  return {xls::OpenXlsWorkbook(path), xls::kMaxRows, xls::kMaxColumns};
-}
-
 OpenedWorkbook OpenWorkbookFile(const std::string& path) {
   platform::SystemError error;
   const std::optional<platform::FileStatus> status = platform::StatusOf(path, &error);
@@ -161,11 +114,10 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
     Fail(SpreadsheetFailure::kNotAWorkbook, path + ": the file is empty (0 bytes), not a workbook",
          FileFinding::kEmpty);
   }
-  if (IsZip(head, n)) return OpenZipPackage(path);
-  if (xmlss::LooksLikeXmlSpreadsheet(std::string_view(reinterpret_cast<const char*>(head), n))) {
-    return {xmlss::OpenXmlSpreadsheet(path)};
+  FileHead file_head(path, std::span<const unsigned char>(head, n));
+  for (const WorkbookFormat& format : WorkbookFormats()) {
+    if (format.recognise(file_head)) return format.open(file_head);
   }
-  if (IsCompoundFile(head, n)) return OpenCompoundFile(path);
   if (const char* version = xls::OldExcelVersion(std::span<const std::uint8_t>(head, n))) {
     Fail(SpreadsheetFailure::kUnsupported,
          path + ": an " + std::string(version) +
@@ -177,7 +129,7 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
   if (!looks_like.empty()) looks_like = ", which looks like " + looks_like;
   Fail(SpreadsheetFailure::kNotAWorkbook,
        path + ": not a workbook: the file " + DescribeStart(head, std::min<std::size_t>(n, 8)) +
-           looks_like + ", while a workbook starts with PK (.xlsx, .xlsm) or D0 CF 11 E0 (.xls)",
+           looks_like + ", while a workbook starts with " + StartsOfWorkbooks(),
        look);
 }
 

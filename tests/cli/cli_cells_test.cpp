@@ -34,9 +34,9 @@ TEST(CliCells, PrintsTheExamplesRowByRow) {
 
   const auto json =
       RunCli(dir, "cells --json '" + kRoot + "/examples/vehicle-invoices.xlsx' --rows=1");
-  EXPECT_EQ(json.out, "{\"workbook\": \"" + kRoot +
-                          "/examples/vehicle-invoices.xlsx\", \"sheet\": "
-                          "\"机动车发票\", \"row_count\": 4, \"rows\": [{\"row\": 1, \"cells\": "
+  EXPECT_EQ(json.out, "{\"workbook\":\"" + kRoot +
+                          "/examples/vehicle-invoices.xlsx\",\"sheet\":"
+                          "\"机动车发票\",\"row_count\":4,\"rows\":[{\"row\":1,\"cells\":"
                           "[\"机动车销售统一发票\"]}]}\n");
 }
 
@@ -80,8 +80,8 @@ TEST(CliCells, PrintsEveryColumnTheSheetUsesOrThoseAskedFor) {
   }
   EXPECT_EQ(RunCli(dir, "convert '" + path + "' --columns 3").status, 2);
   // Columns Q to Z of the formula fixture, past the template's 16.
-  const auto formulas =
-      RunCli(dir, "cells '" + kRoot + "/tests/xlsx/fixtures/openpyxl-formulas.xlsx' --rows 5");
+  const auto formulas = RunCli(
+      dir, "cells '" + kRoot + "/tests/spreadsheet/xlsx/fixtures/openpyxl-formulas.xlsx' --rows 5");
   EXPECT_EQ(Lines(formulas.out).at(0).substr(Lines(formulas.out).at(0).rfind("\t1263.6")),
             "\t1263.6\t大额\t11042\tFP20261201001-1\t180.50\t1236.5\t0.0999999999999943\t"
             "26.9252077562327\t\\E?\t\\E#DIV/0!");

@@ -105,7 +105,7 @@ TEST(CliEndToEnd, NotAWorkbookEndsWithTheFaultAndItsCause) {
   const Outcome run = RunCli(dir, "convert --json " + Quote(path));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out.rfind("{\"result\": -1, \"messages\": [\"文件读写失败!", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind("{\"result\":-1,\"messages\":[\"文件读写失败!", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("notes.xlsx"), std::string::npos)
       << "the trace names the file: " << run.out;
   EXPECT_FALSE(ReadWholeFile(dir.File("notes.xml")));

@@ -160,14 +160,14 @@ const Cause kCauses[] = {
        WriteVatWorkbook(d.File("a.xlsx"), {{1, 1, u"增值税发票 "}});
        return Quoted(d.File("a.xlsx"));
      },
-     {"当前工作表“发票”中，A1单元格的内容是“增值税发票␣”", "“增值税发票数据”"},
-     {"A1 of the active sheet '发票' holds '增值税发票␣'", "增值税发票数据"}},
+     {"当前工作表“发票”中，A1单元格的内容是“增值税发票[空格]”", "“增值税发票数据”"},
+     {"A1 of the active sheet '发票' holds '增值税发票[space]'", "增值税发票数据"}},
     // The workbook saved with a sheet of notes active: the detail names the
     // sheet that holds the title, in every format (LibreOffice's .ods and
     // .xls of openpyxl's .xlsx; an XML Spreadsheet 2003 written here).
     {"unknown-title",
      [](const ScratchDir&) {
-       return Quoted(WriterFixture("xlsx/fixtures/wrong-active-sheet.xlsx"));
+       return Quoted(WriterFixture("spreadsheet/xlsx/fixtures/wrong-active-sheet.xlsx"));
      },
      {"当前工作表“说明”中，A1单元格的内容是“填写说明”，不是模板标题。工作表“发票”的A1是“增值税发票"
       "数"
@@ -175,13 +175,13 @@ const Cause kCauses[] = {
      {"Cell A1 of sheet '发票' holds '增值税发票数据': select that sheet, save"}},
     {"unknown-title",
      [](const ScratchDir&) {
-       return Quoted(WriterFixture("ods/fixtures/lo-wrong-active-sheet.ods"));
+       return Quoted(WriterFixture("spreadsheet/ods/fixtures/lo-wrong-active-sheet.ods"));
      },
      {"工作表“发票”的A1是“增值税发票数据”：请选中该工作表后保存"},
      {"Cell A1 of sheet '发票' holds '增值税发票数据'"}},
     {"unknown-title",
      [](const ScratchDir&) {
-       return Quoted(WriterFixture("xls/fixtures/lo-wrong-active-sheet.xls"));
+       return Quoted(WriterFixture("spreadsheet/xls/fixtures/lo-wrong-active-sheet.xls"));
      },
      {"工作表“发票”的A1是“增值税发票数据”：请选中该工作表后保存"},
      {"Cell A1 of sheet '发票' holds '增值税发票数据'"}},
@@ -207,8 +207,9 @@ const Cause kCauses[] = {
        return Quoted(d.File("a.xlsx"));
      },
      {"第4行的表头与“增值税发票数据”模板不一致：C4应为“购方税号”，实际为“税号”；P4应为“税率”，实际"
-      "为“税率␣”"},
-     {"C4 should be '购方税号' but holds '税号'; P4 should be '税率' but holds '税率␣'"}},
+      "为“税率[空格]”（多了空格）"},
+     {"C4 should be '购方税号' but holds '税号'; P4 should be '税率' but holds '税率[space]' "
+      "(extra spaces)"}},
     {"no-invoice-rows",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"), {}, 4);
@@ -269,7 +270,7 @@ TEST(CliWarnings, EachCauseHasItsCodeAndADetailInTheLocalesLanguage) {
           std::string(locale).rfind("en", 0) == 0 ? cause.english : cause.chinese;
       SCOPED_TRACE(std::string(cause.code) + " " + locale + " " + texts.front());
       const std::string json = RunCliJson(dir, locale, cause.arrange(dir));
-      EXPECT_NE(json.find("\"code\": \"" + std::string(cause.code) + "\""), std::string::npos)
+      EXPECT_NE(json.find("\"code\":\"" + std::string(cause.code) + "\""), std::string::npos)
           << json;
       for (const std::string& text : texts) {
         EXPECT_NE(json.find(WithDir(text, dir.path().string())), std::string::npos) << json;

@@ -1,12 +1,13 @@
-// Element and attribute names of OpenDocument parts as expat reports them
-// with namespace processing: "namespace-uri|local-name".
+// The namespaces of OpenDocument parts, and their element and attribute
+// names as expat reports them (spreadsheet/xml/expat_driver.h).
 #pragma once
 
 #include <string_view>
 
+#include "spreadsheet/xml/expat_driver.h"
+
 namespace tuvo::ods {
 
-inline constexpr char kSeparator = '|';
 inline constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 inline constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 inline constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
@@ -14,27 +15,12 @@ inline constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xm
 inline constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
 inline constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
 
-struct Name {
-  std::string_view ns;
-  std::string_view local;
-  bool Is(std::string_view n, std::string_view l) const { return ns == n && local == l; }
-};
+using Name = xlsx::ExpatName;
 
-inline Name Split(const char* name) {
-  const std::string_view all(name);
-  const std::size_t sep = all.rfind(kSeparator);
-  if (sep == std::string_view::npos) return {{}, all};
-  return {all.substr(0, sep), all.substr(sep + 1)};
-}
+inline Name Split(const char* name) { return xlsx::SplitExpatName(name); }
 
-// The value of attribute `local` in namespace `ns` (any namespace when `ns`
-// is empty), or nullptr.
 inline const char* Attribute(const char** attributes, std::string_view ns, std::string_view local) {
-  for (int i = 0; attributes[i] != nullptr; i += 2) {
-    const Name n = Split(attributes[i]);
-    if (n.local == local && (ns.empty() || n.ns == ns)) return attributes[i + 1];
-  }
-  return nullptr;
+  return xlsx::FindExpatAttribute(attributes, ns, local);
 }
 
 }  // namespace tuvo::ods

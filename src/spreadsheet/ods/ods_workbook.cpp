@@ -1,7 +1,5 @@
 #include "spreadsheet/ods/ods_workbook.h"
 
-#include <expat.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <functional>
@@ -18,15 +16,14 @@
 #include "spreadsheet/ods/odf_names.h"
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/markup_guard.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/xml/expat_driver.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::ods {
 namespace {
 
 constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
-constexpr std::int64_t kMaxRows = 1'048'576;
-constexpr std::int64_t kMaxColumns = 16'384;
 // Cells set by repeating a row or a cell that holds a value or a cell style
 // of its own: far beyond any invoice workbook, and a bound on what a few
 // bytes of repeat counts can cost.
@@ -43,7 +40,8 @@ std::int64_t Count(const char* text) {
   return value;
 }
 
-// Feeds a part of the package through expat to `start`, `end` and `text`.
+// Feeds a part of the package through expat (xml/expat_driver.h) to
+// `start`, `end` and `text`.
 class PartParser {
  public:
   using Start = std::function<void(const Name&, const char**)>;
@@ -51,76 +49,21 @@ class PartParser {
   using Text = std::function<void(std::string_view)>;
 
   PartParser(Start start, End end, Text text)
-      : start_(std::move(start)),
-        end_(std::move(end)),
-        text_(std::move(text)),
-        parser_(XML_ParserCreateNS("UTF-8", kSeparator)) {
-    if (parser_ == nullptr) throw std::bad_alloc();
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, &PartParser::OnStart, &PartParser::OnEnd);
-    XML_SetCharacterDataHandler(parser_, &PartParser::OnText);
-    XML_SetStartDoctypeDeclHandler(parser_, &PartParser::OnDoctype);
-    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-  }
-  ~PartParser() { XML_ParserFree(parser_); }
-  PartParser(const PartParser&) = delete;
-  PartParser& operator=(const PartParser&) = delete;
+      : start_(std::move(start)), end_(std::move(end)), text_(std::move(text)) {}
 
   void Parse(const xlsx::ZipPackage& package, std::string_view part, std::uint64_t max_bytes) {
     xlsx::PackageLimits limits;
     const auto reader = package.OpenPart(part, limits.For(max_bytes));
-    // Held to the markup limits before expat sees the bytes.
-    xlsx::MarkupGuard guard(*reader, xlsx::kLargePartMarkup, reader->where());
-    std::vector<char> chunk(64 * 1024);
-    for (;;) {
-      const std::size_t n = guard.Read(chunk.data(), chunk.size());
-      if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), n == 0 ? 1 : 0) != XML_STATUS_OK) {
-        if (failure_) std::rethrow_exception(failure_);
-        Fail(SpreadsheetFailure::kCorrupt, package.file_name() + ": part " + std::string(part) +
-                                               ": the XML is not well formed at line " +
-                                               std::to_string(XML_GetCurrentLineNumber(parser_)) +
-                                               ": " + XML_ErrorString(XML_GetErrorCode(parser_)));
-      }
-      if (n == 0) break;
-    }
+    xlsx::ExpatDriver driver(
+        reader->where(), [&](const char* name, const char** a) { start_(Split(name), a); },
+        [&](const char* name) { end_(Split(name)); }, text_);
+    driver.ParseAll(*reader);
   }
 
  private:
-  template <typename Call>
-  void Guard(Call&& call) {
-    if (failure_) return;
-    try {
-      call();
-    } catch (...) {
-      failure_ = std::current_exception();
-      XML_StopParser(parser_, XML_FALSE);
-    }
-  }
-  static void OnStart(void* self, const char* name, const char** attributes) {
-    auto& p = *static_cast<PartParser*>(self);
-    p.Guard([&] { p.start_(Split(name), attributes); });
-  }
-  static void OnEnd(void* self, const char* name) {
-    auto& p = *static_cast<PartParser*>(self);
-    p.Guard([&] { p.end_(Split(name)); });
-  }
-  static void OnText(void* self, const char* text, int length) {
-    auto& p = *static_cast<PartParser*>(self);
-    p.Guard([&] { p.text_(std::string_view(text, static_cast<std::size_t>(length))); });
-  }
-  static void OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    auto& p = *static_cast<PartParser*>(self);
-    p.Guard([] {
-      Fail(SpreadsheetFailure::kCorrupt,
-           "a part holds a document type declaration, which a workbook never has");
-    });
-  }
-
   Start start_;
   End end_;
   Text text_;
-  XML_Parser parser_;
-  std::exception_ptr failure_;
 };
 
 // Seconds of an ISO 8601 duration "PT10H10M10.5S" (or with days), as a
@@ -201,7 +144,8 @@ class ContentReader {
     } else if (n.Is(kTableNs, "table-column")) {
       const char* style = Attribute(attributes, kTableNs, "default-cell-style-name");
       columns_ += Count(Attribute(attributes, kTableNs, "number-columns-repeated"));
-      column_styles_.push_back({std::min(columns_, kMaxColumns), style != nullptr ? style : ""});
+      column_styles_.push_back(
+          {std::min<std::int64_t>(columns_, kMaxColumns), style != nullptr ? style : ""});
     } else if (n.Is(kTableNs, "table-row")) {
       row_repeat_ = Count(Attribute(attributes, kTableNs, "number-rows-repeated"));
       column_ = 0;
@@ -323,9 +267,10 @@ class ContentReader {
   }
 
   std::string Where() const {
-    return reading::CellPlace(reading::SheetPlace(file_, sheet_name),
-                              static_cast<std::int32_t>(std::min(row_ + 1, kMaxRows)),
-                              static_cast<std::int32_t>(std::min(column_ + 1, kMaxColumns)));
+    return reading::CellPlace(
+        reading::SheetPlace(file_, sheet_name),
+        static_cast<std::int32_t>(std::min<std::int64_t>(row_ + 1, kMaxRows)),
+        static_cast<std::int32_t>(std::min<std::int64_t>(column_ + 1, kMaxColumns)));
   }
 
   double Number(const std::optional<std::string>& text) const {
@@ -384,7 +329,7 @@ class ContentReader {
 
   void EndCell() {
     in_cell_ = false;
-    const std::int64_t repeat = std::min(cell_repeat_, kMaxColumns);
+    const std::int64_t repeat = std::min<std::int64_t>(cell_repeat_, kMaxColumns);
     if (column_ < kMaxColumns) {
       RowCell cell{column_ + 1, repeat, {}, {}};
       if (error_ && !covered_) {
@@ -397,8 +342,8 @@ class ContentReader {
       const bool holds_value = !covered_ && (!type_.empty() || error_ || !cell.text.empty());
       if (holds_value) {
         row_cells_.push_back(std::move(cell));
-      } else if (const auto span =
-                     OwnStyleSpan(style_, column_ + 1, std::min(column_ + repeat, kMaxColumns))) {
+      } else if (const auto span = OwnStyleSpan(
+                     style_, column_ + 1, std::min<std::int64_t>(column_ + repeat, kMaxColumns))) {
         row_cells_.push_back(
             RowCell{span->first, span->second - span->first + 1, {}, {}, false, true});
       }
@@ -407,7 +352,7 @@ class ContentReader {
   }
 
   void EndRow() {
-    const std::int64_t repeat = std::min(row_repeat_, kMaxRows);
+    const std::int64_t repeat = std::min<std::int64_t>(row_repeat_, kMaxRows);
     if (!row_cells_.empty() && row_ < kMaxRows) {
       std::int64_t per_row = 0;
       for (const RowCell& cell : row_cells_)

@@ -16,38 +16,25 @@
 #include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
-#include "spreadsheet/xlsx/markup_guard.h"
+#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/xml/expat_driver.h"
 
 namespace tuvo::xmlss {
 namespace {
 
 constexpr std::string_view kSpreadsheetNs = "urn:schemas-microsoft-com:office:spreadsheet";
 constexpr std::string_view kExcelNs = "urn:schemas-microsoft-com:office:excel";
-constexpr char kSeparator = '|';
-constexpr std::int32_t kMaxRows = 1'048'576;
-constexpr std::int32_t kMaxColumns = 16'384;
 constexpr int kMaxStyleChain = 16;
 
 using reading::Fail;
 
-struct Name {
-  std::string_view ns;
-  std::string_view local;
-};
+using Name = xlsx::ExpatName;
 
-Name Split(const char* name) {
-  const std::string_view all(name);
-  const std::size_t sep = all.rfind(kSeparator);
-  if (sep == std::string_view::npos) return {{}, all};
-  return {all.substr(0, sep), all.substr(sep + 1)};
-}
+Name Split(const char* name) { return xlsx::SplitExpatName(name); }
 
 // The value of the attribute `local` (in any namespace or none), or nullptr.
 const char* Attribute(const char** attributes, std::string_view local) {
-  for (int i = 0; attributes[i] != nullptr; i += 2) {
-    if (Split(attributes[i]).local == local) return attributes[i + 1];
-  }
-  return nullptr;
+  return xlsx::FindExpatAttribute(attributes, {}, local);
 }
 
 struct Style {
@@ -79,74 +66,50 @@ cell_text::NumberFormatKind KindOfFormat(std::string_view format) {
   return cell_text::ClassifyNumberFormat(164, format);  // a format code of the workbook's own
 }
 
-// Reads the file at `path` through expat, with `handler` as user data and
-// its three callbacks. `where` names the file in descriptions.
+// The file at `path` as a stream of bytes for the parser.
+class FileBytes final : public xlsx::ByteSource {
+ public:
+  explicit FileBytes(const std::string& path) : path_(path) {
+    if (!file_.Open(path_)) {
+      Fail(SpreadsheetFailure::kCannotOpen,
+           path_ + ": cannot open the file: " + file_.error().text);
+    }
+  }
+  std::size_t Read(char* buffer, std::size_t capacity) override {
+    const std::int64_t got = file_.Read(buffer, capacity);
+    if (got < 0) Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot read the file");
+    return static_cast<std::size_t>(got);
+  }
+
+ private:
+  const std::string& path_;
+  platform::InputFile file_;
+};
+
+// Reads the file at `path` through expat (xml/expat_driver.h), with
+// `handler` as user data and its three callbacks.
 class Parser {
  public:
   Parser(const std::string& path, void* handler, XML_StartElementHandler start,
          XML_EndElementHandler end, XML_CharacterDataHandler text)
-      : path_(path), parser_(XML_ParserCreateNS("UTF-8", kSeparator)) {
-    if (parser_ == nullptr) throw std::bad_alloc();
-    XML_SetUserData(parser_, handler);
-    XML_SetElementHandler(parser_, start, end);
-    XML_SetCharacterDataHandler(parser_, text);
-    XML_SetStartDoctypeDeclHandler(parser_, &Parser::OnDoctype);
-    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-  }
-  ~Parser() { XML_ParserFree(parser_); }
-  Parser(const Parser&) = delete;
-  Parser& operator=(const Parser&) = delete;
+      : path_(path),
+        driver_(
+            path + ": ", [=](const char* name, const char** a) { start(handler, name, a); },
+            [=](const char* name) { end(handler, name); },
+            [=](std::string_view t) { text(handler, t.data(), static_cast<int>(t.size())); }) {}
 
   // Parses the whole file; a handler stops it by raising through Stop().
   void Run() {
-    platform::InputFile file;
-    if (!file.Open(path_)) {
-      Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot open the file: " + file.error().text);
-    }
-    std::vector<char> chunk(64 * 1024);
-    // Held to the markup limits before expat sees the bytes.
-    const std::string where = path_ + ": ";
-    xlsx::MarkupGuard guard(xlsx::kLargePartMarkup, where);
-    bool done = false;
-    while (!done) {
-      std::size_t n = 0;
-      while (n < chunk.size()) {
-        const std::int64_t got = file.Read(chunk.data() + n, chunk.size() - n);
-        if (got < 0) Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot read the file");
-        if (got == 0) break;
-        n += static_cast<std::size_t>(got);
-      }
-      guard.Follow(chunk.data(), n);
-      done = n < chunk.size();
-      if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), done ? 1 : 0) != XML_STATUS_OK) {
-        if (failure_) std::rethrow_exception(failure_);
-        if (finished_) return;
-        Fail(SpreadsheetFailure::kCorrupt, path_ + ": the XML is not well formed at line " +
-                                               std::to_string(XML_GetCurrentLineNumber(parser_)) +
-                                               ": " + XML_ErrorString(XML_GetErrorCode(parser_)));
-      }
-    }
+    FileBytes file(path_);
+    driver_.ParseAll(file);
   }
 
   // Stops the parse with the exception being handled.
-  void Stop() {
-    failure_ = std::current_exception();
-    XML_StopParser(parser_, XML_FALSE);
-  }
-
-  // Ends the parse here, as if the file ended: what was wanted has been read.
-  void Finish() {
-    finished_ = true;
-    XML_StopParser(parser_, XML_FALSE);
-  }
+  void Stop() { driver_.Stop(); }
 
  private:
-  static void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int);
-
   std::string path_;
-  XML_Parser parser_;
-  std::exception_ptr failure_;
-  bool finished_ = false;
+  xlsx::ExpatDriver driver_;
 };
 
 // The handlers reach the parser through their own `parser` member.
@@ -154,16 +117,6 @@ struct Handler {
   Parser* parser = nullptr;
   std::string file;
 };
-
-void Parser::OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-  auto* handler = static_cast<Handler*>(data);
-  try {
-    Fail(SpreadsheetFailure::kCorrupt,
-         handler->file + ": the XML holds a document type declaration, which a workbook never has");
-  } catch (const SpreadsheetError&) {
-    handler->parser->Stop();
-  }
-}
 
 class SurveyHandler : public Handler {
  public:
@@ -230,6 +183,10 @@ class SurveyHandler : public Handler {
   bool in_active_ = false;
   std::string text_;
 };
+
+// Raised when the first row of the sheet asked for has been read, where only
+// that row is wanted.
+struct FirstRowRead {};
 
 class CellHandler : public Handler {
  public:
@@ -324,7 +281,7 @@ class CellHandler : public Handler {
       if (merge_across_ > 0 && merge_across_ < kMaxColumns) column_ += merge_across_;
     } else if (n.local == "Row") {
       if (row_span_ > 0 && row_span_ < kMaxRows) row_ += row_span_;
-      if (first_row_only_) parser->Finish();
+      if (first_row_only_) throw FirstRowRead{};
     }
   }
 
@@ -435,6 +392,7 @@ class XmlSpreadsheetWorkbook : public Workbook {
       first.parser = &parser;
       try {
         parser.Run();
+      } catch (const FirstRowRead&) {
       } catch (const SpreadsheetError&) {
         continue;  // a sheet that does not read says nothing of its title
       }

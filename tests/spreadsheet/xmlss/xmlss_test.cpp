@@ -1,0 +1,186 @@
+// The XML Spreadsheet 2003 reader: workbooks that SheetJS saved from the
+// .xlsx fixtures read as the .xlsx reader reads the originals (row count and
+// every cell's text or failure; that they convert to the same documents, given
+// under another name, is tested with every format in ../twin_documents_test.cpp);
+// broken files end with a cause.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/file_spreadsheet.h"
+#include "support/conversion_outcome.h"
+#include "support/scratch_dir.h"
+#include "support/sheet_reading.h"
+
+namespace tuvo::testing {
+namespace {
+
+std::string XmlFixture(const std::string& name) {
+  return std::string(TUVO_XMLSS_FIXTURES) + "/" + name;
+}
+std::string XlsxFixture(const std::string& name) {
+  return std::string(TUVO_XLSX_FIXTURES) + "/" + name;
+}
+
+std::vector<std::string> ReadSheet(const std::string& path, int columns,
+                                   std::optional<std::int32_t> max_rows = std::nullopt) {
+  return testing::SheetCells(path, columns, max_rows);
+}
+
+TEST(XmlSpreadsheet, ReadsAsTheXlsxReaderReadsTheOriginal) {
+  for (const char* name : {"strings", "vat-invoices", "freight-invoices", "vehicle-invoices"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadSheet(XmlFixture(std::string(name) + ".xml"), 26),
+              ReadSheet(XlsxFixture(std::string(name) + ".xlsx"), 26));
+  }
+  // SheetJS keeps no formatted blank cells or rows (rows 9 to 12 of the
+  // original), so the used ranges differ, and it saves the Chinese built-in
+  // formats 31 and 57 (C6, D6) and built-in 7 (C7) as General, so those
+  // cells are plain numbers in its file. Every other cell agrees: text,
+  // numbers, booleans, formula results, dates, currency and times.
+  const std::vector<std::string> xml = ReadSheet(XmlFixture("cells.xml"), 26, 7);
+  const std::vector<std::string> xlsx = ReadSheet(XlsxFixture("cells.xlsx"), 26, 7);
+  ASSERT_EQ(xml.size(), xlsx.size());
+  for (std::size_t i = 0; i < xml.size(); ++i) {
+    const std::string cell = xlsx[i].substr(0, xlsx[i].find(' '));
+    if (cell == "C6" || cell == "D6" || cell == "C7") {
+      EXPECT_NE(xml[i], xlsx[i]);
+    } else {
+      EXPECT_EQ(xml[i], xlsx[i]);
+    }
+  }
+}
+
+// LibreOffice's "MS Excel 2003 XML" export of the formatted invoice workbooks
+// (tests/spreadsheet/ods/fixtures/make_writer_fixtures.sh, kept compressed): every row of
+// the sheet written, up to row 1048576, each ending in an empty
+// <Cell ss:Index="16384"/>. Those cells carry no style, so they count for
+// nothing; the filled rows' cells carry one and count. The vehicle sheet
+// reads and converts as its .xlsx twin (it stops at row 5); of the VAT
+// sheet's two filled rows the export keeps one (it writes a repeated row
+// once) and it drops the price column's format, so it agrees with its twin
+// over rows 1 to 11 but for M7.
+TEST(XmlSpreadsheet, LibreOfficeExportsReadAsTheirXlsxTwins) {
+  const ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::int32_t rows;
+  };
+  for (const Case& c :
+       {Case{"formatted-vat-invoices", 11}, Case{"formatted-vehicle-invoices", 5}}) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = dir.File(std::string(c.name) + ".xml");
+    ASSERT_EQ(std::system(("gzip -dc '" + XmlFixture("lo-" + std::string(c.name) + ".xml.gz") +
+                           "' > '" + xml + "'")
+                              .c_str()),
+              0);
+    const std::string twin = std::string(TUVO_WRITER_TWINS) + "/" + c.name + ".xlsx";
+    const std::vector<std::string> read = ReadSheet(xml, 26);
+    ASSERT_GE(read.size(), 2u);
+    EXPECT_EQ(read[1], "rows " + std::to_string(c.rows));
+    // The export writes the "¥"#,##0.00 style as General: M7 is the plain
+    // 600.123456 there.
+    std::vector<std::string> expected = ReadSheet(twin, 26, c.rows);
+    std::replace(expected.begin(), expected.end(), std::string("M7 600.1235"),
+                 std::string("M7 600.123456"));
+    EXPECT_EQ(ReadSheet(xml, 26, c.rows), expected);
+    if (c.rows == 5) {
+      EXPECT_EQ(ConversionOutcome(xml), ConversionOutcome(twin));
+    }
+  }
+}
+
+TEST(XmlSpreadsheet, BrokenFilesEndWithTheirCause) {
+  const std::string head =
+      "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">";
+  struct Case {
+    const char* what;
+    std::string xml;
+    SpreadsheetFailure code;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"cut short", head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data ss:Type=\"String\">x",
+       SpreadsheetFailure::kCorrupt, "not well formed"},
+      {"a document type declaration",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE Workbook [<!ENTITY a \"aaaa\">]>\n" + head.substr(22) +
+           "</Workbook>",
+       SpreadsheetFailure::kCorrupt, "document type declaration"},
+      {"an index going back",
+       head + "<Worksheet ss:Name=\"A\"><Table><Row ss:Index=\"5\"/><Row "
+              "ss:Index=\"3\"/></Table></Worksheet></Workbook>",
+       SpreadsheetFailure::kCorrupt, "the index \"3\""},
+      {"a number that is none",
+       head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data "
+              "ss:Type=\"Number\">1,5</Data></Cell></Row></Table></Worksheet></Workbook>",
+       SpreadsheetFailure::kCorrupt, "cell A1: the number \"1,5\""},
+  };
+  const ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("book.xml");
+    WriteWholeFile(path, c.xml);
+    try {
+      ReadSheet(path, 2);
+      ADD_FAILURE() << "read";
+    } catch (const SpreadsheetError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(XmlSpreadsheet, ReadsIndexGapsMergedCellsErrorsAndTheActiveSheet) {
+  const ScratchDir dir;
+  const std::string path = dir.File("book.xml");
+  WriteWholeFile(
+      path,
+      "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+      "<ExcelWorkbook "
+      "xmlns=\"urn:schemas-microsoft-com:office:excel\"><ActiveSheet>1</ActiveSheet></"
+      "ExcelWorkbook>"
+      "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style>"
+      "<Style ss:ID=\"c\"><NumberFormat ss:Format=\"&quot;¥&quot;#,##0.00\"/></Style></Styles>"
+      "<Worksheet ss:Name=\"first\"><Table><Row><Cell><Data "
+      "ss:Type=\"String\">no</Data></Cell></Row></Table></Worksheet>"
+      "<Worksheet ss:Name=\"发票\"><Table>"
+      "<Row><Cell ss:MergeAcross=\"1\"><Data ss:Type=\"String\">a&#10;b</Data></Cell><Cell><Data "
+      "ss:Type=\"Boolean\">1</Data></Cell></Row>"
+      "<Row ss:Index=\"3\"><Cell ss:Index=\"2\" ss:StyleID=\"d\"><Data "
+      "ss:Type=\"DateTime\">2015-01-02T00:00:00.000</Data></Cell>"
+      "<Cell ss:StyleID=\"c\"><Data ss:Type=\"Number\">1.123456</Data></Cell>"
+      "<Cell><Data ss:Type=\"Error\">#N/A</Data></Cell>"
+      "<Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\"><B>rich "
+      "</B>text</ss:Data></Cell></Row>"
+      "<Row ss:Index=\"6\"><Cell ss:StyleID=\"d\"/></Row>"
+      // Empty cells without a style of their own do not count for the used
+      // range, as in .xlsx; nor does a row style.
+      "<Row ss:Index=\"8\" ss:StyleID=\"d\"><Cell/><Cell ss:StyleID=\"Default\"/>"
+      "<Cell ss:Index=\"16384\"/></Row>"
+      "</Table></Worksheet></Workbook>");
+  EXPECT_EQ(ReadSheet(path, 5),
+            (std::vector<std::string>{
+                "sheet 发票", "rows 6",       "A1 a\nb",      "B1 ", "C1 -1", "D1 ", "E1 ",
+                "A2 ",        "B2 ",          "C2 ",          "D2 ", "E2 ",   "A3 ", "B3 2015/1/2",
+                "C3 1.1235",  "D3 failure 9", "E3 rich text", "A4 ", "B4 ",   "C4 ", "D4 ",
+                "E4 ",        "A5 ",          "B5 ",          "C5 ", "D5 ",   "E5 ", "A6 ",
+                "B6 ",        "C6 ",          "D6 ",          "E6 "}));
+  // Numbers and dates hold numbers; texts, booleans and empty cells do not.
+  OpenSheet sheet = OpenActiveSheet(FileSpreadsheetFactory(), path);
+  EXPECT_TRUE(sheet.sheet->HoldsNumber(3, 2));
+  EXPECT_TRUE(sheet.sheet->HoldsNumber(3, 3));
+  EXPECT_FALSE(sheet.sheet->HoldsNumber(1, 1));
+  EXPECT_FALSE(sheet.sheet->HoldsNumber(1, 3));
+  EXPECT_FALSE(sheet.sheet->HoldsNumber(6, 2));
+  EXPECT_EQ(sheet.sheet->UsedRangeLastColumn(), 5);
+}
+
+}  // namespace
+}  // namespace tuvo::testing
