@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "spreadsheet/file_spreadsheet.h"
-#include "support/conversion_outcome.h"
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
 #include "support/zip_rewrite.h"
@@ -104,7 +103,8 @@ TEST(OpenDocument, ADocumentTypeDeclarationIsRefusedNamingTheFileAndPart) {
 // count as in .xlsx (the VAT sheet's rows 11 and 12 become empty goods lines,
 // the vehicle sheet stops at row 5), and the "¥"#,##0.00 price column, a
 // number style with a ¥ text, makes currency amounts (M7 600.123456 is
-// 600.1235). Every cell and the whole conversion agree with the .xlsx twin.
+// 600.1235). Every cell agrees with the .xlsx twin (and so does the whole
+// conversion: ../twin_documents_test.cpp).
 TEST(OpenDocument, WriterFixturesReadAsTheirXlsxTwins) {
   struct Case {
     const char* ods;
@@ -132,7 +132,6 @@ TEST(OpenDocument, WriterFixturesReadAsTheirXlsxTwins) {
       EXPECT_NE(std::find(read.begin(), read.end(), cell), read.end()) << cell;
     }
     EXPECT_EQ(read, testing::SheetCells(WriterTwin(c.twin), 26));
-    EXPECT_EQ(ConversionOutcome(OdsFixture(c.ods)), ConversionOutcome(WriterTwin(c.twin)));
     // Which cells hold numbers (a check's advice on identifiers stored as
     // numbers rests on it), and how far the used range reaches.
     OpenSheet ods = OpenActiveSheet(FileSpreadsheetFactory(), OdsFixture(c.ods));

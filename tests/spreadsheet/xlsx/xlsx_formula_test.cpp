@@ -1,6 +1,7 @@
 // Formulas that openpyxl wrote without their results (fixtures/
-// make_fixtures.py) are computed when their cells are read, and the workbook
-// converts exactly as its twin with the results stored (vat-invoices.xlsx);
+// make_fixtures.py) are computed when their cells are read (the workbook
+// converts exactly as its twin with the results stored, vat-invoices.xlsx:
+// ../twin_documents_test.cpp);
 // a formula this program does not compute fails naming the cell and the
 // formula, and one whose result is an error value names that value.
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/conversion_outcome.h"
+#include "spreadsheet/file_spreadsheet.h"
 #include "support/sheet_reading.h"
 
 namespace tuvo::testing {
@@ -33,8 +34,6 @@ TEST(XlsxFormulas, WithoutStoredResultsAreComputedAsExcelDoes) {
   for (const char* cell : expected) {
     EXPECT_NE(std::find(cells.begin(), cells.end(), cell), cells.end()) << cell;
   }
-  EXPECT_EQ(ConversionOutcome(Fixture("openpyxl-formulas.xlsx")),
-            ConversionOutcome(std::string(TUVO_XLSX_FIXTURES) + "/vat-invoices.xlsx"));
 }
 
 TEST(XlsxFormulas, ThatCannotBeComputedNameTheCellAndTheFormula) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "spreadsheet/file_spreadsheet.h"
-#include "support/conversion_outcome.h"
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
 
@@ -60,7 +59,8 @@ TEST(XmlSpreadsheet, ReadsAsTheXlsxReaderReadsTheOriginal) {
 // the sheet written, up to row 1048576, each ending in an empty
 // <Cell ss:Index="16384"/>. Those cells carry no style, so they count for
 // nothing; the filled rows' cells carry one and count. The vehicle sheet
-// reads and converts as its .xlsx twin (it stops at row 5); of the VAT
+// reads as its .xlsx twin (it stops at row 5; the whole conversion:
+// ../twin_documents_test.cpp); of the VAT
 // sheet's two filled rows the export keeps one (it writes a repeated row
 // once) and it drops the price column's format, so it agrees with its twin
 // over rows 1 to 11 but for M7.
@@ -88,9 +88,6 @@ TEST(XmlSpreadsheet, LibreOfficeExportsReadAsTheirXlsxTwins) {
     std::replace(expected.begin(), expected.end(), std::string("M7 600.1235"),
                  std::string("M7 600.123456"));
     EXPECT_EQ(ReadSheet(xml, 26, c.rows), expected);
-    if (c.rows == 5) {
-      EXPECT_EQ(ConversionOutcome(xml), ConversionOutcome(twin));
-    }
   }
 }
 
