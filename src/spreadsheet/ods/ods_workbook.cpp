@@ -100,23 +100,20 @@ std::optional<double> DurationInDays(std::string_view text) {
   return (negative ? -seconds : seconds) / 86400;
 }
 
-// Raised when the first row of the table asked for has been read, where
-// only that row is wanted.
-struct FirstRowRead {};
-
 class ContentReader {
  public:
-  ContentReader(std::string file, std::string active, DataStyles& styles,
-                bool first_row_only = false)
+  // `first_rows`: the first row of every table is read instead of the active
+  // table, into first_cells.
+  ContentReader(std::string file, std::string active, DataStyles& styles, bool first_rows = false)
       : file_(std::move(file)),
         active_(std::move(active)),
         styles_(styles),
-        first_row_only_(first_row_only) {}
+        first_rows_(first_rows) {}
 
   std::shared_ptr<TextGrid> grid = std::make_shared<TextGrid>();
   std::string sheet_name;
   bool found_sheet = false;
-  std::vector<std::string> table_names;  // every table, in order
+  std::vector<SheetFirstCell> first_cells;  // with first_rows: A1 of each table
 
   void Start(const Name& n, const char** attributes) {
     if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = true;
@@ -130,8 +127,8 @@ class ContentReader {
     } else if (n.Is(kTableNs, "table")) {
       const char* name = Attribute(attributes, kTableNs, "name");
       const std::string table = name != nullptr ? name : "";
-      table_names.push_back(table);
-      in_table_ = !found_sheet && (active_.empty() || table == active_);
+      in_table_ = first_rows_ || (!found_sheet && (active_.empty() || table == active_));
+      if (first_rows_) grid = std::make_shared<TextGrid>();
       if (in_table_) {
         found_sheet = true;
         sheet_name = table;
@@ -393,13 +390,16 @@ class ContentReader {
       }
     }
     row_ += repeat;
-    if (first_row_only_) throw FirstRowRead{};
+    if (first_rows_) {
+      if (grid->Error(1, 1) == nullptr) first_cells.push_back({sheet_name, grid->Text(1, 1)});
+      in_table_ = false;  // the rest of the table is passed over
+    }
   }
 
   std::string file_;
   std::string active_;
   DataStyles& styles_;
-  bool first_row_only_ = false;
+  bool first_rows_ = false;
   bool in_styles_ = false;
   bool in_table_ = false;
   bool date1904_ = false;
@@ -474,7 +474,6 @@ class OdsWorkbook : public Workbook {
                         [&](std::string_view t) { content.Text(t); });
       parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
       if (content.found_sheet) {
-        tables_ = content.table_names;
         active_ = content.sheet_name;
         return std::make_unique<TextGridSheet>(content.grid, content.sheet_name, file, closed_);
       }
@@ -484,23 +483,26 @@ class OdsWorkbook : public Workbook {
     Fail(SpreadsheetFailure::kCorrupt, file + ": the spreadsheet holds no table");
   }
 
-  // Each other table's first row alone: content.xml is read up to it.
+  // The first row of every table, in one more pass over content.xml.
   std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    if (!active_) return {};  // ActiveSheet was not called
+    ContentReader content(package_->file_name(), {}, styles_, true);
+    PartParser parser([&](const Name& n, const char** a) { content.Start(n, a); },
+                      [&](const Name& n) { content.End(n); },
+                      [&](std::string_view t) { content.Text(t); });
+    try {
+      parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
+    } catch (const SpreadsheetError&) {
+      return {};  // tables that do not read say nothing of their titles
+    }
     std::vector<SheetFirstCell> cells;
-    for (const std::string& table : tables_) {
-      if (table == active_ || cells.size() >= kMaxSheetsLooked) continue;
-      ContentReader content(package_->file_name(), table, styles_, true);
-      PartParser parser([&](const Name& n, const char** a) { content.Start(n, a); },
-                        [&](const Name& n) { content.End(n); },
-                        [&](std::string_view t) { content.Text(t); });
-      try {
-        parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
-      } catch (const FirstRowRead&) {
-      } catch (const SpreadsheetError&) {
-        continue;  // a table that does not read says nothing of its title
+    bool active_passed = false;
+    for (SheetFirstCell& cell : content.first_cells) {
+      if (!active_passed && cell.name == *active_) {
+        active_passed = true;
+        continue;
       }
-      if (!content.found_sheet || content.grid->Error(1, 1) != nullptr) continue;
-      cells.push_back({table, content.grid->Text(1, 1)});
+      if (cells.size() < kMaxSheetsLooked) cells.push_back(std::move(cell));
     }
     return cells;
   }
@@ -514,8 +516,7 @@ class OdsWorkbook : public Workbook {
  private:
   std::shared_ptr<xlsx::ZipPackage> package_;
   DataStyles styles_;
-  std::vector<std::string> tables_;  // once the active table is read
-  std::string active_;
+  std::optional<std::string> active_;  // the active table's name, once read
   std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
 };
 
