@@ -4,13 +4,13 @@
 // opened by its content, so a twin may be given under another format's name.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "cli/cli.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/conversion_outcome.h"
+#include "support/gzip_file.h"
 #include "support/scratch_dir.h"
 
 namespace tuvo::testing {
@@ -98,7 +98,7 @@ TEST(Twins, FromOtherWritersConvertAsTheirXlsxTwin) {
     std::string twin = pair.twin;
     if (twin.size() > 3 && twin.substr(twin.size() - 3) == ".gz") {
       const std::string unpacked = dir.File("unpacked.xml");
-      ASSERT_EQ(std::system(("gzip -dc '" + twin + "' > '" + unpacked + "'").c_str()), 0);
+      WriteWholeFile(unpacked, ReadGzipFile(twin).value());
       twin = unpacked;
     }
     EXPECT_EQ(ConversionOutcome(twin), ConversionOutcome(pair.xlsx));

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/file_spreadsheet.h"
+#include "support/gzip_file.h"
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
 
@@ -74,10 +74,7 @@ TEST(XmlSpreadsheet, LibreOfficeExportsReadAsTheirXlsxTwins) {
        {Case{"formatted-vat-invoices", 11}, Case{"formatted-vehicle-invoices", 5}}) {
     SCOPED_TRACE(c.name);
     const std::string xml = dir.File(std::string(c.name) + ".xml");
-    ASSERT_EQ(std::system(("gzip -dc '" + XmlFixture("lo-" + std::string(c.name) + ".xml.gz") +
-                           "' > '" + xml + "'")
-                              .c_str()),
-              0);
+    WriteWholeFile(xml, ReadGzipFile(XmlFixture("lo-" + std::string(c.name) + ".xml.gz")).value());
     const std::string twin = std::string(TUVO_WRITER_TWINS) + "/" + c.name + ".xlsx";
     const std::vector<std::string> read = ReadSheet(xml, 26);
     ASSERT_GE(read.size(), 2u);
