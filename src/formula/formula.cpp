@@ -19,6 +19,9 @@ constexpr int kMaxNesting = 64;
 constexpr std::int64_t kMaxRangeCells = 1'000'000;
 constexpr std::int32_t kMaxRows = 1'048'576;
 constexpr std::int32_t kMaxColumns = 16'384;
+// A sum this small beside its operands (2^-50 of the larger) is their binary
+// error, where a formula ends in an addition or a subtraction.
+constexpr double kNearZero = 8.8817841970012523e-16;
 
 const char* const kDiv0 = "#DIV/0!";
 const char* const kValueError = "#VALUE!";
@@ -174,6 +177,13 @@ class Evaluator {
     SkipSpaces();
     if (pos_ != text_.size()) Unexpected();
     if (result.kind == Value::Kind::kEmpty) return Value::Number(0);
+    // Excel's compensation when a formula ends in an addition or a
+    // subtraction whose result is zero but for the binary error of its
+    // operands: =0.5-0.4-0.1 is 0 (while =1*(0.5-0.4-0.1) is -2.77555756156289E-17).
+    if (top_additive_ && result.kind == Value::Kind::kNumber && result.number != 0 &&
+        std::fabs(result.number) <= top_additive_magnitude_ * kNearZero) {
+      result.number = 0;
+    }
     return result;
   }
 
@@ -238,6 +248,7 @@ class Evaluator {
       const Value a = Scalar(std::move(left));
       const Value b = Scalar(Concatenation());
       left = Operand{Compare(a, b, op), std::nullopt};
+      NoteTopOperation(false, a, b);
     }
   }
 
@@ -247,6 +258,7 @@ class Evaluator {
       const Value a = Scalar(std::move(left));
       const Value b = Scalar(Additive());
       left = Operand{Join(a, b), std::nullopt};
+      NoteTopOperation(false, a, b);
     }
     return left;
   }
@@ -265,6 +277,7 @@ class Evaluator {
       const Value a = Scalar(std::move(left));
       const Value b = Scalar(Multiplicative());
       left = Operand{Arithmetic(a, b, op), std::nullopt};
+      NoteTopOperation(true, a, b);
     }
   }
 
@@ -282,6 +295,7 @@ class Evaluator {
       const Value a = Scalar(std::move(left));
       const Value b = Scalar(Power());
       left = Operand{Arithmetic(a, b, op), std::nullopt};
+      NoteTopOperation(false, a, b);
     }
   }
 
@@ -291,6 +305,7 @@ class Evaluator {
       const Value a = Scalar(std::move(left));
       const Value b = Scalar(Unary());
       left = Operand{Arithmetic(a, b, '^'), std::nullopt};
+      NoteTopOperation(false, a, b);
     }
     return left;
   }
@@ -483,6 +498,16 @@ class Evaluator {
       Unexpected();
     }
     return value;
+  }
+
+  // Keeps whether the last operation outside any parentheses or function
+  // (the formula's own last one) is an addition or a subtraction, and the
+  // larger of its operands.
+  void NoteTopOperation(bool additive, const Value& a, const Value& b) {
+    if (depth_ != 0) return;
+    top_additive_ = additive;
+    top_additive_magnitude_ = std::max(a.kind == Value::Kind::kNumber ? std::fabs(a.number) : 0.0,
+                                       b.kind == Value::Kind::kNumber ? std::fabs(b.number) : 0.0);
   }
 
   // --- values ---
@@ -943,6 +968,8 @@ class Evaluator {
   std::size_t pos_ = 0;
   int depth_ = 0;
   bool evaluating_ = true;
+  bool top_additive_ = false;
+  double top_additive_magnitude_ = 0;
 };
 
 }  // namespace

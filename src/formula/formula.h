@@ -17,8 +17,11 @@
 //
 // Excel's numbers: an arithmetic result that is not finite is #NUM! (#DIV/0!
 // for a division by zero); ROUND and its kin round the fifteen-digit decimal
-// Excel shows, half away from zero (ROUND(2.675, 2) is 2.68); a number joined
-// to text or given to TEXT shows fifteen significant digits.
+// Excel shows, half away from zero (ROUND(2.675, 2) is 2.68); numbers compare
+// at fifteen digits (0.1+0.2=0.3 is TRUE); a formula that ends in an addition
+// or a subtraction whose result is only its operands' binary error gives 0
+// (=0.5-0.4-0.1); a number joined to text or given to TEXT shows fifteen
+// significant digits.
 #pragma once
 
 #include <cstdint>

@@ -74,6 +74,14 @@ TEST(Formula, ComputesAsExcelDoes) {
       {"(1+2)*3", "9"},
       {"0.1+0.2", "0.3"},
       {"1E+16+1", "1E+16"},
+      // A formula ending in + or - whose result is only its operands' binary
+      // error is 0; anywhere else the error stays.
+      {"0.5-0.4-0.1", "0"},
+      {"0.1+0.2-0.3", "0"},
+      {"1*(0.5-0.4-0.1)", "-2.77555756156289E-17"},
+      {"(0.5-0.4-0.1)>0", "FALSE"},
+      {"1+1E-15-1", "1.11022302462516E-15"},
+      {"1E-20-0", "1E-20"},
       {"C1+1", "11"},  // a text holding a number
       {"D1+1", "2"},
       {"E1+1", "#VALUE!"},
