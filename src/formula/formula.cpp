@@ -889,7 +889,7 @@ class Evaluator {
         ++places;
         c.remove_prefix(1);
       }
-      if (places == 0) Unsupport("TEXT with the format \"" + code + "\"");
+      if (places == 0 || places > 15) Unsupport("TEXT with the format \"" + code + "\"");
     }
     if (!c.empty()) Unsupport("TEXT with the format \"" + code + "\"");
     if (percent) number *= 100;

@@ -148,6 +148,8 @@ TEST(Formula, ComputesAsExcelDoes) {
       {"TEXT(E1,\"0.00\")", "\"abc\""},
       {"_xlfn.CONCAT(\"a\")", "unsupported"},
       {"TEXT(A1,\"yyyy-mm-dd\")", "unsupported"},
+      {"TEXT(A1,\"0.0000000000000000000000000000000000000000000000000000000000000000000\")",
+       "unsupported"},
       {"VLOOKUP(A1,A1:B2,2,FALSE)", "unsupported"},
       {"SUM(A:A)", "unsupported"},
       {"Rate*2", "unsupported"},
