@@ -15,7 +15,8 @@ namespace tuvo::cli {
 // --columns N, at most kMaxColumns; kCellsColumns where the reader cannot
 // tell), tab-separated, with "\t", "\n" and "\\" for tab, line feed
 // and backslash; a cell whose value cannot be read shows as "\E" followed by
-// its error value. --json: {"workbook", "sheet", "row_count", "rows": [{"row",
+// its error value (or "=" and the formula, for a formula without a stored
+// result that cannot be computed here). --json: {"workbook", "sheet", "row_count", "rows": [{"row",
 // "cells": [text or {"error": value}]}]} on one line.
 int RunCells(const Options& options, std::ostream& out, std::ostream& err,
              const SpreadsheetFactory& spreadsheet);

@@ -68,6 +68,12 @@ constexpr DetailText kDetails[] = {
      "转换。",
      "Cell {cell} ({header}) holds the error value {found}, which cannot be converted. Correct the "
      "cell's formula or value, save, and convert again."},
+    {"cell-value.formula",
+     "{cell}单元格（“{header}”）的公式{found}没有保存计算结果，本程序也不能代为计算。请在表格软件中"
+     "打开并保存后再转换。",
+     "Cell {cell} ({header}) holds the formula {found}, saved without its result, which this "
+     "program cannot compute. Open and save the workbook in a spreadsheet program, then convert "
+     "again."},
     {"cell-value.unknown",
      "{cell}单元格（“{header}”）的值无法转换为文本（例如没有保存计算结果的公式）。请在表格软件中"
      "打开并保存后再转换。",

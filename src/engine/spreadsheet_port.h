@@ -28,8 +28,9 @@ enum class SpreadsheetFailure : std::int32_t {
   kEncrypted = 6,      // the workbook is protected by a password
   kTooLarge = 7,       // a limit protecting memory or time was exceeded
   kNotAWorksheet = 8,  // the active sheet is a chart, macro or dialog sheet
-  kCellValue = 9,    // a cell's value cannot be turned into text (an error value, no cached result)
-  kCallFailed = 10,  // any other failing call (for example after Close or Quit)
+  kCellValue = 9,      // a cell's value cannot be turned into text (an error value, no cached
+                       // result); found() is the error value ("#N/A") or the formula ("=...")
+  kCallFailed = 10,    // any other failing call (for example after Close or Quit)
 };
 
 // What a reader found, beside the failure code, where a clerk is better told

@@ -84,7 +84,7 @@ TEST(CliCells, PrintsEveryColumnTheSheetUsesOrThoseAskedFor) {
       dir, "cells '" + kRoot + "/tests/spreadsheet/xlsx/fixtures/openpyxl-formulas.xlsx' --rows 5");
   EXPECT_EQ(Lines(formulas.out).at(0).substr(Lines(formulas.out).at(0).rfind("\t1263.6")),
             "\t1263.6\t大额\t11042\tFP20261201001-1\t180.50\t1236.5\t0.0999999999999943\t"
-            "26.9252077562327\t\\E?\t\\E#DIV/0!");
+            "26.9252077562327\t\\E=VLOOKUP(A5,A5:B9,2,FALSE)\t\\E#DIV/0!");
 }
 
 // The texts the reader tests check in corpus files, as the command prints them.

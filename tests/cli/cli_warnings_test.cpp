@@ -74,6 +74,19 @@ struct Cause {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
+// A VAT invoice workbook in `dir` whose cell O5 is written as `cell` (the
+// sheet part's XML); returns its quoted path.
+std::string WriteVatWorkbookWithO5(const ScratchDir& dir, const std::string& cell) {
+  WriteVatWorkbook(dir.File("a.xlsx"));
+  tuvo::testing::RewriteZipPart(dir.File("a.xlsx"), "xl/worksheets/sheet1.xml",
+                                [&](std::string xml) {
+                                  const std::size_t at = xml.find("<c r=\"O5\"");
+                                  const std::size_t end = xml.find("</c>", at) + 4;
+                                  return xml.replace(at, end - at, cell);
+                                });
+  return Quoted(dir.File("a.xlsx"));
+}
+
 std::string WriterFixture(const std::string& path) {
   return std::string(TUVO_TESTS_DIR) + "/" + path;
 }
@@ -144,17 +157,17 @@ const Cause kCauses[] = {
      {"older than Excel 5.0 (Excel 4.0)"}},
     {"cell-value",
      [](const ScratchDir& d) {
-       WriteVatWorkbook(d.File("a.xlsx"));
-       tuvo::testing::RewriteZipPart(
-           d.File("a.xlsx"), "xl/worksheets/sheet1.xml", [](std::string xml) {
-             const std::size_t at = xml.find("<c r=\"O5\"");
-             const std::size_t end = xml.find("</c>", at) + 4;
-             return xml.replace(at, end - at, "<c r=\"O5\" t=\"e\"><f>NA()</f><v>#N/A</v></c>");
-           });
-       return Quoted(d.File("a.xlsx"));
+       return WriteVatWorkbookWithO5(d, "<c r=\"O5\" t=\"e\"><f>NA()</f><v>#N/A</v></c>");
      },
      {"O5单元格（“金额”）的值是错误值#N/A"},
      {"Cell O5 (金额) holds the error value #N/A"}},
+    // A formula saved without its result that this program does not compute.
+    {"cell-value",
+     [](const ScratchDir& d) {
+       return WriteVatWorkbookWithO5(d, "<c r=\"O5\"><f>VLOOKUP(M5,M5:N9,2,FALSE)</f></c>");
+     },
+     {"O5单元格（“金额”）的公式=VLOOKUP(M5,M5:N9,2,FALSE)没有保存计算结果"},
+     {"Cell O5 (金额) holds the formula =VLOOKUP(M5,M5:N9,2,FALSE), saved without its result"}},
     {"unknown-title",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"), {{1, 1, u"增值税发票 "}});

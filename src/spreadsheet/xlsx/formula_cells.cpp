@@ -60,11 +60,14 @@ void FormulaCells::AppendResultText(const SheetRow& row, const CellRecord& cell,
     depth_ = 0;
     result = Compute(*own_sheet_, text);
   } catch (const formula::Unsupported& unsupported) {
-    Fail(SpreadsheetFailure::kCellValue,
-         CellPrefix(context_.file_name, context_.sheet_name, row.number(), column) +
-             "the cell holds a formula whose result was never stored in the file, =" +
-             Excerpt(text) + ", which this program cannot compute (" + unsupported.what() +
-             "); open and save the workbook in a spreadsheet program to calculate it");
+    // found() is the formula, "=...", where an error value's is "#...".
+    throw SpreadsheetError(
+        SpreadsheetFailure::kCellValue,
+        CellPrefix(context_.file_name, context_.sheet_name, row.number(), column) +
+            "the cell holds a formula whose result was never stored in the file, =" +
+            Excerpt(text) + ", which this program cannot compute (" + unsupported.what() +
+            "); open and save the workbook in a spreadsheet program to calculate it",
+        FileFinding::kNone, "=" + Excerpt(text));
   }
   AppendFormulaResultText(result, cell.xf, text, row.number(), column, context_, out);
 }

@@ -46,6 +46,7 @@ TEST(XlsxFormulas, ThatCannotBeComputedNameTheCellAndTheFormula) {
   EXPECT_NE(y5->description().find("=VLOOKUP(A5,A5:B9,2,FALSE)"), std::string::npos)
       << y5->description();
   EXPECT_NE(y5->description().find("never stored"), std::string::npos) << y5->description();
+  EXPECT_EQ(y5->found(), "=VLOOKUP(A5,A5:B9,2,FALSE)");
   const auto z5 = FailureOf([&] { open.sheet->ReadCellText(5, 26, text); });
   ASSERT_TRUE(z5.has_value());
   EXPECT_EQ(z5->code(), SpreadsheetFailure::kCellValue);
