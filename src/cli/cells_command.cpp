@@ -75,7 +75,7 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     const auto parsed = ParseRows(*options.rows);
     if (!parsed) {
       err << "tuvo-cli: " << words::RowsSyntax(language, *options.rows) << '\n'
-          << words::Usage(language);
+          << UsageText(language);
       return kExitUsage;
     }
     range = *parsed;
@@ -85,7 +85,7 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     columns_asked = PositiveNumber(*options.columns);
     if (!columns_asked || *columns_asked > kMaxColumns) {
       err << "tuvo-cli: " << words::ColumnsSyntax(language, *options.columns, kMaxColumns) << '\n'
-          << words::Usage(language);
+          << UsageText(language);
       return kExitUsage;
     }
   }

@@ -129,6 +129,14 @@ std::string_view OutputFaultKey(platform::FileProblem problem) {
   return "output-failed";
 }
 
+// The detail key of an output failure; a whole name at fault is one that
+// ends in a space or ".".
+std::string_view OutputFaultKeyOf(const platform::FileError& error) {
+  if (error.problem() == platform::FileProblem::kForbiddenCharacter && error.subject().size() > 1)
+    return "output-forbidden-character.name-end";
+  return OutputFaultKey(error.problem());
+}
+
 // Counts the problems a check shows: the warnings about the workbook's
 // content (a fault has no `what`).
 class ProblemCount : public UserInterface {
@@ -173,6 +181,15 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string OutputFileProblem(Language language, const platform::FileError& error,
+                              const std::string& path) {
+  messages::DetailFacts facts;
+  facts.output = path;
+  facts.folder = FolderOf(path);
+  if (!error.subject().empty()) facts.found = messages::Visible(language, error.subject());
+  return messages::Detail(language, OutputFaultKeyOf(error), facts);
+}
 
 std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_path,
                           UserInterface& ui, const SpreadsheetFactory& spreadsheet) {
@@ -451,8 +468,9 @@ void ConversionRun::ShowProblem(Warning warning, bool count_others) {
   if (warning.remedy.empty())
     warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
   if (mode_ == RunMode::kConvert && count_others) {
-    const int others = OtherProblems();
-    if (others > 0) warning.detail += messages::MoreProblems(ui_.language(), others);
+    warning.more_problems = OtherProblems();
+    if (warning.more_problems > 0)
+      warning.detail += messages::MoreProblems(ui_.language(), warning.more_problems);
   }
   ui_.ShowWarning(warning);
 }
@@ -667,14 +685,8 @@ std::int32_t ConversionRun::SpreadsheetFault(const SpreadsheetError& error) {
 
 std::int32_t ConversionRun::OutputFault(const OutputFileError& error) {
   messages::DetailFacts facts;
-  std::string_view key = OutputFaultKey(error.problem());
-  if (!error.subject().empty()) {
-    facts.found = messages::Visible(ui_.language(), error.subject());
-    // A whole name at fault: it ends in a space or ".".
-    if (error.problem() == platform::FileProblem::kForbiddenCharacter && error.subject().size() > 1)
-      key = "output-forbidden-character.name-end";
-  }
-  return FaultPath(key, std::move(facts), error.what());
+  if (!error.subject().empty()) facts.found = messages::Visible(ui_.language(), error.subject());
+  return FaultPath(OutputFaultKeyOf(error), std::move(facts), error.what());
 }
 
 std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFacts facts,
@@ -694,8 +706,9 @@ std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFact
     // A value confined to one cell: a check finds what else the workbook holds.
     warning.what = messages::FindingWhat(ui_.language(), warning.code);
     warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
-    const int others = OtherProblems();
-    if (others > 0) warning.detail += messages::MoreProblems(ui_.language(), others);
+    warning.more_problems = OtherProblems();
+    if (warning.more_problems > 0)
+      warning.detail += messages::MoreProblems(ui_.language(), warning.more_problems);
   }
   ReleaseReferences();
   ui_.ShowWarning(warning);

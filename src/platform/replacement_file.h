@@ -79,6 +79,13 @@ class FileError : public std::runtime_error {
 // names take every character but "/" and NUL. Create raises the same error.
 std::optional<FileError> NameProblemOf(const std::string& path);
 
+#ifdef _WIN32
+// For a handler of Ctrl+C or a closed console, just before the process ends:
+// empties the file being written in place, if any, so that it never looks
+// complete (a replacement file needs nothing: it goes with its handle).
+void EmptyFileWrittenInPlace() noexcept;
+#endif
+
 class ReplacementFile {
  public:
   ReplacementFile() = default;

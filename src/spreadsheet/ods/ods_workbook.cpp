@@ -14,9 +14,9 @@
 #include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/ods/data_styles.h"
 #include "spreadsheet/ods/odf_names.h"
-#include "spreadsheet/read_failure.h"
-#include "spreadsheet/text_grid.h"
-#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/reading/read_failure.h"
+#include "spreadsheet/reading/text_grid.h"
+#include "spreadsheet/reading/workbook_limits.h"
 #include "spreadsheet/xml/expat_driver.h"
 #include "spreadsheet/zip/zip_package.h"
 

@@ -11,7 +11,7 @@
 // result (calcext:value-type "error") fails when the cell is read.
 //
 // Repeated rows and cells are expanded only where they hold a value. The
-// used range (used_range.h) takes the cells holding a value and the empty
+// used range (reading/used_range.h) takes the cells holding a value and the empty
 // cells with a cell style of their own: one other than "Default" and the
 // column's default cell style. A run of empty rows without such cells (as
 // LibreOffice closes a table with) costs nothing and does not count; one

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/used_range.h"
+#include "spreadsheet/reading/used_range.h"
 #include "spreadsheet/xls/globals.h"
 #include "spreadsheet/xls/text_encoding.h"
 
@@ -37,7 +37,7 @@ class SheetCells {
 
   // Rows of the used range: last used row - first used row + 1; 0 when empty.
   std::int32_t UsedRowCount() const;
-  // The used range (used_range.h), rows and columns from 1.
+  // The used range (reading/used_range.h), rows and columns from 1.
   const UsedRange& used() const { return used_; }
 
   // Appends the text of cell (row, column), both from 0, to `out` (nothing

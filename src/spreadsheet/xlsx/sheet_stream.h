@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "spreadsheet/used_range.h"
+#include "spreadsheet/reading/used_range.h"
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/sheet_row.h"
 #include "spreadsheet/xlsx/styles_part.h"
@@ -35,7 +35,7 @@ struct SheetSource {
   PackageLimits limits;
 };
 
-// The used range (used_range.h) as this stream finds it.
+// The used range (reading/used_range.h) as this stream finds it.
 using UsedRows = UsedRange;
 
 // The most text one row may hold, in bytes of stored values.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/spreadsheet_port.h"
-#include "spreadsheet/used_range.h"
+#include "spreadsheet/reading/used_range.h"
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/zip/zip_package.h"
 

@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "engine/spreadsheet_port.h"
-#include "spreadsheet/used_range.h"
+#include "spreadsheet/reading/used_range.h"
 
 namespace tuvo {
 
@@ -33,7 +33,7 @@ class TextGrid {
   bool HoldsNumber(std::int32_t row, std::int32_t column) const {
     return numbers_.count(Key(row, column)) != 0;
   }
-  // The cells that count for the used range (used_range.h).
+  // The cells that count for the used range (reading/used_range.h).
   const UsedRange& used() const { return used_; }
   // The text of cell (row, column); empty when the cell is.
   const std::u16string& Text(std::int32_t row, std::int32_t column) const;
