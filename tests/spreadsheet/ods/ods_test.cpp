@@ -149,6 +149,41 @@ TEST(OpenDocument, WriterFixturesReadAsTheirXlsxTwins) {
   }
 }
 
+// Repeated formatted cells extend the used range at the cost of their bounds
+// alone, and count within the reader's cap on repeated cells: LibreOffice's
+// closing repeat of rows 11 to 1048575, given a cell style in one column,
+// makes the used range reach row 1048575 at once; in every column it is over
+// the cap and refused.
+TEST(OpenDocument, RepeatedFormattedCellsCountWithinTheCap) {
+  const ScratchDir dir;
+  for (const bool every_column : {false, true}) {
+    SCOPED_TRACE(every_column);
+    const std::string path = dir.File(every_column ? "wide.ods" : "narrow.ods");
+    WriteWholeFile(path, ReadWholeFile(OdsFixture("used_blank.ods")).value());
+    testing::RewriteZipPart(path, "content.xml", [&](std::string xml) {
+      const std::string closing =
+          "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"1048565\">"
+          "<table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>";
+      const std::size_t at = xml.find(closing);
+      EXPECT_NE(at, std::string::npos);
+      if (at == std::string::npos) return xml;
+      return xml.replace(at, closing.size(),
+                         std::string("<table:table-row table:style-name=\"ro1\" "
+                                     "table:number-rows-repeated=\"1048565\"><table:table-cell "
+                                     "table:style-name=\"ce1\" table:number-columns-repeated=\"") +
+                             (every_column ? "16384" : "1") + "\"/></table:table-row>");
+    });
+    if (every_column) {
+      const std::optional<SpreadsheetError> refused =
+          testing::FailureOf([&] { testing::SheetCells(path, 1, 1); });
+      ASSERT_TRUE(refused.has_value());
+      EXPECT_EQ(refused->code(), SpreadsheetFailure::kTooLarge);
+    } else {
+      EXPECT_EQ(OpenActiveSheet(FileSpreadsheetFactory(), path).Rows(), 1048575);
+    }
+  }
+}
+
 // The corpus's .ods files, with what its index says they hold.
 TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
   const std::string corpus = std::string(TUVO_CORPUS_DIR) + "/ods/";
