@@ -978,6 +978,68 @@ Value Evaluate(std::string_view formula, CellSource& cells) {
   return Evaluator(formula, cells).Run();
 }
 
+std::string ShiftReferences(std::string_view formula, std::int32_t rows, std::int32_t columns) {
+  std::string out;
+  std::size_t i = 0;
+  const auto is_word = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '$' || c >= 0x80;
+  };
+  while (i < formula.size()) {
+    const char c = formula[i];
+    if (c == '"' || c == '\'') {  // a string or a quoted sheet name, as it is
+      const std::size_t end = formula.find(c, i + 1);
+      const std::size_t stop = end == std::string_view::npos ? formula.size() : end + 1;
+      out.append(formula.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if (!is_word(static_cast<unsigned char>(c))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < formula.size() && is_word(static_cast<unsigned char>(formula[end]))) ++end;
+    const std::string_view word = formula.substr(i, end - i);
+    const bool name = end < formula.size() && (formula[end] == '(' || formula[end] == '!');
+    // $?LETTERS$?DIGITS, and nothing else, is a cell reference.
+    std::size_t p = 0;
+    const bool column_fixed = p < word.size() && word[p] == '$';
+    if (column_fixed) ++p;
+    const std::size_t letters = p;
+    while (p < word.size() && std::isalpha(static_cast<unsigned char>(word[p]))) ++p;
+    const std::size_t letters_end = p;
+    const bool row_fixed = p < word.size() && word[p] == '$';
+    if (row_fixed) ++p;
+    const std::size_t digits = p;
+    while (p < word.size() && word[p] >= '0' && word[p] <= '9') ++p;
+    if (name || letters_end == letters || letters_end - letters > 3 || digits == p ||
+        p != word.size()) {
+      out.append(word);
+      i = end;
+      continue;
+    }
+    std::int64_t column = 0;
+    for (std::size_t k = letters; k < letters_end; ++k)
+      column = column * 26 + (Upper(word[k]) - 'A' + 1);
+    std::int64_t row = 0;
+    for (std::size_t k = digits; k < p && k - digits < 8; ++k) row = row * 10 + (word[k] - '0');
+    if (!column_fixed) column += columns;
+    if (!row_fixed) row += rows;
+    if (column < 1 || column > kMaxColumns || row < 1 || row > kMaxRows) {
+      Unsupport("a shared formula's reference leaves the sheet");
+    }
+    std::string letters_text;
+    for (std::int64_t n = column; n > 0; n = (n - 1) / 26) {
+      letters_text.insert(letters_text.begin(), static_cast<char>('A' + (n - 1) % 26));
+    }
+    out += (column_fixed ? "$" : "") + letters_text + (row_fixed ? "$" : "") + std::to_string(row);
+    i = end;
+  }
+  return out;
+}
+
 std::string NumberText(double value) {
   std::u16string text;
   cell_text::AppendNumberText(value, text);

@@ -63,6 +63,13 @@ class Unsupported : public std::runtime_error {
 // formula Excel keeps is 8192 characters; a longer one is Unsupported.
 Value Evaluate(std::string_view formula, CellSource& cells);
 
+// `formula` as it reads in a cell `rows` below and `columns` right of its
+// own: every relative reference (A1, the row or column of A$1 and $A1)
+// moved by as much, as a shared formula's later cells read it. Strings,
+// sheet names and function names stay. Unsupported when a reference would
+// leave the sheet (Excel's #REF!).
+std::string ShiftReferences(std::string_view formula, std::int32_t rows, std::int32_t columns);
+
 // The text Excel shows for a number in the General format, fifteen
 // significant digits ("0.3", "1E+16"), as joining it to text gives.
 std::string NumberText(double value);

@@ -173,6 +173,13 @@ TEST(Formula, ComputesAsExcelDoes) {
   }
 }
 
+TEST(Formula, SharedFormulasMoveTheirRelativeReferences) {
+  EXPECT_EQ(ShiftReferences("M5*N5+$A$1+A$1+$A1", 2, 1), "N7*O7+$A$1+B$1+$A3");
+  EXPECT_EQ(ShiftReferences("SUM(B2:C3)&\"B2\"&'My B2'!B2", 1, 0), "SUM(B3:C4)&\"B2\"&'My B2'!B3");
+  EXPECT_EQ(ShiftReferences("LOG10(A1)+TRUE+1E5+Sheet2!Z9", 0, 1), "LOG10(B1)+TRUE+1E5+Sheet2!AA9");
+  EXPECT_THROW(ShiftReferences("A1", -1, 0), Unsupported);
+}
+
 TEST(Formula, ReadsNoCellOfTheBranchNotTaken) {
   Cells cells = Sheet();
   EXPECT_EQ(Show(Evaluate("IF(TRUE,1,SUM(A1:Z1000)+B7)", cells)), "1");

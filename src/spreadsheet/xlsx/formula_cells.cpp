@@ -23,6 +23,12 @@ std::string Upper(std::string_view text) {
 
 }  // namespace
 
+struct FormulaCells::SharedFormula {
+  std::int32_t row;
+  std::int32_t column;
+  std::string text;  // as the first cell reads it
+};
+
 struct FormulaCells::Sheet {
   SheetSource source;
   CellValueContext context;
@@ -32,6 +38,7 @@ struct FormulaCells::Sheet {
   bool at_end = false;
   std::int32_t last_row = 0;  // the last row the cursor has read
   std::unordered_map<std::int32_t, std::unique_ptr<SheetRow>> cache;  // null: no such row
+  std::map<std::string, SharedFormula, std::less<>> shared;  // by si, as the cursor met them
 };
 
 FormulaCells::FormulaCells(SheetSource own, SheetFinder find, CellValueContext context,
@@ -42,10 +49,8 @@ FormulaCells::~FormulaCells() = default;
 
 void FormulaCells::AppendResultText(const SheetRow& row, const CellRecord& cell,
                                     std::int32_t column, std::u16string& out) {
-  const std::string text(row.Raw(cell));
-  if (text.empty()) {
-    // An array formula, or a later cell of a shared one: as a formula
-    // without a stored result always was.
+  if (row.Raw(cell).empty()) {
+    // An array formula: as a formula without a stored result always was.
     AppendCellValueText(row, cell, column, context_, out);
     return;
   }
@@ -55,9 +60,15 @@ void FormulaCells::AppendResultText(const SheetRow& row, const CellRecord& cell,
     own_sheet_->context = context_;
   }
   formula::Value result;
+  std::string text;
   try {
     current_ = own_sheet_.get();
     depth_ = 0;
+    text = FormulaText(*own_sheet_, row.Raw(cell), row.number(), column);
+    if (text.empty()) {
+      AppendCellValueText(row, cell, column, context_, out);  // a shared formula not found
+      return;
+    }
     result = Compute(*own_sheet_, text);
   } catch (const formula::Unsupported& unsupported) {
     // found() is the formula, "=...", where an error value's is "#...".
@@ -112,6 +123,37 @@ FormulaCells::Sheet& FormulaCells::SheetNamed(std::string_view name) {
   return *found->second;
 }
 
+std::string FormulaCells::FormulaText(Sheet& sheet, std::string_view raw, std::int32_t row,
+                                      std::int32_t column) {
+  if (raw.empty() || raw.front() != kSharedFormulaMark) return std::string(raw);
+  const std::size_t mark = raw.find(kSharedFormulaMark, 1);
+  if (mark == std::string_view::npos) return {};
+  const std::string si(raw.substr(1, mark - 1));
+  if (mark + 1 < raw.size()) return std::string(raw.substr(mark + 1));  // the first cell's own
+  // A later cell: its first cell's formula, moved by as far as it lies from
+  // it. The first cell lies above or left of it, so the cursor passes it on
+  // the way to this row.
+  Row(sheet, row);
+  const auto first = sheet.shared.find(si);
+  if (first == sheet.shared.end()) return {};
+  return formula::ShiftReferences(first->second.text, row - first->second.row,
+                                  column - first->second.column);
+}
+
+void FormulaCells::NoteSharedFormulas(Sheet& sheet) {
+  const SheetRow& row = sheet.cursor;
+  for (const std::int32_t column : row.filled()) {
+    const CellRecord* cell = row.Find(column);
+    if (cell == nullptr || cell->kind != CellKind::kNoCachedValue) continue;
+    const std::string_view raw = row.Raw(*cell);
+    if (raw.empty() || raw.front() != kSharedFormulaMark) continue;
+    const std::size_t mark = raw.find(kSharedFormulaMark, 1);
+    if (mark == std::string_view::npos || mark + 1 >= raw.size()) continue;
+    sheet.shared.emplace(std::string(raw.substr(1, mark - 1)),
+                         SharedFormula{row.number(), column, std::string(raw.substr(mark + 1))});
+  }
+}
+
 const SheetRow* FormulaCells::Row(Sheet& sheet, std::int32_t row) {
   if (const auto cached = sheet.cache.find(row); cached != sheet.cache.end()) {
     return cached->second.get();
@@ -129,7 +171,10 @@ const SheetRow* FormulaCells::Row(Sheet& sheet, std::int32_t row) {
   }
   while (!sheet.at_end && (!sheet.cursor_valid || sheet.cursor.number() < row)) {
     sheet.cursor_valid = rows.Next(sheet.cursor);
-    if (sheet.cursor_valid) sheet.last_row = std::max(sheet.last_row, sheet.cursor.number());
+    if (sheet.cursor_valid) {
+      sheet.last_row = std::max(sheet.last_row, sheet.cursor.number());
+      NoteSharedFormulas(sheet);
+    }
     if (!sheet.cursor_valid) sheet.at_end = true;
   }
   if (sheet.cache.size() >= kCachedRows) sheet.cache.clear();
@@ -148,7 +193,7 @@ formula::Value FormulaCells::Cell(std::string_view sheet_name, std::int32_t row,
   const CellRecord* cell = kept->Find(column);
   if (cell == nullptr) return {};
   if (cell->kind == CellKind::kNoCachedValue) {
-    std::string text(kept->Raw(*cell));
+    std::string text = FormulaText(sheet, kept->Raw(*cell), row, column);
     if (text.empty()) {
       throw formula::Unsupported("it refers to a cell whose array or shared formula has no result");
     }

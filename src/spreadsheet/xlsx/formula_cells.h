@@ -4,7 +4,8 @@
 // time with a cursor of its own, so that the conversion's own reading of
 // the sheet does not move. Rows a formula asks for are kept at hand (up to
 // kCachedRows), so a running total, a rate at the top of the sheet or a
-// neighbour in the same row costs no rewinding.
+// neighbour in the same row costs no rewinding. A shared formula's later
+// cells read the first cell's formula with their references moved.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +45,20 @@ class FormulaCells : private formula::CellSource {
 
  private:
   struct Sheet;
+  struct SharedFormula;
 
   formula::Value Cell(std::string_view sheet, std::int32_t row, std::int32_t column) override;
   Sheet& SheetNamed(std::string_view name);
   // The row `row` of `sheet`, or nullptr when it holds no values.
   const SheetRow* Row(Sheet& sheet, std::int32_t row);
   formula::Value Compute(Sheet& sheet, std::string formula_text);
+  // The formula of a cell at (row, column) of `sheet` whose raw text is
+  // `raw` (sheet_row.h): a shared formula's later cells read their first
+  // cell's, moved; "" for one whose first cell was not met.
+  std::string FormulaText(Sheet& sheet, std::string_view raw, std::int32_t row,
+                          std::int32_t column);
+  // Keeps the first cells of shared formulas in the row under the cursor.
+  void NoteSharedFormulas(Sheet& sheet);
 
   SheetSource own_;
   SheetFinder find_;

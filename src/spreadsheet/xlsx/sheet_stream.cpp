@@ -146,14 +146,19 @@ void SheetStream::StartElement(Ns ns, std::string_view local, const XmlAttribute
         value_begin_ = static_cast<std::uint32_t>(row_->raw().size());
       } else if (local == "f") {
         has_formula_ = true;
-        // The text of an ordinary formula (or of a shared one's first
-        // cell), for computing it when no result follows; an array formula's
-        // is not kept.
+        // The text of an ordinary or shared formula, for computing it when
+        // no result follows (sheet_row.h); an array formula's is not kept.
         const std::string_view t = attributes.FindView("t");
         in_formula_ =
             mode_ == Mode::kValues && (t.data() == nullptr || t == "normal" || t == "shared");
         formula_begin_ = static_cast<std::uint32_t>(row_->raw().size());
         formula_length_ = 0;
+        if (in_formula_ && t == "shared") {
+          const std::string_view si = attributes.FindView("si");
+          row_->raw() += kSharedFormulaMark;
+          row_->raw().append(si.substr(0, 16));
+          row_->raw() += kSharedFormulaMark;
+        }
       } else if (local == "is") {
         has_inline_ = true;
         in_inline_ = true;

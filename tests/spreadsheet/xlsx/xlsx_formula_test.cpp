@@ -6,11 +6,14 @@
 // formula, and one whose result is an error value names that value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/file_spreadsheet.h"
+#include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
+#include "support/zip_rewrite.h"
 
 namespace tuvo::testing {
 namespace {
@@ -32,6 +35,31 @@ TEST(XlsxFormulas, WithoutStoredResultsAreComputedAsExcelDoes) {
       // Left to a spreadsheet program; an error result.
       "Y5 failure 9", "Z5 failure 9"};
   for (const char* cell : expected) {
+    EXPECT_NE(std::find(cells.begin(), cells.end(), cell), cells.end()) << cell;
+  }
+}
+
+// A shared formula (as Excel saves a formula filled down) without results:
+// its later cells read the first cell's formula with their references moved.
+TEST(XlsxFormulas, SharedWithoutStoredResultsAreComputedInEveryCell) {
+  const ScratchDir dir;
+  const std::string path = dir.File("shared.xlsx");
+  WriteWholeFile(path, ReadWholeFile(Fixture("openpyxl-formulas.xlsx")).value());
+  RewriteZipPart(path, "xl/worksheets/sheet1.xml", [](std::string xml) {
+    for (int row = 5; row <= 10; ++row) {
+      const std::string r = std::to_string(row);
+      const std::string cell = "<c r=\"O" + r + "\"><f>M" + r + "*N" + r + "</f><v></v></c>";
+      const std::size_t at = xml.find(cell);
+      EXPECT_NE(at, std::string::npos) << cell;
+      if (at == std::string::npos) continue;
+      xml.replace(at, cell.size(),
+                  row == 5 ? "<c r=\"O5\"><f t=\"shared\" ref=\"O5:O10\" si=\"0\">M5*$N5</f></c>"
+                           : "<c r=\"O" + r + "\"><f t=\"shared\" si=\"0\"/></c>");
+    }
+    return xml;
+  });
+  const std::vector<std::string> cells = testing::SheetCells(path, 15, 10);
+  for (const char* cell : {"O5 9720", "O6 722", "O7 600", "O8 7800", "O9 36000", "O10 9000"}) {
     EXPECT_NE(std::find(cells.begin(), cells.end(), cell), cells.end()) << cell;
   }
 }
