@@ -89,6 +89,9 @@ TEST(XmlSpreadsheet, BrokenFilesEndWithTheirCause) {
     SpreadsheetFailure code;
     const char* cause;
   };
+  const auto sheet = [&](const std::string& rows) {
+    return head + "<Worksheet ss:Name=\"A\"><Table>" + rows + "</Table></Worksheet></Workbook>";
+  };
   const Case cases[] = {
       {"cut short", head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data ss:Type=\"String\">x",
        SpreadsheetFailure::kCorrupt, "not well formed"},
@@ -104,6 +107,42 @@ TEST(XmlSpreadsheet, BrokenFilesEndWithTheirCause) {
        head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data "
               "ss:Type=\"Number\">1,5</Data></Cell></Row></Table></Worksheet></Workbook>",
        SpreadsheetFailure::kCorrupt, "cell A1: the number \"1,5\""},
+      {"NaN", sheet("<Row><Cell><Data ss:Type=\"Number\">nan</Data></Cell></Row>"),
+       SpreadsheetFailure::kCorrupt, "cell A1: the stored number NaN is not a number"},
+      {"infinity",
+       sheet("<Row><Cell ss:Index=\"2\"><Data ss:Type=\"Number\">-inf</Data></Cell></Row>"),
+       SpreadsheetFailure::kCorrupt, "cell B1: the stored number -infinity"},
+      {"a span past the last row", sheet("<Row ss:Index=\"1048570\" ss:Span=\"7\"/>"),
+       SpreadsheetFailure::kCorrupt, "row 1048570 (which may span up to row 1048576"},
+      {"spans adding up past the last row",
+       sheet("<Row ss:Span=\"1048575\"/><Row ss:Span=\"1048575\"/>"), SpreadsheetFailure::kCorrupt,
+       "a row comes after row 1048576"},
+      {"a row after the last row", sheet("<Row ss:Index=\"1048576\"/><Row/>"),
+       SpreadsheetFailure::kCorrupt, "a row comes after row 1048576"},
+      {"a merge past the last column",
+       sheet("<Row><Cell ss:Index=\"16380\" ss:MergeAcross=\"5\"/></Row>"),
+       SpreadsheetFailure::kCorrupt, "cell XEZ1 (which may merge up to column XFD"},
+      {"a span that is no number", sheet("<Row ss:Span=\"-3\"/>"), SpreadsheetFailure::kCorrupt,
+       "has the span \"-3\""},
+      {"a worksheet inside a worksheet",
+       head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data "
+              "ss:Type=\"String\">x</Data></Cell></Row></Table>"
+              "<Worksheet ss:Name=\"B\"/><Table><Row/></Table></Worksheet></Workbook>",
+       SpreadsheetFailure::kCorrupt, "sheet \"A\": line 2 opens a Worksheet inside this worksheet"},
+      {"a row outside a table",
+       sheet("</Table><Row><Cell><Data ss:Type=\"String\">x</Data></Cell></Row><Table>"),
+       SpreadsheetFailure::kCorrupt, "holds a Row inside the Worksheet"},
+      {"a table inside a cell", sheet("<Row><Cell><Table><Row/></Table></Cell></Row>"),
+       SpreadsheetFailure::kCorrupt, "holds a Table inside a Cell"},
+      {"more sheets than a workbook holds",
+       head +
+           [] {
+             std::string sheets;
+             for (int i = 0; i <= 65536; ++i) sheets += "<Worksheet/>";
+             return sheets;
+           }() +
+           "</Workbook>",
+       SpreadsheetFailure::kTooLarge, "holds more than 65536 sheets"},
   };
   const ScratchDir dir;
   for (const Case& c : cases) {
@@ -153,6 +192,36 @@ TEST(XmlSpreadsheet, ReadsIndexGapsMergedCellsErrorsAndTheActiveSheet) {
                 "C3 1.1235",  "D3 failure 9", "E3 rich text", "A4 ", "B4 ",   "C4 ", "D4 ",
                 "E4 ",        "A5 ",          "B5 ",          "C5 ", "D5 ",   "E5 ", "A6 ",
                 "B6 ",        "C6 ",          "D6 ",          "E6 "}));
+}
+
+// Excel writes ExcelWorkbook and Styles before the worksheets; a file that
+// names the active sheet or its styles after them reads the same, and a
+// cell's comment is not its text.
+TEST(XmlSpreadsheet, ReadsTheActiveSheetAndStylesNamedAfterTheSheets) {
+  const std::string head =
+      "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">";
+  const std::string sheets =
+      "<Worksheet ss:Name=\"first\"><Table><Row><Cell><Data "
+      "ss:Type=\"String\">no</Data></Cell></Row></Table></Worksheet>"
+      "<Worksheet ss:Name=\"second\"><Table><Row><Cell ss:StyleID=\"d\"><Data "
+      "ss:Type=\"Number\">42005</Data><Comment ss:Author=\"a\"><ss:Data "
+      "xmlns=\"http://www.w3.org/TR/REC-html40\"><B>note</B></ss:Data></Comment></Cell></Row>"
+      "</Table></Worksheet>";
+  const std::string styles =
+      "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style></Styles>";
+  const std::string active =
+      "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"><ActiveSheet>1</"
+      "ActiveSheet></ExcelWorkbook>";
+  const std::vector<std::string> expected{"sheet second", "rows 1", "A1 2015/1/1", "B1 "};
+  const ScratchDir dir;
+  for (const std::string& xml : {head + active + styles + sheets, head + sheets + active + styles,
+                                 head + active + sheets + styles}) {
+    const std::string path = dir.File("book.xml");
+    WriteWholeFile(path, xml + "</Workbook>");
+    EXPECT_EQ(ReadSheet(path, 2), expected) << xml;
+  }
 }
 
 }  // namespace

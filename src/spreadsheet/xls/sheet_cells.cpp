@@ -381,13 +381,7 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
   };
   const auto append_number = [&](double value, std::uint16_t xf) {
     // As in the .xlsx reader: a cell holds finite numbers only.
-    if (!std::isfinite(value)) {
-      reading::Fail(SpreadsheetFailure::kCorrupt, cell() + ": the stored number " +
-                                                      (std::isnan(value) ? "NaN"
-                                                       : value < 0       ? "-infinity"
-                                                                         : "infinity") +
-                                                      " is not a number a cell can hold");
-    }
+    reading::FailUnlessFinite(value, cell());
     cell_text::AppendNumericCellText(value, number_kind(xf), globals.date1904, out);
   };
   // A string after its 2-byte character count at `at` in `record_data`, in
