@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/xlsx/markup_guard.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
@@ -32,9 +34,14 @@ constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:co
 constexpr char kSeparator = '|';
 constexpr std::int64_t kMaxRows = 1'048'576;
 constexpr std::int64_t kMaxColumns = 16'384;
-// Cells set by repeating a row or a cell that holds a value: far beyond any
-// invoice workbook, and a bound on what a few bytes of repeat counts can cost.
-constexpr std::int64_t kMaxRepeatedCells = 20'000'000;
+// What the reader may make beyond the cells the file spells out, in bytes
+// held (kGridCellCost for each cell, two bytes for each character): copies of
+// repeated rows and cells holding a value, and the spaces of text:s. Far
+// beyond any invoice workbook, and a bound on what a few bytes of repeat
+// counts can cost; checked before the memory is taken.
+constexpr std::uint64_t kMaxMadeBytes = 128ull << 20;
+// The styles' names held, in bytes (kGridCellCost for each style).
+constexpr std::uint64_t kMaxStyleBytes = 32ull << 20;
 
 using reading::Fail;
 
@@ -150,8 +157,19 @@ class PartParser {
 
 // Data styles by name (their kind), and cell styles by name (their data style).
 struct Styles {
+  std::string file;  // for descriptions
   std::map<std::string, cell_text::NumberFormatKind, std::less<>> data_styles;
   std::map<std::string, std::string, std::less<>> cell_styles;
+  std::uint64_t bytes = 0;  // held in the two maps
+
+  void Charge(std::size_t size) {
+    bytes += size + kGridCellCost;
+    if (bytes > kMaxStyleBytes) {
+      Fail(SpreadsheetFailure::kTooLarge, file + ": the styles come to more than " +
+                                              std::to_string(kMaxStyleBytes) +
+                                              " bytes, the limit of this reader");
+    }
+  }
 
   cell_text::NumberFormatKind KindOf(std::string_view cell_style) const {
     const auto cell = cell_styles.find(cell_style);
@@ -168,11 +186,15 @@ struct Styles {
       cell_text::NumberFormatKind kind = cell_text::NumberFormatKind::kNumber;
       if (n.local == "date-style") kind = cell_text::NumberFormatKind::kDate;
       if (n.local == "currency-style") kind = cell_text::NumberFormatKind::kCurrency;
+      Charge(std::strlen(name));
       data_styles[name] = kind;
     } else if (n.Is(kStyleNs, "style")) {
       const char* name = Attribute(attributes, kStyleNs, "name");
       const char* data = Attribute(attributes, kStyleNs, "data-style-name");
-      if (name != nullptr && data != nullptr) cell_styles[name] = data;
+      if (name != nullptr && data != nullptr) {
+        Charge(std::strlen(name) + std::strlen(data));
+        cell_styles[name] = data;
+      }
     }
   }
 };
@@ -218,7 +240,7 @@ class ContentReader {
 
   std::shared_ptr<TextGrid> grid = std::make_shared<TextGrid>();
   std::string sheet_name;
-  bool found_sheet = false;
+  bool found_sheet = false;  // grid holds a table: the one named active, else the first
 
   void Start(const Name& n, const char** attributes) {
     if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = true;
@@ -230,14 +252,7 @@ class ContentReader {
       const char* value = Attribute(attributes, kTableNs, "date-value");
       date1904_ = value != nullptr && std::string_view(value).rfind("1904-01-01", 0) == 0;
     } else if (n.Is(kTableNs, "table")) {
-      const char* name = Attribute(attributes, kTableNs, "name");
-      const std::string table = name != nullptr ? name : "";
-      in_table_ = !found_sheet && (active_.empty() || table == active_);
-      if (in_table_) {
-        found_sheet = true;
-        sheet_name = table;
-        row_ = 0;
-      }
+      StartTable(attributes);
     } else if (!in_table_) {
       return;
     } else if (n.Is(kTableNs, "table-row")) {
@@ -252,9 +267,10 @@ class ContentReader {
       } else if (n.Is(kTextNs, "p")) {
         if (paragraphs_++ > 0) text_ += '\n';
       } else if (n.Is(kTextNs, "s")) {
-        text_.append(static_cast<std::size_t>(
-                         std::min<std::int64_t>(Count(Attribute(attributes, kTextNs, "c")), 1024)),
-                     ' ');
+        const auto spaces = static_cast<std::size_t>(
+            std::min<std::int64_t>(Count(Attribute(attributes, kTextNs, "c")), 1024));
+        Make(2 * spaces);
+        Append(std::string(spaces, ' '));
       } else if (n.Is(kTextNs, "tab")) {
         text_ += '\t';
       } else if (n.Is(kTextNs, "line-break")) {
@@ -267,10 +283,13 @@ class ContentReader {
 
   void End(const Name& n) {
     if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = false;
-    if (in_styles_ || !in_table_) return;
+    if (in_styles_) return;
     if (n.Is(kTableNs, "table")) {
-      in_table_ = false;
-    } else if (n.Is(kOfficeNs, "annotation")) {
+      if (--table_depth_ == 0) in_table_ = false;
+      return;
+    }
+    if (!in_table_) return;
+    if (n.Is(kOfficeNs, "annotation")) {
       if (annotation_depth_ > 0) --annotation_depth_;
     } else if (n.Is(kTableNs, "table-cell") || n.Is(kTableNs, "covered-table-cell")) {
       EndCell();
@@ -280,7 +299,26 @@ class ContentReader {
   }
 
   void Text(std::string_view text) {
-    if (in_cell_ && annotation_depth_ == 0 && paragraphs_ > 0) text_.append(text);
+    if (in_cell_ && annotation_depth_ == 0 && paragraphs_ > 0) Append(text);
+  }
+
+  // Runs `call`. A failure in the first table while another is named active
+  // is held back: that table is read only if the named one is not there.
+  template <typename Call>
+  void Guarded(Call&& call) {
+    if (!in_table_ || found_named_) return call();
+    try {
+      call();
+    } catch (const SpreadsheetError&) {
+      deferred_ = std::current_exception();
+      in_table_ = false;
+      in_cell_ = false;
+    }
+  }
+
+  // Raises what was held back, when the table it concerns is the one read.
+  void RaiseDeferred() const {
+    if (deferred_ && !found_named_) std::rethrow_exception(deferred_);
   }
 
  private:
@@ -290,6 +328,55 @@ class ContentReader {
     std::u16string text;
     std::string error;
   };
+
+  void StartTable(const char** attributes) {
+    if (table_depth_++ > 0) {
+      // A table inside a table (a sub-table in a cell): its rows are no rows
+      // of the sheet, and would be lost.
+      if (in_table_) {
+        Fail(SpreadsheetFailure::kUnsupported,
+             Where() +
+                 ": the cell holds a table of its own (a sub-table), which this reader "
+                 "does not read; its rows would be lost");
+      }
+      return;
+    }
+    const char* name = Attribute(attributes, kTableNs, "name");
+    std::string table = name != nullptr ? name : "";
+    const bool named = !active_.empty() && table == active_;
+    // The first table is read until the one named active comes, if it does.
+    in_table_ = !found_named_ && (named || !found_sheet);
+    if (!in_table_) return;
+    if (found_sheet) {  // the first table's cells go
+      grid = std::make_shared<TextGrid>();
+      deferred_ = nullptr;
+    }
+    found_sheet = true;
+    found_named_ = named || active_.empty();
+    sheet_name = std::move(table);
+    row_ = 0;
+    made_bytes_ = 0;
+  }
+
+  // Counts `bytes` the reader makes beyond what the file spells out.
+  void Make(std::uint64_t bytes) {
+    made_bytes_ += bytes;
+    if (made_bytes_ > kMaxMadeBytes) {
+      Fail(SpreadsheetFailure::kTooLarge,
+           reading::SheetPrefix(file_, sheet_name) +
+               "repeated rows and cells holding values, and repeated spaces, come to more than " +
+               std::to_string(kMaxMadeBytes) + " bytes, the limit of this reader");
+    }
+  }
+
+  void Append(std::string_view text) {
+    if (text_.size() + text.size() > kMaxCellTextBytes) {
+      Fail(SpreadsheetFailure::kTooLarge, Where() + ": the cell's text is longer than " +
+                                              std::to_string(kMaxCellTextBytes) +
+                                              " bytes, the limit of this reader");
+    }
+    text_.append(text);
+  }
 
   void StartCell(bool covered, const char** attributes) {
     in_cell_ = true;
@@ -328,7 +415,10 @@ class ContentReader {
     double value = 0;
     if (text) {
       const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-      if (error == std::errc() && end == text->data() + text->size()) return value;
+      if (error == std::errc() && end == text->data() + text->size()) {
+        reading::FailUnlessFinite(value, Where());
+        return value;
+      }
     }
     Fail(SpreadsheetFailure::kCorrupt, Where() + ": the value \"" +
                                            text.value_or("").substr(0, 40) + "\" of a " + type_ +
@@ -356,6 +446,7 @@ class ContentReader {
       cell_text::AppendNumericCellText(*serial, NumberFormatKind::kDate, date1904_, out);
     } else if (type_ == "time") {
       const std::optional<double> days = DurationInDays(time_value_.value_or(""));
+      if (days) reading::FailUnlessFinite(*days, Where());
       if (!days) {
         Fail(SpreadsheetFailure::kCorrupt, Where() + ": the time \"" +
                                                time_value_.value_or("").substr(0, 40) +
@@ -390,17 +481,17 @@ class ContentReader {
   void EndRow() {
     const std::int64_t repeat = std::min(row_repeat_, kMaxRows);
     if (!row_cells_.empty() && row_ < kMaxRows) {
-      std::int64_t per_row = 0;
-      for (const RowCell& cell : row_cells_)
-        per_row += std::min(cell.repeat, kMaxColumns - cell.column + 1);
       const std::int64_t rows = std::min(repeat, kMaxRows - row_);
-      repeated_cells_ += per_row * rows;
-      if (repeated_cells_ > kMaxRepeatedCells) {
-        Fail(SpreadsheetFailure::kTooLarge,
-             reading::SheetPrefix(file_, sheet_name) +
-                 "repeated rows and cells holding values come to more than " +
-                 std::to_string(kMaxRepeatedCells) + " cells, the limit of this reader");
+      // What the copies will hold, before they are made.
+      std::uint64_t made = 0;
+      for (const RowCell& cell : row_cells_) {
+        const auto copies =
+            static_cast<std::uint64_t>(std::min(cell.repeat, kMaxColumns - cell.column + 1));
+        if (copies > 1 || rows > 1) {
+          made += copies * (kGridCellCost + 2 * (cell.text.size() + cell.error.size()));
+        }
       }
+      Make(made * static_cast<std::uint64_t>(rows));
       for (std::int64_t r = 0; r < rows; ++r) {
         const auto row = static_cast<std::int32_t>(row_ + 1 + r);
         for (const RowCell& cell : row_cells_) {
@@ -427,7 +518,10 @@ class ContentReader {
   std::int64_t row_ = 0;
   std::int64_t row_repeat_ = 1;
   std::int64_t column_ = 0;
-  std::int64_t repeated_cells_ = 0;
+  std::uint64_t made_bytes_ = 0;
+  int table_depth_ = 0;  // table:table elements open
+  std::exception_ptr deferred_;
+  bool found_named_ = false;
   std::vector<RowCell> row_cells_;
   bool in_cell_ = false;
   bool covered_ = false;
@@ -468,6 +562,25 @@ std::string ActiveTableName(const xlsx::ZipPackage& package) {
   return active;
 }
 
+// True when the manifest gives a part encryption data (an element, not a
+// comment or a name that mentions it). A manifest that cannot be read says
+// nothing: the parts themselves then fail as damaged.
+bool IsEncrypted(const xlsx::ZipPackage& package) {
+  constexpr std::string_view kManifestNs = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+  bool encrypted = false;
+  PartParser parser(
+      [&](const Name& n, const char**) {
+        encrypted = encrypted || n.Is(kManifestNs, "encryption-data");
+      },
+      [](const Name&) {}, [](std::string_view) {});
+  try {
+    parser.Parse(package, "META-INF/manifest.xml", 8 << 20);
+  } catch (const SpreadsheetError&) {
+    return encrypted;
+  }
+  return encrypted;
+}
+
 class OdsWorkbook : public Workbook {
  public:
   explicit OdsWorkbook(std::shared_ptr<xlsx::ZipPackage> package) : package_(std::move(package)) {}
@@ -478,23 +591,23 @@ class OdsWorkbook : public Workbook {
       Fail(SpreadsheetFailure::kCallFailed,
            file + ": ActiveSheet was called after the workbook was closed");
     Styles styles;
+    styles.file = file;
     if (package_->Find("styles.xml")) {
       PartParser parser([&](const Name& n, const char** a) { styles.Start(n, a); },
                         [](const Name&) {}, [](std::string_view) {});
       parser.Parse(*package_, "styles.xml", xlsx::PackageLimits().max_other_part_bytes);
     }
-    std::string active = ActiveTableName(*package_);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      ContentReader content(file, active, styles);
-      PartParser parser([&](const Name& n, const char** a) { content.Start(n, a); },
-                        [&](const Name& n) { content.End(n); },
-                        [&](std::string_view t) { content.Text(t); });
-      parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
-      if (content.found_sheet) {
-        return std::make_unique<TextGridSheet>(content.grid, content.sheet_name, file, closed_);
-      }
-      if (active.empty()) break;
-      active.clear();  // settings name a table that is not there: the first one
+    // One pass over content.xml: the table settings name active, or the
+    // first table when none has that name.
+    ContentReader content(file, ActiveTableName(*package_), styles);
+    PartParser parser(
+        [&](const Name& n, const char** a) { content.Guarded([&] { content.Start(n, a); }); },
+        [&](const Name& n) { content.Guarded([&] { content.End(n); }); },
+        [&](std::string_view t) { content.Guarded([&] { content.Text(t); }); });
+    parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
+    content.RaiseDeferred();
+    if (content.found_sheet) {
+      return std::make_unique<TextGridSheet>(content.grid, content.sheet_name, file, closed_);
     }
     Fail(SpreadsheetFailure::kCorrupt, file + ": the spreadsheet holds no table");
   }
@@ -531,14 +644,10 @@ bool IsOpenDocumentSpreadsheet(const xlsx::ZipPackage& package) {
 }
 
 std::unique_ptr<Workbook> OpenOdsWorkbook(std::shared_ptr<xlsx::ZipPackage> package) {
-  if (package->Find("META-INF/manifest.xml")) {
-    const std::string manifest =
-        package->ReadPart("META-INF/manifest.xml", xlsx::PackageLimits().For(8 << 20));
-    if (manifest.find("encryption-data") != std::string::npos) {
-      Fail(SpreadsheetFailure::kEncrypted,
-           package->file_name() +
-               ": the OpenDocument package is encrypted (protected by a password)");
-    }
+  if (package->Find("META-INF/manifest.xml") && IsEncrypted(*package)) {
+    Fail(
+        SpreadsheetFailure::kEncrypted,
+        package->file_name() + ": the OpenDocument package is encrypted (protected by a password)");
   }
   if (!package->Find("content.xml")) {
     Fail(SpreadsheetFailure::kCorrupt,
