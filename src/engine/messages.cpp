@@ -266,8 +266,26 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
         {"{limit}", &facts.limit},
         {"{expected}", &facts.expected},
     };
-    for (const auto& [name, value] : names) Replace(text, name, *value);
-    return text;
+    // One pass over the pattern: a value is never read as a pattern itself
+    // (a cell text holding "{output}" stays as it is).
+    std::string filled;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t open = text.find('{', at);
+      filled.append(text, at, open == std::string::npos ? std::string::npos : open - at);
+      if (open == std::string::npos) break;
+      at = open + 1;
+      const std::string_view rest = std::string_view(text).substr(open);
+      bool known = false;
+      for (const auto& [name, value] : names) {
+        if (rest.substr(0, name.size()) != name) continue;
+        filled += *value;
+        at = open + name.size();
+        known = true;
+        break;
+      }
+      if (!known) filled += '{';
+    }
+    return filled;
   }
   return {};
 }
