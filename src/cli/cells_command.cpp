@@ -13,6 +13,9 @@
 namespace tuvo::cli {
 namespace {
 
+// The last row of a sheet (Excel's grid).
+constexpr std::int64_t kMaxRows = 1'048'576;
+
 struct RowRange {
   std::int32_t first = 1;
   std::optional<std::int32_t> last;  // nothing: to the last used row
@@ -83,13 +86,18 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     std::unique_ptr<Worksheet> sheet = book->ActiveSheet();
     const std::int32_t row_count = sheet->UsedRangeRowCount();
     // Rows asked for by number are read even past the used range.
-    const std::int32_t last = range.last ? *range.last : row_count;
+    // No sheet has rows past Excel's grid: a range beyond it ends there.
+    const std::int64_t last =
+        std::min<std::int64_t>(range.last ? *range.last : row_count, kMaxRows);
     std::string json = "{\"workbook\": " + JsonString(workbook) +
                        ", \"sheet\": " + JsonString(sheet->Name()) +
                        ", \"row_count\": " + std::to_string(row_count) + ", \"rows\": [";
     std::u16string text;
     std::vector<CellText> cells;
-    for (std::int32_t row = range.first; row <= last; ++row) {
+    // Counted in 64 bits: the last row may be the largest 32-bit number. The
+    // listing stops once standard output takes no more.
+    for (std::int64_t row64 = range.first; row64 <= last && !out.fail(); ++row64) {
+      const auto row = static_cast<std::int32_t>(row64);
       cells.clear();
       for (int column = 1; column <= kCellsColumns; ++column) {
         try {

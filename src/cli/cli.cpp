@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <cstring>
 #include <optional>
 
 #include "cli/cells_command.h"
@@ -12,6 +13,7 @@
 #include "cli/template_command.h"
 #endif
 #include "cli/json_report.h"
+#include "cli/standard_output.h"
 #include "engine/messages.h"
 
 namespace tuvo::cli {
@@ -76,10 +78,38 @@ int UsageError(std::ostream& err, const std::string& problem) {
   return kExitUsage;
 }
 
+// Standard output and error flushed and checked: a write that failed there
+// fails the run as a file's would, its cause on standard error.
+int Checked(int status, std::ostream& out, std::ostream& err) {
+  const int error = FlushStandardOutput(out);
+  if (error != 0) {
+    if (!MarkFailureReported(out)) {
+      const Warning fault = StandardOutputFault(LanguageOfLocale(), error);
+      ConsoleUserInterface ui(err, false, false, LanguageOfLocale(), "tuvo-cli: ");
+      ui.Trace("cannot write to standard output: " + std::string(std::strerror(error)));
+      ui.ShowWarning(fault);
+    }
+    if (status == kExitSuccess) status = kExitConversionFailed;
+  }
+  err.flush();
+  if (err.fail() && status == kExitSuccess) status = kExitConversionFailed;
+  return status;
+}
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const SpreadsheetFactory& spreadsheet, bool interactive);
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const SpreadsheetFactory& spreadsheet, bool interactive) {
+  return Checked(RunCommand(args, out, err, spreadsheet, interactive), out, err);
+}
+
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const SpreadsheetFactory& spreadsheet, bool interactive) {
   if (args.empty()) return UsageError(err, "no command given");
   const std::string& command = args[0];
   const bool asks_help = command == "--help" || command == "-h" || command == "help";
@@ -165,4 +195,5 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   return status;
 }
 
+}  // namespace
 }  // namespace tuvo::cli

@@ -1,5 +1,7 @@
 #include "cli/convert_command.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +14,7 @@
 #include "cli/cli.h"
 #include "cli/console_ui.h"
 #include "cli/json_report.h"
+#include "cli/standard_output.h"
 #include "cli/workbook_list.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
@@ -142,13 +145,20 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     if (to_stdout) temporary.emplace();
     const std::string& target = to_stdout ? temporary->path() : *output;
     ConsoleUserInterface ui(err, options.json, interactive && !options.quiet, language, prefix);
-    const std::int32_t result =
-        target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet);
+    std::int32_t result = target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet);
     ui.FinishProgress();
     if (to_stdout && result >= 0) {
       std::ifstream document(platform::PathOf(target), std::ios::binary);
       out << document.rdbuf();
-      out.flush();
+      const int error = FlushStandardOutput(out);
+      if (error != 0 || !document) {
+        // The same failure as a file's write: no success, the cause named.
+        ui.Trace("cannot write the document to standard output: " +
+                 std::string(std::strerror(error != 0 ? error : EIO)));
+        ui.ShowWarning(StandardOutputFault(language, error != 0 ? error : EIO));
+        MarkFailureReported(out);
+        result = -1;
+      }
     }
     const std::string shown_output = to_stdout ? std::string("-") : *output;
     if (result >= 0) {
