@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,18 +36,40 @@ bool IsCompoundFile(const unsigned char* head, std::size_t n) {
   return n >= sizeof kMagic && std::memcmp(head, kMagic, sizeof kMagic) == 0;
 }
 
-// "starts with 41 74 74 61 63 68 6D 65 (\"Attachme\")"
-std::string DescribeStart(const unsigned char* head, std::size_t n) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string hex;
-  std::string text;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0) hex.push_back(' ');
-    hex.push_back(kHex[head[i] >> 4]);
-    hex.push_back(kHex[head[i] & 15]);
-    text.push_back(head[i] >= 0x20 && head[i] < 0x7F ? static_cast<char>(head[i]) : '.');
+// The first MiB of a file that starts as XML does, for a namespace that
+// comes after a long prolog or comment; empty for other files.
+std::string LongerHead(const std::string& path) {
+  constexpr std::size_t kXmlHeadBytes = 1u << 20;
+  platform::InputFile file;
+  std::string head(kXmlHeadBytes, '\0');
+  std::size_t n = 0;
+  if (!file.Open(path)) return {};
+  while (n < head.size()) {
+    const std::int64_t got = file.Read(head.data() + n, head.size() - n);
+    if (got <= 0) break;
+    n += static_cast<std::size_t>(got);
   }
-  return "starts with the bytes " + hex + " (\"" + text + "\")";
+  head.resize(n);
+  std::string_view rest = head;
+  if (rest.rfind("\xEF\xBB\xBF", 0) == 0) rest.remove_prefix(3);
+  const std::size_t start = rest.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || rest[start] != '<') return {};
+  return head;
+}
+
+// The ASCII characters of a file that starts as UTF-16 XML does (a byte
+// order mark, or '<' beside a zero byte), or nothing.
+std::optional<std::string> Utf16Ascii(const unsigned char* head, std::size_t n) {
+  if (n < 4) return std::nullopt;
+  const bool bom = (head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF);
+  const bool bare = (head[0] == '<' && head[1] == 0) || (head[0] == 0 && head[1] == '<');
+  if (!bom && !bare) return std::nullopt;
+  std::string ascii;
+  for (std::size_t i = bom ? 2 : 0; i < n; ++i) {
+    if (head[i] != 0 && head[i] < 0x80) ascii.push_back(static_cast<char>(head[i]));
+  }
+  if (ascii.find('<') == std::string::npos) return std::nullopt;
+  return ascii;
 }
 
 // What a file that is no workbook looks like, from its first bytes: a PDF
@@ -162,8 +185,17 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
          FileFinding::kEmpty);
   }
   if (IsZip(head, n)) return OpenZipPackage(path);
-  if (xmlss::LooksLikeXmlSpreadsheet(std::string_view(reinterpret_cast<const char*>(head), n))) {
+  const std::string_view text(reinterpret_cast<const char*>(head), n);
+  if (xmlss::LooksLikeXmlSpreadsheet(text) ||
+      (n == sizeof head && xmlss::LooksLikeXmlSpreadsheet(LongerHead(path)))) {
     return {xmlss::OpenXmlSpreadsheet(path)};
+  }
+  if (const std::optional<std::string> ascii = Utf16Ascii(head, n)) {
+    const bool spreadsheet = xmlss::LooksLikeXmlSpreadsheet(*ascii);
+    Fail(spreadsheet ? SpreadsheetFailure::kUnsupported : SpreadsheetFailure::kNotAWorkbook,
+         path + (spreadsheet ? ": an XML Spreadsheet 2003 saved as UTF-16 text, which this reader "
+                               "does not read (Excel saves it as UTF-8)"
+                             : ": not a workbook: an XML file saved as UTF-16 text"));
   }
   if (IsCompoundFile(head, n)) return OpenCompoundFile(path);
   if (const char* version = xls::OldExcelVersion(std::span<const std::uint8_t>(head, n))) {
@@ -172,13 +204,30 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
              " worksheet, a format older than Excel 5.0 that this reader does not read",
          FileFinding::kOlderThanExcel5, version);
   }
+  // Only what the file looks like is said, never its bytes: it may be any
+  // file a link or a typing slip led to.
   const FileFinding look = LookOf(head, n);
-  std::string looks_like(LookName(look));
-  if (!looks_like.empty()) looks_like = ", which looks like " + looks_like;
+  const std::string_view looks_like = LookName(look);
   Fail(SpreadsheetFailure::kNotAWorkbook,
-       path + ": not a workbook: the file " + DescribeStart(head, std::min<std::size_t>(n, 8)) +
-           looks_like + ", while a workbook starts with PK (.xlsx, .xlsm) or D0 CF 11 E0 (.xls)",
+       path + ": not a workbook: the file " +
+           (looks_like.empty() ? std::string("starts as no workbook format does")
+                               : "looks like " + std::string(looks_like)) +
+           ", while a workbook starts with PK (.xlsx, .xlsm) or D0 CF 11 E0 (.xls)",
        look);
+}
+
+// Runs a reader's call; memory running out there is a failure of the
+// workbook ("book.xlsx: ran out of memory while reading the active sheet"),
+// told as one, never an abort or a bare std::bad_alloc.
+template <typename Call>
+auto WithinMemory(const std::string& file, const char* what, Call&& call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    Fail(SpreadsheetFailure::kTooLarge,
+         file + ": ran out of memory while reading " + what +
+             "; the workbook needs more memory than this computer has free");
+  }
 }
 
 // Every call after Quit fails, as calls into a spreadsheet program that has
@@ -220,14 +269,16 @@ class GuardedWorksheet : public Worksheet {
   std::int32_t UsedRangeRowCount() override {
     CheckRunning(*app_, "UsedRangeRowCount");
     CheckOpen(*book_, "UsedRangeRowCount");
-    return sheet_->UsedRangeRowCount();
+    return WithinMemory(book_->file, "the sheet's rows",
+                        [&] { return sheet_->UsedRangeRowCount(); });
   }
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     CheckRunning(*app_, "ReadCellText");
     CheckOpen(*book_, "ReadCellText");
     text.clear();
     CheckCell(row, column);
-    sheet_->ReadCellText(row, column, text);
+    WithinMemory(book_->file, "the sheet's cells",
+                 [&] { sheet_->ReadCellText(row, column, text); });
   }
   bool HoldsNumber(std::int32_t row, std::int32_t column) override {
     CheckRunning(*app_, "HoldsNumber");
@@ -266,7 +317,9 @@ class GuardedWorkbook : public Workbook {
   std::unique_ptr<Worksheet> ActiveSheet() override {
     CheckRunning(*app_, "ActiveSheet");
     CheckOpen(*state_, "ActiveSheet");
-    return std::make_unique<GuardedWorksheet>(app_, state_, book_->ActiveSheet());
+    return std::make_unique<GuardedWorksheet>(
+        app_, state_,
+        WithinMemory(state_->file, "the active sheet", [&] { return book_->ActiveSheet(); }));
   }
   void Close() override {
     CheckRunning(*app_, "Close");
@@ -285,7 +338,8 @@ class FileSpreadsheet : public SpreadsheetApplication {
  public:
   std::unique_ptr<Workbook> Open(const std::string& path) override {
     CheckRunning(*app_, "Open");
-    return std::make_unique<GuardedWorkbook>(app_, path, OpenWorkbookFile(path));
+    return std::make_unique<GuardedWorkbook>(
+        app_, path, WithinMemory(path, "the workbook", [&] { return OpenWorkbookFile(path); }));
   }
   void Quit() override {
     CheckRunning(*app_, "Quit");

@@ -66,7 +66,7 @@ const BadInput kBadInputs[] = {
     {"TextFile",
      [](const std::string& path) { testing::WriteWholeFile(path, "Attachment not found!\r\n"); },
      SpreadsheetFailure::kNotAWorkbook,
-     {"not a workbook", "41 74 74 61 63 68 6D 65", "\"Attachme\""}},
+     {"not a workbook", "looks like plain text"}},
     {"EmptyFile",
      [](const std::string& path) { testing::WriteWholeFile(path, ""); },
      SpreadsheetFailure::kNotAWorkbook,

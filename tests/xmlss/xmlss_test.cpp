@@ -194,6 +194,55 @@ TEST(XmlSpreadsheet, ReadsIndexGapsMergedCellsErrorsAndTheActiveSheet) {
                 "B6 ",        "C6 ",          "D6 ",          "E6 "}));
 }
 
+// How a file is stored decides what it is said to be: a namespace after a
+// long comment is still an XML Spreadsheet; UTF-16 and GBK-declared XML are
+// refused for their encoding, not as damaged or as something else; a file
+// that is no workbook is described without its bytes.
+TEST(XmlSpreadsheet, FilesAreToldByHowTheyAreStored) {
+  const std::string body =
+      "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet "
+      "ss:Name=\"A\"><Table><Row><Cell><Data "
+      "ss:Type=\"String\">x</Data></Cell></Row></Table></Worksheet></Workbook>";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<SpreadsheetFailure> code;  // nothing: read
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"a namespace after 2,048 bytes",
+       "<?xml version=\"1.0\"?>\n<!-- " + std::string(5000, 'x') + " -->" + body, std::nullopt, ""},
+      {"UTF-16", utf16, SpreadsheetFailure::kUnsupported,
+       "an XML Spreadsheet 2003 saved as UTF-16 text"},
+      {"GBK", "<?xml version=\"1.0\" encoding=\"GBK\"?>\n" + body, SpreadsheetFailure::kUnsupported,
+       "declares its text encoded as \"GBK\""},
+      {"no workbook", "secret: 12345678", SpreadsheetFailure::kNotAWorkbook,
+       "the file looks like plain text"},
+  };
+  const ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("book.xml");
+    WriteWholeFile(path, c.bytes);
+    try {
+      EXPECT_EQ(ReadSheet(path, 1), (std::vector<std::string>{"sheet A", "rows 1", "A1 x"}));
+      EXPECT_FALSE(c.code) << "read";
+    } catch (const SpreadsheetError& e) {
+      ASSERT_TRUE(c.code) << e.what();
+      EXPECT_EQ(e.code(), *c.code);
+      EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("73 65"), std::string::npos) << e.what();
+    }
+  }
+}
+
 // Excel writes ExcelWorkbook and Styles before the worksheets; a file that
 // names the active sheet or its styles after them reads the same, and a
 // cell's comment is not its text.

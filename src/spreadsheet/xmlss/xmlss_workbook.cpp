@@ -638,7 +638,44 @@ bool LooksLikeXmlSpreadsheet(std::string_view head) {
          head.find(kSpreadsheetNs) != std::string_view::npos;
 }
 
+namespace {
+
+// The encoding the XML declaration at the start of `head` names, or "".
+std::string DeclaredEncoding(std::string_view head) {
+  if (head.rfind("\xEF\xBB\xBF", 0) == 0) head.remove_prefix(3);
+  if (head.rfind("<?xml", 0) != 0) return {};
+  head = head.substr(0, head.find("?>"));
+  const std::size_t at = head.find("encoding");
+  if (at == std::string_view::npos) return {};
+  std::string_view rest = head.substr(at + 8);
+  const std::size_t quote = rest.find_first_of("\"'");
+  if (quote == std::string_view::npos) return {};
+  const char mark = rest[quote];
+  rest.remove_prefix(quote + 1);
+  return std::string(rest.substr(0, std::min<std::size_t>(rest.find(mark), 40)));
+}
+
+// Refuses a file whose XML declaration names an encoding other than UTF-8:
+// the reader takes the bytes as UTF-8, as Excel writes them.
+void RefuseOtherEncodings(const std::string& path) {
+  platform::InputFile file;
+  if (!file.Open(path)) return;  // the parse says why
+  char head[256];
+  const std::int64_t n = file.Read(head, sizeof head);
+  if (n <= 0) return;
+  std::string encoding = DeclaredEncoding(std::string_view(head, static_cast<std::size_t>(n)));
+  std::string lower = encoding;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.empty() || lower == "utf-8" || lower == "utf8") return;
+  Fail(SpreadsheetFailure::kUnsupported,
+       path + ": the XML declares its text encoded as \"" + reading::Excerpt(encoding) +
+           "\"; this reader reads XML Spreadsheets saved as UTF-8, as Excel saves them");
+}
+
+}  // namespace
+
 std::unique_ptr<Workbook> OpenXmlSpreadsheet(const std::string& path) {
+  RefuseOtherEncodings(path);
   BookHandler book(path, Survey{}, std::nullopt);
   book.Read();
   const std::size_t active = book.survey().active;
