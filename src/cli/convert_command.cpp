@@ -1,6 +1,15 @@
 #include "cli/convert_command.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,17 +35,56 @@ namespace {
 
 namespace fs = std::filesystem;
 
+long ProcessId() {
+#ifdef _WIN32
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(::getpid());
+#endif
+}
+
+// The temporary folders ("tuvo-cli-PID-N") of runs that were killed before
+// they could remove theirs: this user's, whose process is gone.
+void RemoveFoldersOfEndedRuns(const fs::path& base) {
+#ifndef _WIN32
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+    const std::string name = platform::Utf8Of(entry.path().filename());
+    if (name.rfind("tuvo-cli-", 0) != 0) continue;
+    const std::size_t dash = name.find('-', 9);
+    if (dash == std::string::npos) continue;
+    const long pid = std::strtol(name.substr(9, dash - 9).c_str(), nullptr, 10);
+    struct stat info {};
+    if (pid <= 0 || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
+      continue;
+    }
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  }
+#else
+  (void)base;
+#endif
+}
+
 // A file in a temporary folder of its own, for a document bound for standard
-// output; the folder is removed with this object.
+// output; the folder is removed with this object, and by the next run if a
+// kill comes first. The document is unnamed until the conversion completes
+// (replacement_file.h), and its name is removed as soon as it is opened for
+// copying.
 class TemporaryOutput {
  public:
   TemporaryOutput() {
     std::error_code error;
     const fs::path base = fs::temp_directory_path(error);
     if (error) return;
+    RemoveFoldersOfEndedRuns(base);
     std::random_device random;
     for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
-      const fs::path folder = base / ("tuvo-cli-" + std::to_string(random()));
+      const fs::path folder =
+          base / ("tuvo-cli-" + std::to_string(ProcessId()) + "-" + std::to_string(random()));
       if (fs::create_directory(folder, error)) {
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
         folder_ = platform::Utf8Of(folder);
@@ -149,6 +197,9 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     ui.FinishProgress();
     if (to_stdout && result >= 0) {
       std::ifstream document(platform::PathOf(target), std::ios::binary);
+#ifndef _WIN32
+      temporary.reset();  // nothing stays on disk while the document is copied
+#endif
       out << document.rdbuf();
       const int error = FlushStandardOutput(out);
       if (error != 0 || !document) {
