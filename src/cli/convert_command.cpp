@@ -132,7 +132,9 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
       return UsageProblem(err, "the output folder '" + *options.output_dir + "' does not exist");
     }
   }
-  const std::vector<std::string> workbooks = ExpandWorkbooks(options.operands, options.recursive);
+  std::vector<LeftOut> left_out;
+  const std::vector<std::string> workbooks =
+      ExpandWorkbooks(options.operands, options.recursive, &left_out);
   if (workbooks.empty())
     return UsageProblem(err, "no workbook (.xlsx, .xlsm, .xls, .ods) found in the folders given");
   const bool batch = workbooks.size() > 1;
@@ -154,6 +156,11 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
   std::map<std::string, std::string> written;  // output key -> the workbook that wrote it
   int converted = 0;
   int failed = 0;
+  for (const LeftOut& link : left_out) {
+    err << "tuvo-cli: " << link.link << ": "
+        << messages::WorkbookLinkLeavesFolder(language, link.link, link.folder) << '\n';
+    ++failed;
+  }
   int documents = 0;
   for (const std::string& workbook : workbooks) {
     const std::string prefix = "tuvo-cli: " + workbook + ": ";
@@ -168,22 +175,30 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     } else {
       output = DeriveOutputPath(workbook);
     }
-    if (!output) {
-      err << prefix
-          << "cannot name the output file (the name has no \".\"); convert it on its own with -o\n";
+    // A workbook not converted before its run begins: its line and the reason.
+    const auto not_converted = [&](const std::string& why) {
+      err << prefix << why << '\n';
       ++failed;
       if (batch && !options.quiet && !options.json)
         report << messages::BatchLine(language, workbook, -1, "") << '\n';
+    };
+    if (!output) {
+      not_converted(
+          "cannot name the output file (the name has no \".\"); convert it on its own "
+          "with -o");
+      continue;
+    }
+    // A name the run made itself is never followed through a link.
+    std::error_code link_error;
+    if (!options.output && fs::is_symlink(platform::PathOf(*output), link_error)) {
+      not_converted(messages::OutputIsLink(language, *output));
       continue;
     }
     if (!to_stdout) {
       const std::string key = OutputKey(*output);
       const auto earlier = written.find(key);
       if (earlier != written.end()) {
-        err << prefix << messages::OutputTakenInBatch(language, *output, earlier->second) << '\n';
-        ++failed;
-        if (batch && !options.quiet && !options.json)
-          report << messages::BatchLine(language, workbook, -1, "") << '\n';
+        not_converted(messages::OutputTakenInBatch(language, *output, earlier->second));
         continue;
       }
       written.emplace(key, workbook);

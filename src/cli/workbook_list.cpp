@@ -21,8 +21,25 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
                     });
 }
 
+// True when `path`, links followed, is inside `root` (a canonical folder).
+bool Inside(const fs::path& path, const fs::path& root) {
+  std::error_code error;
+  const fs::path real = fs::canonical(path, error);
+  if (error) return false;
+  const auto [end, at] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  return end == root.end() && at != real.end();
+}
+
+struct Walk {
+  fs::path root;      // the folder given, canonical
+  std::string given;  // as it was given
+  bool recursive;
+  std::vector<LeftOut>* left_out;
+};
+
 // Appends the workbooks of `folder` in name order; false when it cannot be read.
-bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>& out) {
+bool AddFolder(const fs::path& folder, const Walk& walk, std::vector<std::string>& out) {
+  const bool recursive = walk.recursive;
   std::error_code error;
   fs::directory_iterator it(folder, error);
   if (error) return false;
@@ -33,13 +50,17 @@ bool AddFolder(const fs::path& folder, bool recursive, std::vector<std::string>&
     if (entry.is_directory(kind_error)) {
       if (recursive && !entry.is_symlink(kind_error)) folders.push_back(entry.path());
     } else if (IsWorkbookName(platform::Utf8Of(entry.path().filename()))) {
+      if (entry.is_symlink(kind_error) && !Inside(entry.path(), walk.root)) {
+        if (walk.left_out) walk.left_out->push_back({platform::Utf8Of(entry.path()), walk.given});
+        continue;
+      }
       files.push_back(entry.path());
     }
   }
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
   for (const fs::path& file : files) out.push_back(platform::Utf8Of(file));
-  for (const fs::path& sub : folders) AddFolder(sub, recursive, out);
+  for (const fs::path& sub : folders) AddFolder(sub, walk, out);
   return true;
 }
 
@@ -51,13 +72,15 @@ bool IsWorkbookName(const std::string& name) {
          EndsWithNoCase(name, ".xls") || EndsWithNoCase(name, ".ods");
 }
 
-std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive) {
+std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive,
+                                         std::vector<LeftOut>* left_out) {
   std::vector<std::string> workbooks;
   for (const std::string& path : paths) {
     std::error_code error;
     if (fs::is_directory(platform::PathOf(path), error)) {
       std::vector<std::string> inside;
-      if (AddFolder(platform::PathOf(path), recursive, inside) && !inside.empty()) {
+      Walk walk{fs::canonical(platform::PathOf(path), error), path, recursive, left_out};
+      if (!error && AddFolder(platform::PathOf(path), walk, inside) && !inside.empty()) {
         workbooks.insert(workbooks.end(), inside.begin(), inside.end());
         continue;
       }

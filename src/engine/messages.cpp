@@ -336,6 +336,26 @@ std::string OutputTakenInBatch(Language language, std::string_view output_path,
          std::string(earlier_workbook) + "”写出。请用 -o 单独转换它。";
 }
 
+std::string OutputIsLink(Language language, std::string_view output_path) {
+  if (IsEnglish(language)) {
+    return "Not converted: its XML file '" + std::string(output_path) +
+           "' is a symbolic link, which is not followed. Remove the link, or convert it on its "
+           "own with -o.";
+  }
+  return "未转换：它的XML文件“" + std::string(output_path) +
+         "”是一个符号链接，程序不会沿链接写入。请删除该链接，或用 -o 单独转换它。";
+}
+
+std::string WorkbookLinkLeavesFolder(Language language, std::string_view link,
+                                     std::string_view folder) {
+  if (IsEnglish(language)) {
+    return "Not converted: '" + std::string(link) + "' is a symbolic link to a file outside '" +
+           std::string(folder) + "'. Name it on the command line to convert it.";
+  }
+  return "未转换：“" + std::string(link) + "”是指向文件夹“" + std::string(folder) +
+         "”以外文件的符号链接。如需转换，请在命令行中直接写出它。";
+}
+
 std::string ColumnNote(bool required, int limit, ColumnRole role) {
   std::string note = required ? "必填：每张发票的第一行都要填写。" : "选填。";
   if (limit > 0) {
