@@ -16,32 +16,11 @@ namespace {
 // The last row of a sheet (Excel's grid).
 constexpr std::int64_t kMaxRows = 1'048'576;
 
-struct RowRange {
-  std::int32_t first = 1;
-  std::optional<std::int32_t> last;  // nothing: to the last used row
-};
-
 std::optional<std::int32_t> PositiveNumber(std::string_view text) {
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
   return value;
-}
-
-// "5-9", "5-" or "5".
-std::optional<RowRange> ParseRows(const std::string& text) {
-  const std::size_t dash = text.find('-');
-  RowRange range;
-  const auto first = PositiveNumber(std::string_view(text).substr(0, dash));
-  if (!first) return std::nullopt;
-  range.first = *first;
-  if (dash == std::string::npos) {
-    range.last = *first;
-  } else if (dash + 1 < text.size()) {
-    range.last = PositiveNumber(std::string_view(text).substr(dash + 1));
-    if (!range.last || *range.last < range.first) return std::nullopt;
-  }
-  return range;
 }
 
 std::string Escaped(const std::string& text) {
@@ -67,6 +46,25 @@ struct CellText {
 
 }  // namespace
 
+std::optional<RowRange> ParseRows(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  RowRange range;
+  const auto first = PositiveNumber(std::string_view(text).substr(0, dash));
+  if (!first) return std::nullopt;
+  range.first = *first;
+  if (dash == std::string::npos) {
+    range.last = *first;
+  } else if (dash + 1 < text.size()) {
+    range.last = PositiveNumber(std::string_view(text).substr(dash + 1));
+    if (!range.last || *range.last < range.first) return std::nullopt;
+  }
+  return range;
+}
+
+std::int64_t LastRowListed(const RowRange& range, std::int32_t row_count) {
+  return std::min<std::int64_t>(range.last ? *range.last : row_count, kMaxRows);
+}
+
 int RunCells(const Options& options, std::ostream& out, std::ostream& err,
              const SpreadsheetFactory& spreadsheet) {
   RowRange range;
@@ -86,9 +84,7 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     std::unique_ptr<Worksheet> sheet = book->ActiveSheet();
     const std::int32_t row_count = sheet->UsedRangeRowCount();
     // Rows asked for by number are read even past the used range.
-    // No sheet has rows past Excel's grid: a range beyond it ends there.
-    const std::int64_t last =
-        std::min<std::int64_t>(range.last ? *range.last : row_count, kMaxRows);
+    const std::int64_t last = LastRowListed(range, row_count);
     std::string json = "{\"workbook\": " + JsonString(workbook) +
                        ", \"sheet\": " + JsonString(sheet->Name()) +
                        ", \"row_count\": " + std::to_string(row_count) + ", \"rows\": [";
