@@ -11,13 +11,15 @@
 
 namespace {
 
-// A positive 32-bit number written in decimal digits alone.
+// A positive 32-bit number written in decimal digits alone (leading zeros
+// allowed).
 std::optional<std::int64_t> Reference(const std::string& digits) {
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  if (digits.empty()) return std::nullopt;
   std::int64_t value = 0;
   for (const char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return std::nullopt;
   }
   if (value < 1 || value > INT32_MAX) return std::nullopt;
   return value;
