@@ -11,8 +11,13 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/replacement_file.h"
 
@@ -111,35 +116,60 @@ bool IsHiddenNameOf(std::string_view entry, const std::string& stem) {
   return true;
 }
 
+// The stem of `entry` when it has the shape of a hidden name, or nothing.
+std::optional<std::string> StemOfHiddenName(std::string_view entry) {
+  const std::size_t extra = 2 + kRandomLetters + kTail.size();
+  if (entry.size() <= extra || entry[0] != '.') return std::nullopt;
+  const std::string_view stem = entry.substr(1, entry.size() - extra);
+  return IsHiddenNameOf(entry, std::string(stem)) ? std::optional<std::string>(stem) : std::nullopt;
+}
+
 // Every hidden file is locked (flock) by the run that made it, for as long as
 // that run lives. A hidden file of this target that nobody holds is what a
 // killed run left: it is removed. Only regular files of this user are touched.
+// A folder is listed once by a process (a batch writes many files into one);
+// hidden files a kill leaves after that are found by the next process.
 void RemoveLeftovers(int folder, const std::string& stem) {
-  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* dir = ::fdopendir(listing);
-  if (dir == nullptr) {
-    ::close(listing);
-    return;
+  struct stat folder_info {};
+  if (::fstat(folder, &folder_info) != 0) return;
+  static std::mutex mutex;
+  static std::map<std::pair<dev_t, ino_t>, std::map<std::string, std::vector<std::string>>> listed;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const auto key = std::make_pair(folder_info.st_dev, folder_info.st_ino);
+  auto found = listed.find(key);
+  if (found == listed.end()) {
+    found = listed.emplace(key, std::map<std::string, std::vector<std::string>>()).first;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (dir == nullptr && listing >= 0) ::close(listing);
+    while (dir != nullptr) {
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) break;
+      if (const auto entry_stem = StemOfHiddenName(entry->d_name)) {
+        found->second[*entry_stem].push_back(entry->d_name);
+      }
+    }
+    if (dir != nullptr) ::closedir(dir);
   }
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!IsHiddenNameOf(entry->d_name, stem)) continue;
+  const auto candidates = found->second.find(stem);
+  if (candidates == found->second.end()) return;
+  for (const std::string& name : candidates->second) {
     const int fd =
-        ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       struct stat now {};
       // Still the file that was opened, under that name.
-      if (::fstatat(folder, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
           now.st_dev == info.st_dev && now.st_ino == info.st_ino) {
-        ::unlinkat(folder, entry->d_name, 0);
+        ::unlinkat(folder, name.c_str(), 0);
       }
     }
     ::close(fd);
   }
-  ::closedir(dir);
+  found->second.erase(candidates);
 }
 
 // --- The hidden names a signal removes before the process ends ---
