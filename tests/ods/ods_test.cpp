@@ -160,6 +160,9 @@ TEST(OpenDocument, RefusesWhatItWouldLoseOrCannotHold) {
                           Row(Text("x")) + "</table:table></table:table-cell>") +
                       Row(Text("3"))),
        SpreadsheetFailure::kUnsupported, "cell B2: the cell holds a table of its own"},
+      {"a row inside a cell",
+       Table("A", Row("<table:table-cell>" + Row(Text("x")) + "</table:table-cell>")),
+       SpreadsheetFailure::kCorrupt, "cell A1: the cell holds a table:table-row of its own"},
       {"NaN", Table("A", Row(Text("x") + Float("NaN"))), SpreadsheetFailure::kCorrupt,
        "cell B1: the stored number NaN is not a number a cell can hold"},
       {"infinity", Table("A", Row(Float("-inf"))), SpreadsheetFailure::kCorrupt,

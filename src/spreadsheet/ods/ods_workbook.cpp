@@ -255,6 +255,14 @@ class ContentReader {
       StartTable(attributes);
     } else if (!in_table_) {
       return;
+    } else if (in_cell_ && n.ns == kTableNs &&
+               (n.local == "table-row" || n.local == "table-cell" ||
+                n.local == "covered-table-cell")) {
+      // A row or cell inside a cell: what it holds is no cell of the sheet.
+      Fail(SpreadsheetFailure::kCorrupt, Where() +
+                                             ": the cell holds a table:" + std::string(n.local) +
+                                             " of its own, which a table never has; its cells "
+                                             "would be lost");
     } else if (n.Is(kTableNs, "table-row")) {
       row_repeat_ = Count(Attribute(attributes, kTableNs, "number-rows-repeated"));
       column_ = 0;
