@@ -8,7 +8,7 @@
 
 #include "read_cells.h"
 #include "spreadsheet/ods/ods_workbook.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/spreadsheet_port.h"
-#include "spreadsheet/xlsx/byte_source.h"
 #include "spreadsheet/xlsx/fast_path.h"
-#include "spreadsheet/xlsx/xml_scanner.h"
-#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xml/xml_scanner.h"
+#include "spreadsheet/xml/xml_stream.h"
+#include "spreadsheet/zip/byte_source.h"
 
 namespace {
 

@@ -8,6 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/invoice_kind.h"
+#include "engine/utf8.h"
+
 namespace {
 
 using Cell = std::variant<std::monostate, std::string, double>;
@@ -29,12 +32,14 @@ void WriteRows(lxw_worksheet* sheet, lxw_row_t first_row, const std::vector<Row>
   }
 }
 
-bool Write(const std::string& path, const char* sheet_name, const char* title, lxw_row_t header_row,
-           const std::vector<std::string>& header, const std::vector<Row>& data) {
+// Writes the example of `layout`: its title in A1 and its header row, taken
+// from the layout table, then `data` below the header.
+bool Write(const std::string& path, const char* sheet_name, const tuvo::TemplateLayout& layout,
+           const std::vector<Row>& data) {
   lxw_workbook* wb = workbook_new(path.c_str());
   if (!wb) return false;
   lxw_doc_properties props{};
-  std::string title_text = title;
+  std::string title_text = tuvo::ToUtf8(layout.title);
   std::string author = "Tuvo";
   props.title = title_text.data();
   props.author = author.data();
@@ -45,11 +50,13 @@ bool Write(const std::string& path, const char* sheet_name, const char* title, l
   format_set_bold(bold);
   lxw_format* number = workbook_add_format(wb);
   format_set_num_format(number, "General");
-  worksheet_write_string(sheet, 0, 0, title, bold);
-  for (std::size_t c = 0; c < header.size(); ++c) {
-    worksheet_write_string(sheet, header_row, static_cast<lxw_col_t>(c), header[c].c_str(), bold);
+  worksheet_write_string(sheet, 0, 0, title_text.c_str(), bold);
+  const auto header_row = static_cast<lxw_row_t>(layout.header_row - 1);
+  for (int c = 1; c <= layout.columns; ++c) {
+    worksheet_write_string(sheet, header_row, static_cast<lxw_col_t>(c - 1),
+                           tuvo::ToUtf8(layout.header_texts[c]).c_str(), bold);
   }
-  worksheet_set_column(sheet, 0, static_cast<lxw_col_t>(header.size() - 1), 16, nullptr);
+  worksheet_set_column(sheet, 0, static_cast<lxw_col_t>(layout.columns - 1), 16, nullptr);
   WriteRows(sheet, header_row + 1, data, nullptr);
   return workbook_close(wb) == LXW_NO_ERROR;
 }
@@ -150,23 +157,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool ok =
-      Write(dir + "/vat-invoices.xlsx", "增值税发票", "增值税发票数据", 3,
-            {"单据号", "购方企业名称", "购方税号", "购方银行帐号", "购方地址电话", "备注", "复核人",
-             "收款人", "序号", "商品名称", "规格型号", "计量单位", "单价", "数量", "金额", "税率"},
-            VatRows()) &&
-      Write(dir + "/freight-invoices.xlsx", "货运发票", "货物运输业增值税专用发票", 1,
-            {"单据号", "发票代码", "发票号码", "收货人名称", "收货人识别号", "发货人名称",
-             "发货人识别号", "受票方名称", "受票方识别号", "合计金额", "税率", "合计税额",
-             "价税合计", "收款人", "复核人", "序号", "费用项目", "金额"},
-            FreightRows()) &&
-      Write(dir + "/vehicle-invoices.xlsx", "机动车发票", "机动车销售统一发票", 1,
-            {"单据号",         "发票代码", "发票号码",   "购方单位名称", "身份证号码",
-             "购方单位识别号", "车辆类型", "厂牌型号",   "产地",         "合格证书",
-             "进口证明书号",   "商检单号", "发动机号码", "车辆识别代号", "价税合计",
-             "电话",           "账号",     "地址",       "开户银行",     "增值税税率",
-             "增值税税额",     "不含税价", "吨位",       "限乘人数"},
-            VehicleRows());
+  // One example per template: its file, its sheet's name and its invoices.
+  struct Example {
+    tuvo::InvoiceKind kind;
+    const char* file;
+    const char* sheet;
+    std::vector<Row> (*rows)();
+  };
+  const Example examples[] = {
+      {tuvo::InvoiceKind::kVatInvoice, "vat-invoices.xlsx", "增值税发票", VatRows},
+      {tuvo::InvoiceKind::kFreightInvoice, "freight-invoices.xlsx", "货运发票", FreightRows},
+      {tuvo::InvoiceKind::kVehicleInvoice, "vehicle-invoices.xlsx", "机动车发票", VehicleRows},
+  };
+  bool ok = true;
+  for (const Example& example : examples) {
+    ok = ok && Write(dir + "/" + example.file, example.sheet, tuvo::LayoutOf(example.kind),
+                     example.rows());
+  }
   if (!ok) {
     std::fprintf(stderr, "%s: cannot write the examples into %s\n", argv[0], dir.c_str());
     return 1;

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/messages.h"
 #include "engine/utf8.h"
@@ -36,22 +37,23 @@ double ColumnWidth(const TemplateLayout& layout, int column) {
 }  // namespace
 
 std::optional<InvoiceKind> KindNamed(std::string_view name) {
-  if (name == "vat" || name == "1") return InvoiceKind::kVatInvoice;
-  if (name == "freight" || name == "2") return InvoiceKind::kFreightInvoice;
-  if (name == "vehicle" || name == "3") return InvoiceKind::kVehicleInvoice;
-  return std::nullopt;
+  const TemplateLayout* layout = FindLayoutByName(name);
+  if (layout == nullptr) return std::nullopt;
+  return layout->kind;
 }
 
-std::string_view KindName(InvoiceKind kind) {
-  switch (kind) {
-    case InvoiceKind::kVatInvoice:
-      return "vat";
-    case InvoiceKind::kFreightInvoice:
-      return "freight";
-    case InvoiceKind::kVehicleInvoice:
-      return "vehicle";
+std::string_view KindName(InvoiceKind kind) { return LayoutOf(kind).command_name; }
+
+std::string KindNames() {
+  std::string names;
+  std::string numbers;
+  for (const TemplateLayout* layout : Layouts()) {
+    const bool last = layout == Layouts().back();
+    const std::string_view separator = last ? ", or " : ", ";
+    names += std::string(layout->command_name) + std::string(separator);
+    numbers += std::to_string(static_cast<int>(layout->kind)) + (last ? "" : ", ");
   }
-  return "";
+  return names + numbers;
 }
 
 std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::string& path,

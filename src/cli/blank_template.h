@@ -19,10 +19,13 @@ typedef struct lxw_workbook lxw_workbook;
 
 namespace tuvo::cli {
 
-// The kind named "vat", "freight", "vehicle", "1", "2" or "3".
+// The kind a command line names: a layout's command name or its number
+// ("vat", "freight", "vehicle", "1", "2" or "3").
 std::optional<InvoiceKind> KindNamed(std::string_view name);
-// "vat", "freight" or "vehicle".
+// The kind's command name: "vat", "freight" or "vehicle".
 std::string_view KindName(InvoiceKind kind);
+// Every name KindNamed takes, for usage texts: "vat, freight, vehicle, or 1, 2, 3".
+std::string KindNames();
 
 // Called before the workbook is closed, to add rows (tests fill invoices in).
 using AddRows = std::function<void(lxw_workbook*, lxw_worksheet*)>;

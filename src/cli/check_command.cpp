@@ -9,6 +9,7 @@
 #include "cli/workbook_list.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
+#include "spreadsheet/workbook_formats.h"
 
 namespace tuvo::cli {
 namespace {
@@ -59,7 +60,7 @@ int RunCheck(const Options& options, std::ostream& out, std::ostream& err,
              const SpreadsheetFactory& spreadsheet) {
   const std::vector<std::string> workbooks = ExpandWorkbooks(options.operands, options.recursive);
   if (workbooks.empty()) {
-    err << "tuvo-cli: no workbook (.xlsx, .xlsm, .xls, .ods) found in the folders given\n";
+    err << "tuvo-cli: no workbook (" << FolderExtensionList() << ") found in the folders given\n";
     return kExitUsage;
   }
   const Language language = LanguageOfLocale();

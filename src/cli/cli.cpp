@@ -171,8 +171,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (options.operands.size() != 1) return UsageError(err, "template takes one KIND");
     if (!KindNamed(options.operands[0])) {
-      return UsageError(err, "unknown template '" + options.operands[0] +
-                                 "' (vat, freight, vehicle, or 1, 2, 3)");
+      return UsageError(err,
+                        "unknown template '" + options.operands[0] + "' (" + KindNames() + ")");
     }
     if (!options.output || options.output->empty())
       return UsageError(err, "template needs -o FILE.xlsx");

@@ -29,6 +29,7 @@
 #include "engine/messages.h"
 #include "engine/output_path.h"
 #include "platform/files.h"
+#include "spreadsheet/workbook_formats.h"
 
 namespace tuvo::cli {
 namespace {
@@ -136,7 +137,8 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
   const std::vector<std::string> workbooks =
       ExpandWorkbooks(options.operands, options.recursive, &left_out);
   if (workbooks.empty())
-    return UsageProblem(err, "no workbook (.xlsx, .xlsm, .xls, .ods) found in the folders given");
+    return UsageProblem(err,
+                        "no workbook (" + FolderExtensionList() + ") found in the folders given");
   const bool batch = workbooks.size() > 1;
   if (options.output && batch) {
     return UsageProblem(err, "-o names one output file, and " + std::to_string(workbooks.size()) +

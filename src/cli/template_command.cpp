@@ -13,13 +13,11 @@ namespace tuvo::cli {
 
 int RunTemplate(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.list) {
-    for (const InvoiceKind kind :
-         {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice, InvoiceKind::kVehicleInvoice}) {
-      const TemplateLayout& layout = LayoutOf(kind);
-      out << static_cast<int>(kind) << "  " << KindName(kind)
-          << std::string(9 - KindName(kind).size(), ' ') << ToUtf8(layout.title) << "  ("
-          << layout.columns << " columns, header in row " << layout.header_row
-          << ", invoices from row " << layout.first_data_row << ")\n";
+    for (const TemplateLayout* layout : Layouts()) {
+      out << static_cast<int>(layout->kind) << "  " << layout->command_name
+          << std::string(9 - layout->command_name.size(), ' ') << ToUtf8(layout->title) << "  ("
+          << layout->columns << " columns, header in row " << layout->header_row
+          << ", invoices from row " << layout->first_data_row << ")\n";
     }
     return kExitSuccess;
   }

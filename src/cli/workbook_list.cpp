@@ -6,20 +6,12 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "spreadsheet/workbook_formats.h"
 
 namespace tuvo::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(),
-                    text.end() - static_cast<std::ptrdiff_t>(suffix.size()), [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) ==
-                             std::tolower(static_cast<unsigned char>(b));
-                    });
-}
 
 // True when `path`, links followed, is inside `root` (a canonical folder).
 bool Inside(const fs::path& path, const fs::path& root) {
@@ -68,8 +60,7 @@ bool AddFolder(const fs::path& folder, const Walk& walk, std::vector<std::string
 
 bool IsWorkbookName(const std::string& name) {
   if (name.rfind("~$", 0) == 0) return false;
-  return EndsWithNoCase(name, ".xlsx") || EndsWithNoCase(name, ".xlsm") ||
-         EndsWithNoCase(name, ".xls") || EndsWithNoCase(name, ".ods");
+  return HasFolderExtension(name);
 }
 
 std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive,

@@ -7,8 +7,9 @@
 
 namespace tuvo::cli {
 
-// True for a name ending in .xlsx, .xlsm, .xls or .ods (any case) that is not the
-// owner file a spreadsheet program keeps beside an open workbook ("~$...").
+// True for a name ending in the extension of a format taken from folders
+// (spreadsheet/workbook_formats.h: .xlsx, .xlsm, .xls or .ods, any case) that is
+// not the owner file a spreadsheet program keeps beside an open workbook ("~$...").
 bool IsWorkbookName(const std::string& name);
 
 // Each of `paths` that names a folder is replaced by the workbooks in it

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,9 @@
 #include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
 #include "engine/escaped_gbk.h"
-#include "engine/freight_invoice_document.h"
 #include "engine/messages.h"
 #include "engine/template_check.h"
 #include "engine/utf8.h"
-#include "engine/vat_invoice_document.h"
-#include "engine/vehicle_invoice_document.h"
 #include "threads/thread_policy.h"
 
 namespace tuvo {
@@ -108,6 +106,14 @@ std::string_view OutputFaultKey(platform::FileProblem problem) {
       return "output-is-workbook";
     case platform::FileProblem::kNoReader:
       return "output-no-reader";
+    case platform::FileProblem::kReadOnly:
+      return "output-read-only";
+    case platform::FileProblem::kInUse:
+      return "output-in-use";
+    case platform::FileProblem::kReservedName:
+      return "output-reserved-name";
+    case platform::FileProblem::kForbiddenCharacter:
+      return "output-forbidden-character";
     case platform::FileProblem::kNone:
     case platform::FileProblem::kOther:
       break;
@@ -165,6 +171,10 @@ std::int32_t ConversionRun::Execute() {
 }
 
 std::int32_t ConversionRun::Run() {
+  // An output path that cannot name a file is refused before the workbook is read.
+  if (mode_ == RunMode::kConvert) {
+    if (std::optional<OutputFileError> problem = platform::NameProblemOf(xml_path_)) throw *problem;
+  }
   application_ = spreadsheet_();
   if (!application_) {
     throw SpreadsheetError(SpreadsheetFailure::kUnavailable,
@@ -226,17 +236,7 @@ std::int32_t ConversionRun::Run() {
   return WriteDocument();
 }
 
-std::int32_t ConversionRun::WriteDocument() {
-  switch (kind_) {
-    case InvoiceKind::kVatInvoice:
-      return WriteVatInvoiceDocument(*this);
-    case InvoiceKind::kFreightInvoice:
-      return WriteFreightInvoiceDocument(*this);
-    case InvoiceKind::kVehicleInvoice:
-      return WriteVehicleInvoiceDocument(*this);
-  }
-  return -1;
-}
+std::int32_t ConversionRun::WriteDocument() { return LayoutOf(kind_).write(*this); }
 
 void ConversionRun::ApplyProgressRule(std::int32_t row) {
   if (row % progress_interval_ == 0) {
@@ -418,7 +418,15 @@ std::int32_t ConversionRun::SpreadsheetFault(const SpreadsheetError& error) {
 }
 
 std::int32_t ConversionRun::OutputFault(const OutputFileError& error) {
-  return FaultPath(OutputFaultKey(error.problem()), {}, error.what());
+  messages::DetailFacts facts;
+  std::string_view key = OutputFaultKey(error.problem());
+  if (!error.subject().empty()) {
+    facts.found = messages::Visible(ui_.language(), error.subject());
+    // A whole name at fault: it ends in a space or ".".
+    if (error.problem() == platform::FileProblem::kForbiddenCharacter && error.subject().size() > 1)
+      key = "output-forbidden-character.name-end";
+  }
+  return FaultPath(key, std::move(facts), error.what());
 }
 
 std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFacts facts,

@@ -3,6 +3,9 @@
 // rule, the cell-text path, AbortConversion and the common ending).
 //
 // Ways out of a run and the output file after each:
+//   output path cannot name a     trace + fault      untouched                -1
+//     file (a device name, a      message; the workbook is not read
+//     forbidden character)
 //   title names no template       warning            untouched   Close, Quit  -1
 //   header wrong                  warning            untouched   Close, Quit  -1
 //   no invoice rows (too few)     warning            untouched   Close, Quit  -1
@@ -11,7 +14,9 @@
 //   spreadsheet fault, any other  trace + fault      as before                -1
 //     exception                   message
 //   output file cannot be         trace + fault      as before                -1
-//     created, or is the workbook message
+//     created, is the workbook,   message
+//     read-only or held open by
+//     another program
 //   output file cannot be         trace + fault      as before                -1
 //     written or put in place     message
 // "as before": the document is written into a new file that replaces the
@@ -50,12 +55,6 @@
 namespace tuvo {
 
 class CellBytesAhead;
-
-// The texts written before and after the value of one element line.
-struct ElementTags {
-  std::string_view before;
-  std::string_view after;
-};
 
 enum class RunMode {
   kConvert,  // write the document

@@ -6,41 +6,17 @@
 namespace tuvo {
 namespace {
 
-constexpr std::int32_t kFirstDataRow = 3;
 constexpr int kFirstFeeColumn = 16;
-constexpr int kLastColumn = 18;
 
-// Index c: the element line of column c.
-constexpr ElementTags kElements[] = {
-    {},
-    {"  <djh>", "</djh >"},
-    {"  <fpdm>", "</fpdm>"},
-    {"  <fphm>", "</fphm>"},
-    {"  <shrmc>", "</shrmc>"},
-    {"  <shrsbh>", "</shrsbh>"},
-    {"  <fhrmc>", "</fhrmc>"},
-    {"  <fhrsbh>", "</fhrsbh>"},
-    {"  <spfmc>", "</spfmc>"},
-    {"  <spfsbh>", "</spfsbh>"},
-    {"  <hjje>", "</hjje>"},
-    {"  <slv>", "</slv>"},
-    {"  <se>", "</se>"},
-    {"  <jshj>", "</jshj>"},
-    {"  <skr>", "</skr>"},
-    {"  <fhr>", "</fhr>"},
-    {"   <xh>", "</xh>"},
-    {"   <xmmc>", "</xmmc>"},
-    {"   <je>", "</je>"},
-};
-
-// Runs the cell-text path for columns first to 18 of `row` and writes their
-// lines, the group block's start before column 16 and its end after column 18.
-bool WriteColumns(ConversionRun& run, std::int32_t row, int first) {
-  for (int column = first; column <= kLastColumn; ++column) {
+// Runs the cell-text path for columns `first` to the last of `row` and writes
+// their lines, the group block's start before the first fee column and its end
+// after the last column.
+bool WriteColumns(ConversionRun& run, const TemplateLayout& layout, std::int32_t row, int first) {
+  for (int column = first; column <= layout.columns; ++column) {
     if (!run.PrepareCellValue(row, column)) return false;
     if (column == kFirstFeeColumn) run.WriteLine("  <group>");
-    run.WriteElement(kElements[column]);
-    if (column == kLastColumn) run.WriteLine("  </group>");
+    run.WriteElement(layout.elements[column]);
+    if (column == layout.columns) run.WriteLine("  </group>");
   }
   return true;
 }
@@ -48,22 +24,24 @@ bool WriteColumns(ConversionRun& run, std::int32_t row, int first) {
 }  // namespace
 
 std::int32_t WriteFreightInvoiceDocument(ConversionRun& run) {
+  const TemplateLayout& layout = LayoutOf(InvoiceKind::kFreightInvoice);
+  const std::int32_t first = layout.first_data_row;
   run.WriteLine(R"(<?xml version="1.0" encoding="gbk"?>)");
   run.WriteLine("<business>");
 
-  for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
+  for (std::int64_t r = first; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
     run.ApplyProgressRule(row);
-    const bool no_consignee_name = run.IsCellEmpty(row, 4);  // flag1: column 4
-    const bool no_consignee_id = run.IsCellEmpty(row, 5);    // flag2: column 5
-    if (!no_consignee_name) {                                // a document row
+    const bool no_consignee_name = run.IsCellEmpty(row, layout.name_column);  // flag1
+    const bool no_consignee_id = run.IsCellEmpty(row, layout.line_column);    // flag2
+    if (!no_consignee_name) {                                                 // a document row
       run.CountDocument();
-      if (row > kFirstDataRow) run.WriteLine(" </body>");
+      if (row > first) run.WriteLine(" </body>");
       run.WriteLine(" <body>");
-      if (!WriteColumns(run, row, 1)) return -1;
-    } else if (no_consignee_id && row > kFirstDataRow) {  // a fee row
-      if (!WriteColumns(run, row, kFirstFeeColumn)) return -1;
-    } else if (!run.NameMissing(row, 4, 5)) {
+      if (!WriteColumns(run, layout, row, 1)) return -1;
+    } else if (no_consignee_id && row > first) {  // a fee row
+      if (!WriteColumns(run, layout, row, kFirstFeeColumn)) return -1;
+    } else if (!run.NameMissing(row, layout.name_column, layout.line_column)) {
       return -1;
     }
   }

@@ -3,6 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/freight_invoice_document.h"
+#include "engine/vat_invoice_document.h"
+#include "engine/vehicle_invoice_document.h"
+
 namespace tuvo {
 namespace {
 
@@ -26,6 +30,28 @@ constexpr TemplateLayout kVatInvoiceLayout{
     .name_column = 2,
     .roles = {T, kCode, T, kTax, kCode, kCode, T, T, T, T, T, T, T, ColumnRole::kUnitPrice,
               ColumnRole::kQuantity, ColumnRole::kAmount, kRate},
+    .line_column = 3,
+    .command_name = "vat",
+    .elements = {{
+        {},
+        {"  <Djh>", "</Djh >"},
+        {"  <Gfmc>", "</Gfmc>"},
+        {"  <Gfsh>", "</Gfsh>"},
+        {"  <Gfyhzh>", "</Gfyhzh>"},
+        {"  <Gfdzdh>", "</Gfdzdh>"},
+        {"  <Bz>", "</Bz>"},
+        {"  <Fhr>", "</Fhr>"},
+        {"  <Skr>", "</Skr>"},
+        {"    <Xh>", "</Xh>"},
+        {"    <Spmc>", "</Spmc>"},
+        {"    <Ggxh>", "</Ggxh>"},
+        {"    <Jldw>", "</Jldw>"},
+        {"    <Dj>", "</Dj>"},
+        {"    <Sl>", "</Sl>"},
+        {"    <Je>", "</Je>"},
+        {"    <Slv>", "</Slv>"},
+    }},
+    .write = WriteVatInvoiceDocument,
 };
 
 constexpr TemplateLayout kFreightInvoiceLayout{
@@ -43,6 +69,30 @@ constexpr TemplateLayout kFreightInvoiceLayout{
     .name_column = 4,
     .roles = {T, kCode, kCode, kCode, T, kTax, T, kTax, T, kTax, kMoney, kRate, kMoney, kMoney, T,
               T, T, T, kMoney},
+    .line_column = 5,
+    .command_name = "freight",
+    .elements = {{
+        {},
+        {"  <djh>", "</djh >"},
+        {"  <fpdm>", "</fpdm>"},
+        {"  <fphm>", "</fphm>"},
+        {"  <shrmc>", "</shrmc>"},
+        {"  <shrsbh>", "</shrsbh>"},
+        {"  <fhrmc>", "</fhrmc>"},
+        {"  <fhrsbh>", "</fhrsbh>"},
+        {"  <spfmc>", "</spfmc>"},
+        {"  <spfsbh>", "</spfsbh>"},
+        {"  <hjje>", "</hjje>"},
+        {"  <slv>", "</slv>"},
+        {"  <se>", "</se>"},
+        {"  <jshj>", "</jshj>"},
+        {"  <skr>", "</skr>"},
+        {"  <fhr>", "</fhr>"},
+        {"   <xh>", "</xh>"},
+        {"   <xmmc>", "</xmmc>"},
+        {"   <je>", "</je>"},
+    }},
+    .write = WriteFreightInvoiceDocument,
 };
 
 constexpr TemplateLayout kVehicleInvoiceLayout{
@@ -63,6 +113,36 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
     .roles = {T, kCode, kCode, kCode,  T,      kCode, kTax,   T,     T,
               T, kCode, kCode, kCode,  kCode,  kCode, kMoney, kCode, kCode,
               T, T,     kRate, kMoney, kMoney, T,     T},
+    .line_column = 0,
+    .command_name = "vehicle",
+    .elements = {{
+        {},
+        {"  <djh>", "</djh >"},
+        {"  <fpdm>", "</fpdm>"},
+        {"  <fphm>", "</fphm>"},
+        {"  <gfdwmc>", "</gfdwmc>"},
+        {"  <sfzhm>", "</sfzhm>"},
+        {"  <gfdwsbh>", "</gfdwsbh>"},
+        {"  <cllx>", "</cllx>"},
+        {"  <cpxh>", "</cpxh>"},
+        {"  <cd>", "</cd>"},
+        {"  <hgzh>", "</hgzh>"},
+        {"  <jkzmsh>", "</jkzmsh>"},
+        {"  <sjdh>", "</sjdh>"},
+        {"  <fdjhm>", "</fdjhm>"},
+        {"  <clsbdh>", "</clsbdh>"},
+        {"  <jshj>", "</jshj>"},
+        {"  <dh>", "</dh>"},
+        {"  <zh>", "</zh>"},
+        {"  <dz>", "</dz>"},
+        {"  <khyh>", "</khyh>"},
+        {"  <zzssl>", "</zzssl>"},
+        {"  <zzsse>", "</zzsse>"},
+        {"  <bhsj>", "</bhsj>"},
+        {"  <dw>", "</dw>"},
+        {"  <xcrs>", "</xcrs>"},
+    }},
+    .write = WriteVehicleInvoiceDocument,
 };
 
 constexpr const TemplateLayout* kLayouts[] = {&kVatInvoiceLayout, &kFreightInvoiceLayout,
@@ -81,6 +161,17 @@ const TemplateLayout& LayoutOf(InvoiceKind kind) {
                             " is not 1, 2 or 3");
   }
   return *kLayouts[static_cast<int>(kind) - 1];
+}
+
+std::span<const TemplateLayout* const> Layouts() { return kLayouts; }
+
+const TemplateLayout* FindLayoutByName(std::string_view name) {
+  for (const TemplateLayout* layout : kLayouts) {
+    if (name == layout->command_name || name == std::to_string(static_cast<int>(layout->kind))) {
+      return layout;
+    }
+  }
+  return nullptr;
 }
 
 const TemplateLayout* FindLayoutByTitle(std::u16string_view title) {

@@ -1,14 +1,20 @@
-// The three invoice templates and their layouts: where the title and the
-// header row stand, which text each header cell must hold, how many bytes each
-// column's value may take in the output file, and where the data rows begin.
+// The three invoice templates, one row each: everything about a template is
+// in its row (title, header row and texts, first data row, limits, required
+// and flag columns, roles for the advice, its command-line name, its element
+// tags and the writer of its document). The run, the check, the blank
+// templates and the examples loop over the rows; a writer keeps only what its
+// document does differently.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace tuvo {
+
+class ConversionRun;
 
 enum class InvoiceKind : std::int32_t {
   kVatInvoice = 1,      // "增值税发票数据", VAT invoice data
@@ -28,6 +34,16 @@ enum class ColumnRole : std::uint8_t {
   kRate,       // a tax rate, a number from 0 to 1
   kMoney,      // another amount of money: a number
 };
+
+// The texts written before and after the value of one element line.
+struct ElementTags {
+  std::string_view before;
+  std::string_view after;
+};
+
+// Writes a kind's document from its first line to the hand-over to the
+// common ending; returns the number of documents, or -1 after a warning.
+using DocumentWriter = std::int32_t (*)(ConversionRun& run);
 
 // Index 0: the title text; indexes 1 to 24: the header texts of columns 1 to 24.
 inline constexpr int kMasterplateSize = 25;
@@ -50,7 +66,19 @@ struct TemplateLayout {
   int name_column;
   // Index c (1 to N): what column c holds. Index 0 and indexes above N: kText.
   std::array<ColumnRole, kMasterplateSize> roles;
+  // The column that, empty together with the name column, makes a row a line
+  // of the invoice above (a goods line, a fee); 0 for a kind whose every data
+  // row is an invoice. The name column is flag1, this one flag2.
+  int line_column;
+  // The kind's name on the command line ("tuvo-cli template vat").
+  std::string_view command_name;
+  // Index c (1 to N): the element line that carries column c's value.
+  std::array<ElementTags, kMasterplateSize> elements;
+  DocumentWriter write;
 };
+
+// Every template's row, in the order of their kinds (1, 2, 3).
+std::span<const TemplateLayout* const> Layouts();
 
 // The layout of a kind; raises std::out_of_range for a kind other than 1, 2, 3.
 const TemplateLayout& LayoutOf(InvoiceKind kind);
@@ -58,6 +86,10 @@ const TemplateLayout& LayoutOf(InvoiceKind kind);
 // The layout whose title equals `title` exactly (kinds tested in the order 1,
 // 2, 3), or nullptr when no title matches. No trimming, no case folding.
 const TemplateLayout* FindLayoutByTitle(std::u16string_view title);
+
+// The layout a command line names: its command name or its kind's number
+// ("vat" or "1"); nullptr for any other text.
+const TemplateLayout* FindLayoutByName(std::string_view name);
 
 // True for 1, 2 and 3.
 bool IsKnownKind(InvoiceKind kind);

@@ -159,6 +159,36 @@ constexpr DetailText kDetails[] = {
     {"output-no-reader", "“{output}”是一个没有读取方的管道，无法写入。请另选保存位置。",
      "'{output}' is a pipe that nobody reads, so nothing can be written to it. Choose another "
      "place to save the XML file."},
+    {"output-read-only",
+     "XML文件“{output}”是只读文件，没有被改动。请去掉它的只读属性（在文件的“属性”中取消“只读”），"
+     "或另选一个文件名。",
+     "The XML file '{output}' is read-only and was left as it was. Clear its read-only attribute "
+     "(in the file's properties), or choose another name."},
+    {"output-in-use",
+     "XML文件“{output}”被其他程序打开，无法替换，原文件没有被改动。请关闭正在使用它的开票软件或"
+     "编辑器后重试，或另选一个文件名。",
+     "The XML file '{output}' is open in another program and cannot be replaced; it was left as "
+     "it was. Close the tax software or editor that holds it and try again, or choose another "
+     "name."},
+    {"output-reserved-name",
+     "XML文件“{output}”无法保存：“{found}”是Windows保留的设备名（CON、PRN、AUX、NUL、COM1至COM9、"
+     "LPT1至LPT9，带不带扩展名都一样），不能用作文件名或文件夹名。请换一个名称，例如在前面加上"
+     "“发票_”。",
+     "The XML file '{output}' cannot be saved: '{found}' is a device name that Windows reserves "
+     "(CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with or without an extension), so no file "
+     "or folder can have it. Choose another name, for example with 'invoices_' in front."},
+    {"output-forbidden-character",
+     "XML文件“{output}”无法保存：路径中的字符“{found}”不能用在Windows的文件名或文件夹名中（不能"
+     "使用的字符有 \\ / : * ? \" < > | 以及控制字符）。请删去或换掉这个字符。",
+     "The XML file '{output}' cannot be saved: the character '{found}' cannot be used in a "
+     "Windows file or folder name (nor can \\ / : * ? \" < > | or control characters). Remove or "
+     "replace it."},
+    {"output-forbidden-character.name-end",
+     "XML文件“{output}”无法保存：名称“{found}”以空格或句点结尾，Windows会去掉它们，保存下来的文件"
+     "就不是这个名称。请删去名称末尾的空格或句点。",
+     "The XML file '{output}' cannot be saved: the name '{found}' ends in a space or '.', which "
+     "Windows drops, so the file saved would have another name. Remove the space or '.' at the "
+     "end."},
     {"output-failed", "XML文件“{output}”无法写入。请另选保存位置后重试。",
      "The XML file '{output}' could not be written. Choose another place to save it and try "
      "again."},

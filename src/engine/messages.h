@@ -8,6 +8,7 @@
 
 #include "engine/invoice_kind.h"
 #include "engine/ui_port.h"
+#include "tuvo_version.h"
 
 namespace tuvo::messages {
 
@@ -129,6 +130,6 @@ inline constexpr std::string_view kAboutMenuEntry = "关于 Tuvo(&A)...";
 inline constexpr std::string_view kAboutCaption = "关于 Tuvo";
 inline constexpr std::string_view kAboutVersionLine = "Tuvo，1.0 版";
 inline constexpr std::string_view kAboutNotice = "版权所有 (C) Tuvo 项目";
-inline constexpr std::string_view kVersion = "1.0.0.1";
+inline constexpr std::string_view kVersion = TUVO_VERSION;
 
 }  // namespace tuvo::messages

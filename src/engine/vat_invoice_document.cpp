@@ -7,28 +7,9 @@
 namespace tuvo {
 namespace {
 
-constexpr std::int32_t kFirstDataRow = 5;
-
-// Index c: the element line of column c.
-constexpr ElementTags kElements[] = {
-    {},
-    {"  <Djh>", "</Djh >"},
-    {"  <Gfmc>", "</Gfmc>"},
-    {"  <Gfsh>", "</Gfsh>"},
-    {"  <Gfyhzh>", "</Gfyhzh>"},
-    {"  <Gfdzdh>", "</Gfdzdh>"},
-    {"  <Bz>", "</Bz>"},
-    {"  <Fhr>", "</Fhr>"},
-    {"  <Skr>", "</Skr>"},
-    {"    <Xh>", "</Xh>"},
-    {"    <Spmc>", "</Spmc>"},
-    {"    <Ggxh>", "</Ggxh>"},
-    {"    <Jldw>", "</Jldw>"},
-    {"    <Dj>", "</Dj>"},
-    {"    <Sl>", "</Sl>"},
-    {"    <Je>", "</Je>"},
-    {"    <Slv>", "</Slv>"},
-};
+// An invoice's own columns come first; a goods line's run from
+// kFirstGoodsColumn to the last, inside the goods block.
+constexpr int kFirstGoodsColumn = 9;
 
 constexpr std::int32_t kLargestCount = 9'999'999;
 
@@ -44,42 +25,44 @@ std::string VatCountRewrite(std::int32_t count) {
 }
 
 std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
+  const TemplateLayout& layout = LayoutOf(InvoiceKind::kVatInvoice);
+  const std::int32_t first = layout.first_data_row;
   run.WriteLine(R"(<?xml version="1.0" encoding="GBK" ?>)");
   run.WriteLine("<Kp>");
   run.WriteLine(" <Fpxx>");
   run.WriteLine(kVatCountPlaceholderLine);
   run.WriteLine(" <Fpsj>");
 
-  for (std::int64_t r = kFirstDataRow; r <= run.row_count(); ++r) {
+  for (std::int64_t r = first; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
     run.ApplyProgressRule(row);
-    const bool no_buyer_name = run.IsCellEmpty(row, 2);        // flag1: column 2
-    const bool no_buyer_tax_number = run.IsCellEmpty(row, 3);  // flag2: column 3
-    if (!no_buyer_name) {                                      // an invoice row
+    const bool no_buyer_name = run.IsCellEmpty(row, layout.name_column);        // flag1
+    const bool no_buyer_tax_number = run.IsCellEmpty(row, layout.line_column);  // flag2
+    if (!no_buyer_name) {                                                       // an invoice row
       run.CountDocument();
-      if (row > kFirstDataRow) {
+      if (row > first) {
         run.WriteLine("  </Spxx>");
         run.WriteLine(" </Fp>");
       }
-      for (int column = 1; column <= 16; ++column) {
+      for (int column = 1; column <= layout.columns; ++column) {
         if (!run.PrepareCellValue(row, column)) return -1;
         if (column == 1) run.WriteLine(" <Fp>");
-        run.WriteElement(kElements[column]);
-        if (column == 8) {
+        run.WriteElement(layout.elements[column]);
+        if (column == kFirstGoodsColumn - 1) {
           run.WriteLine("  <Spxx>");
           run.WriteLine("   <Sph>");
-        } else if (column == 16) {
+        } else if (column == layout.columns) {
           run.WriteLine("   </Sph>");
         }
       }
-    } else if (no_buyer_tax_number && row > kFirstDataRow) {  // a goods row
+    } else if (no_buyer_tax_number && row > first) {  // a goods row
       run.WriteLine("   <Sph>");
-      for (int column = 9; column <= 16; ++column) {
+      for (int column = kFirstGoodsColumn; column <= layout.columns; ++column) {
         if (!run.PrepareCellValue(row, column)) return -1;
-        run.WriteElement(kElements[column]);
+        run.WriteElement(layout.elements[column]);
       }
       run.WriteLine("   </Sph>");
-    } else if (!run.NameMissing(row, 2, 3)) {  // a faulty row
+    } else if (!run.NameMissing(row, layout.name_column, layout.line_column)) {  // a faulty row
       return -1;
     }
   }

@@ -80,7 +80,7 @@ std::int64_t ReadAtOffset(void* handle, std::uint64_t offset, void* data, std::s
 
 std::optional<FileStatus> StatusOf(const std::string& path, SystemError* error) {
   // Backup semantics let the call open folders too; no access beyond the attributes.
-  const HANDLE file = CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+  const HANDLE file = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   SystemError ignored;
   SystemError& cause = error != nullptr ? *error : ignored;
@@ -96,7 +96,7 @@ std::optional<FileStatus> StatusOf(const std::string& path, SystemError* error) 
 bool InputFile::Open(const std::string& path) {
   Close();
   const HANDLE file =
-      CreateFileW(Widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+      CreateFileW(WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error_ = ErrorOf(GetLastError());

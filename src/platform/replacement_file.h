@@ -23,40 +23,69 @@
 // cannot take a new file while the file itself is writable (`in_place()`
 // tells; its old content is then lost if the run fails).
 //
+// On Windows the new file is created hidden beside the target (".NAME.XXXXXX.tmp")
+// and at once marked through its handle for deletion when it is closed
+// (FileDispositionInfo), so that a kill, Ctrl+C or a crash leaves nothing;
+// Commit flushes it, gives it its final attributes (a replaced file's, less
+// hidden, read-only being refused; a new file's archive bit), unmarks it and
+// renames it over the target through the same handle (FileRenameInfo). A
+// target that is read-only, or held open by another program that shares no
+// deletion (the tax software, an editor), is refused before anything is
+// written, and so is a path that cannot name a file (NameProblemOf).
+//
 // Paths are UTF-8. Calls are not thread-safe, but Write may be called from one
 // thread while the owner waits; every other call comes from the owner.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tuvo::platform {
 
 // What went wrong with a file, in terms a clerk can be told.
 enum class FileProblem {
   kNone,
-  kFolderMissing,  // the folder of the path does not exist
-  kNoPermission,   // not allowed to create or write (also a read-only file system)
-  kNoSpace,        // the disk is full, a quota or a file-size limit was reached
-  kIsFolder,       // the path names a folder
-  kIsWorkbook,     // the path names the workbook being read
-  kNoReader,       // a pipe with nobody reading it
+  kFolderMissing,       // the folder of the path does not exist
+  kNoPermission,        // not allowed to create or write (also a read-only file system)
+  kNoSpace,             // the disk is full, a quota or a file-size limit was reached
+  kIsFolder,            // the path names a folder
+  kIsWorkbook,          // the path names the workbook being read
+  kNoReader,            // a pipe with nobody reading it
+  kReadOnly,            // the target is a read-only file
+  kInUse,               // the target is held open by another program
+  kReservedName,        // a part of the path is a device name (Windows: CON, NUL, COM1, ...)
+  kForbiddenCharacter,  // the path holds a character file names cannot have
   kOther,
 };
 
 // A failed file operation: the problem and a description naming the file,
-// the action and the system's own text (English), for the diagnostic trace.
+// the action and the system's own text (English), for the diagnostic trace;
+// `subject` is the name or character at fault, where the problem has one.
 class FileError : public std::runtime_error {
  public:
-  FileError(FileProblem problem, const std::string& description)
-      : std::runtime_error(description), problem_(problem) {}
+  FileError(FileProblem problem, const std::string& description, std::string subject = {})
+      : std::runtime_error(description), problem_(problem), subject_(std::move(subject)) {}
   FileProblem problem() const noexcept { return problem_; }
+  const std::string& subject() const noexcept { return subject_; }
 
  private:
   FileProblem problem_;
+  std::string subject_;
 };
+
+// Why `path` (UTF-8) cannot name a file on this system, told from its text
+// alone, before anything is read or created: on Windows a part of it that is
+// a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any case, with
+// or without an extension: subject() is that part) or a character Windows
+// forbids in names (< > : " | ? *, a control character, or a name ending in a
+// space or ".": subject() is the character, or the name); paths in the
+// \\?\ or \\.\ form are taken as they are. Nothing on Linux, whose file
+// names take every character but "/" and NUL. Create raises the same error.
+std::optional<FileError> NameProblemOf(const std::string& path);
 
 class ReplacementFile {
  public:
@@ -96,8 +125,10 @@ class ReplacementFile {
 #ifdef _WIN32
   // Opens the target itself for writing, emptied.
   void OpenInPlace(const std::string& target);
-  void* handle_ = nullptr;  // HANDLE
-  std::uint64_t end_ = 0;   // where Write appends (writes go by offset)
+  void* handle_ = nullptr;          // HANDLE
+  std::uint64_t end_ = 0;           // where Write appends (writes go by offset)
+  bool marked_ = false;             // the new file goes when its handle closes
+  std::int64_t creation_time_ = 0;  // a replaced file's (FILETIME as a number)
 #else
   void CloseFolder() noexcept;
   std::string name_;       // the target's last component, in the folder opened

@@ -449,4 +449,7 @@ void ReplacementFile::CloseFolder() noexcept {
   dir_fd_ = -1;
 }
 
+// Linux file names take every character but "/" and NUL, and no name is a device's.
+std::optional<FileError> NameProblemOf(const std::string&) { return std::nullopt; }
+
 }  // namespace tuvo::platform

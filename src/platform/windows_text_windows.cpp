@@ -13,6 +13,24 @@ std::wstring Widen(std::string_view utf8) {
   return out;
 }
 
+std::wstring WidePath(std::string_view path) {
+  std::wstring wide = Widen(path);
+  if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0) return wide;
+  // The limit is on the absolute path (a short relative path in a deep folder
+  // reaches it too), and the \\?\ form is taken literally: "/", "." and ".."
+  // are resolved first.
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return wide;
+  std::wstring full(n, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (written == 0 || written >= n) return wide;
+  full.resize(written);
+  constexpr std::size_t kLongFrom = MAX_PATH - 12;
+  if (full.size() < kLongFrom) return wide;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 std::string Narrow(std::wstring_view utf16) {
   if (utf16.empty()) return {};
   const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),

@@ -9,13 +9,8 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "spreadsheet/ods/ods_workbook.h"
+#include "spreadsheet/workbook_formats.h"
 #include "spreadsheet/xls/old_excel.h"
-#include "spreadsheet/xls/xls_workbook.h"
-#include "spreadsheet/xlsx/cell_reference.h"
-#include "spreadsheet/xlsx/xlsx_workbook.h"
-#include "spreadsheet/xlsx/zip_package.h"
-#include "spreadsheet/xmlss/xmlss_workbook.h"
 
 namespace tuvo {
 namespace {
@@ -23,53 +18,6 @@ namespace {
 [[noreturn]] void Fail(SpreadsheetFailure code, std::string description,
                        FileFinding finding = FileFinding::kNone, std::string found = {}) {
   throw SpreadsheetError(code, std::move(description), finding, std::move(found));
-}
-
-bool IsZip(const unsigned char* head, std::size_t n) {
-  return n >= 4 && head[0] == 'P' && head[1] == 'K' &&
-         ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6) ||
-          (head[2] == 7 && head[3] == 8));
-}
-
-bool IsCompoundFile(const unsigned char* head, std::size_t n) {
-  static constexpr unsigned char kMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  return n >= sizeof kMagic && std::memcmp(head, kMagic, sizeof kMagic) == 0;
-}
-
-// The first MiB of a file that starts as XML does, for a namespace that
-// comes after a long prolog or comment; empty for other files.
-std::string LongerHead(const std::string& path) {
-  constexpr std::size_t kXmlHeadBytes = 1u << 20;
-  platform::InputFile file;
-  std::string head(kXmlHeadBytes, '\0');
-  std::size_t n = 0;
-  if (!file.Open(path)) return {};
-  while (n < head.size()) {
-    const std::int64_t got = file.Read(head.data() + n, head.size() - n);
-    if (got <= 0) break;
-    n += static_cast<std::size_t>(got);
-  }
-  head.resize(n);
-  std::string_view rest = head;
-  if (rest.rfind("\xEF\xBB\xBF", 0) == 0) rest.remove_prefix(3);
-  const std::size_t start = rest.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos || rest[start] != '<') return {};
-  return head;
-}
-
-// The ASCII characters of a file that starts as UTF-16 XML does (a byte
-// order mark, or '<' beside a zero byte), or nothing.
-std::optional<std::string> Utf16Ascii(const unsigned char* head, std::size_t n) {
-  if (n < 4) return std::nullopt;
-  const bool bom = (head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF);
-  const bool bare = (head[0] == '<' && head[1] == 0) || (head[0] == 0 && head[1] == '<');
-  if (!bom && !bare) return std::nullopt;
-  std::string ascii;
-  for (std::size_t i = bom ? 2 : 0; i < n; ++i) {
-    if (head[i] != 0 && head[i] < 0x80) ascii.push_back(static_cast<char>(head[i]));
-  }
-  if (ascii.find('<') == std::string::npos) return std::nullopt;
-  return ascii;
 }
 
 // What a file that is no workbook looks like, from its first bytes: a PDF
@@ -124,37 +72,6 @@ FileFinding OpenFinding(const platform::SystemError& error) {
                          path + ": cannot open the file: " + error.text, OpenFinding(error));
 }
 
-// A workbook as a reader opened it, with what the guards below check for it.
-struct OpenedWorkbook {
-  std::unique_ptr<Workbook> book;
-  // The sheet's size, which calls for a cell outside it fail against; 0 for
-  // the readers that check cells themselves (those keeping a text_grid.h).
-  std::int32_t max_rows = 0;
-  std::int32_t max_columns = 0;
-};
-
-// A zip package: an OpenDocument spreadsheet, or an Office Open XML
-// workbook; one that holds neither is said to be a zip without a workbook.
-OpenedWorkbook OpenZipPackage(const std::string& path) {
-  std::shared_ptr<xlsx::ZipPackage> package = xlsx::ZipPackage::OpenFile(path, path);
-  if (ods::IsOpenDocumentSpreadsheet(*package)) return {ods::OpenOdsWorkbook(std::move(package))};
-  try {
-    return {xlsx::OpenXlsxWorkbook(std::move(package)), xlsx::kMaxRows, xlsx::kMaxColumns};
-  } catch (const SpreadsheetError& error) {
-    if (error.code() != SpreadsheetFailure::kNotAWorkbook ||
-        error.finding() != FileFinding::kNone) {
-      throw;
-    }
-    throw SpreadsheetError(error.code(), error.description(), FileFinding::kZip);
-  }
-}
-
-// Excel 97-2003 and 5.0/95 workbooks and encrypted Office documents are
-// compound files; the .xls reader tells them apart.
-OpenedWorkbook OpenCompoundFile(const std::string& path) {
-  return {xls::OpenXlsWorkbook(path), xls::kMaxRows, xls::kMaxColumns};
-}
-
 OpenedWorkbook OpenWorkbookFile(const std::string& path) {
   platform::SystemError error;
   const std::optional<platform::FileStatus> status = platform::StatusOf(path, &error);
@@ -171,7 +88,7 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
   }
   platform::InputFile file;
   if (!file.Open(path)) FailOpen(path, file.error());
-  unsigned char head[2048];
+  unsigned char head[kFileHeadBytes];
   std::size_t n = 0;
   while (n < sizeof head) {
     const std::int64_t got = file.Read(head + n, sizeof head - n);
@@ -184,20 +101,10 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
     Fail(SpreadsheetFailure::kNotAWorkbook, path + ": the file is empty (0 bytes), not a workbook",
          FileFinding::kEmpty);
   }
-  if (IsZip(head, n)) return OpenZipPackage(path);
-  const std::string_view text(reinterpret_cast<const char*>(head), n);
-  if (xmlss::LooksLikeXmlSpreadsheet(text) ||
-      (n == sizeof head && xmlss::LooksLikeXmlSpreadsheet(LongerHead(path)))) {
-    return {xmlss::OpenXmlSpreadsheet(path)};
+  FileHead file_head(path, std::span<const unsigned char>(head, n));
+  for (const WorkbookFormat& format : WorkbookFormats()) {
+    if (format.recognise(file_head)) return format.open(file_head);
   }
-  if (const std::optional<std::string> ascii = Utf16Ascii(head, n)) {
-    const bool spreadsheet = xmlss::LooksLikeXmlSpreadsheet(*ascii);
-    Fail(spreadsheet ? SpreadsheetFailure::kUnsupported : SpreadsheetFailure::kNotAWorkbook,
-         path + (spreadsheet ? ": an XML Spreadsheet 2003 saved as UTF-16 text, which this reader "
-                               "does not read (Excel saves it as UTF-8)"
-                             : ": not a workbook: an XML file saved as UTF-16 text"));
-  }
-  if (IsCompoundFile(head, n)) return OpenCompoundFile(path);
   if (const char* version = xls::OldExcelVersion(std::span<const std::uint8_t>(head, n))) {
     Fail(SpreadsheetFailure::kUnsupported,
          path + ": an " + std::string(version) +
@@ -212,7 +119,7 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
        path + ": not a workbook: the file " +
            (looks_like.empty() ? std::string("starts as no workbook format does")
                                : "looks like " + std::string(looks_like)) +
-           ", while a workbook starts with PK (.xlsx, .xlsm) or D0 CF 11 E0 (.xls)",
+           ", while a workbook starts with " + StartsOfWorkbooks(),
        look);
 }
 

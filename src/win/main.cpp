@@ -1,7 +1,7 @@
 // tuvo.exe: the conversion dialog for Windows. Start-up registers the common
 // controls and runs the main dialog; when it closes, the program ends.
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "spreadsheet/file_spreadsheet.h"
 #include "win/tuvo_dlg.h"

@@ -18,8 +18,8 @@
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
 #include "spreadsheet/workbook_limits.h"
-#include "spreadsheet/xlsx/markup_guard.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/xml/markup_guard.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::ods {
 namespace {
@@ -32,8 +32,6 @@ constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:sty
 constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
 constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
 constexpr char kSeparator = '|';
-constexpr std::int64_t kMaxRows = 1'048'576;
-constexpr std::int64_t kMaxColumns = 16'384;
 // What the reader may make beyond the cells the file spells out, in bytes
 // held (kGridCellCost for each cell, two bytes for each character): copies of
 // repeated rows and cells holding a value, and the spaces of text:s. Far
@@ -414,9 +412,10 @@ class ContentReader {
   }
 
   std::string Where() const {
-    return reading::CellPlace(reading::SheetPlace(file_, sheet_name),
-                              static_cast<std::int32_t>(std::min(row_ + 1, kMaxRows)),
-                              static_cast<std::int32_t>(std::min(column_ + 1, kMaxColumns)));
+    return reading::CellPlace(
+        reading::SheetPlace(file_, sheet_name),
+        static_cast<std::int32_t>(std::min<std::int64_t>(row_ + 1, kMaxRows)),
+        static_cast<std::int32_t>(std::min<std::int64_t>(column_ + 1, kMaxColumns)));
   }
 
   double Number(const std::optional<std::string>& text) const {
@@ -473,7 +472,7 @@ class ContentReader {
 
   void EndCell() {
     in_cell_ = false;
-    const std::int64_t repeat = std::min(cell_repeat_, kMaxColumns);
+    const std::int64_t repeat = std::min<std::int64_t>(cell_repeat_, kMaxColumns);
     if (column_ < kMaxColumns) {
       RowCell cell{column_ + 1, repeat, {}, {}};
       if (error_ && !covered_) {
@@ -487,7 +486,7 @@ class ContentReader {
   }
 
   void EndRow() {
-    const std::int64_t repeat = std::min(row_repeat_, kMaxRows);
+    const std::int64_t repeat = std::min<std::int64_t>(row_repeat_, kMaxRows);
     if (!row_cells_.empty() && row_ < kMaxRows) {
       const std::int64_t rows = std::min(repeat, kMaxRows - row_);
       // What the copies will hold, before they are made.

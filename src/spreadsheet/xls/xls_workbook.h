@@ -20,10 +20,6 @@
 
 namespace tuvo::xls {
 
-// The size of a sheet in Excel 97-2003 workbooks.
-inline constexpr std::int32_t kMaxRows = 65536;
-inline constexpr std::int32_t kMaxColumns = 256;
-
 // Largest file read (a limit protecting memory; kTooLarge above it).
 inline constexpr std::uint64_t kMaxFileSize = 512ull << 20;
 

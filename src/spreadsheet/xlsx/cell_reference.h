@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tuvo::xlsx {
+#include "spreadsheet/workbook_limits.h"
 
-inline constexpr std::int32_t kMaxRows = 1048576;
-inline constexpr std::int32_t kMaxColumns = 16384;  // XFD
+namespace tuvo::xlsx {
 
 enum class ReferenceStatus {
   kOk,

@@ -8,7 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
+
+#include "spreadsheet/zip/fast_path_failure.h"
 
 namespace tuvo::xlsx {
 
@@ -16,16 +17,6 @@ namespace tuvo::xlsx {
 // path), or on the reference path alone (for tests that hold the two side by
 // side).
 enum class ReadPath { kFast, kReference };
-
-class FastPathFailure : public std::exception {
- public:
-  // `reason` is a string literal saying what was not accepted (for debugging).
-  explicit FastPathFailure(const char* reason) noexcept : reason_(reason) {}
-  const char* what() const noexcept override { return reason_; }
-
- private:
-  const char* reason_;
-};
 
 // The parts read again on the reference path after the fast path failed,
 // since the process started; tests and benchmarks look at it.

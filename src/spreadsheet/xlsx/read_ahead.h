@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/xlsx/byte_source.h"
+#include "spreadsheet/zip/byte_source.h"
 #include "threads/ring.h"
 
 namespace tuvo::xlsx {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "spreadsheet/xlsx/xlsx_errors.h"
-#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xml/xml_stream.h"
 
 namespace tuvo::xlsx {
 namespace {

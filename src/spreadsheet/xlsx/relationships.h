@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::xlsx {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "spreadsheet/xlsx/part_inflater.h"
 #include "spreadsheet/xlsx/read_ahead.h"
 #include "spreadsheet/xlsx/text_item.h"
 #include "spreadsheet/xlsx/xlsx_errors.h"
-#include "spreadsheet/xlsx/xml_scanner.h"
-#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xml/xml_scanner.h"
+#include "spreadsheet/xml/xml_stream.h"
+#include "spreadsheet/zip/part_inflater.h"
 #include "threads/thread_policy.h"
 
 namespace tuvo::xlsx {

@@ -9,7 +9,7 @@
 
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/text_item.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::xlsx {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "spreadsheet/xlsx/counted_sheet.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/zip/zip_package.h"
 #include "threads/ring.h"
 
 namespace tuvo::xlsx {

@@ -1,13 +1,13 @@
 #include "spreadsheet/xlsx/sheet_stream.h"
 
 #include "spreadsheet/xlsx/cell_reference.h"
-#include "spreadsheet/xlsx/part_inflater.h"
 #include "spreadsheet/xlsx/read_ahead.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/workbook_part.h"
 #include "spreadsheet/xlsx/xlsx_errors.h"
-#include "spreadsheet/xlsx/xml_scanner.h"
-#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xml/xml_scanner.h"
+#include "spreadsheet/xml/xml_stream.h"
+#include "spreadsheet/zip/part_inflater.h"
 #include "threads/thread_policy.h"
 
 namespace tuvo::xlsx {

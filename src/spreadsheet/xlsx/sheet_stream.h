@@ -15,13 +15,13 @@
 #include <memory>
 #include <string>
 
-#include "spreadsheet/xlsx/byte_source.h"
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/sheet_row.h"
 #include "spreadsheet/xlsx/styles_part.h"
 #include "spreadsheet/xlsx/text_item.h"
-#include "spreadsheet/xlsx/xml_handler.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/xml/xml_handler.h"
+#include "spreadsheet/zip/byte_source.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::xlsx {
 

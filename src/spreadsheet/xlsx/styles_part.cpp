@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "spreadsheet/xlsx/xlsx_errors.h"
-#include "spreadsheet/xlsx/xml_stream.h"
+#include "spreadsheet/xml/xml_stream.h"
 
 namespace tuvo::xlsx {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "spreadsheet/cell_text/cell_text.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::xlsx {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "spreadsheet/xlsx/xml_handler.h"
+#include "spreadsheet/xml/xml_handler.h"
 
 namespace tuvo::xlsx {
 

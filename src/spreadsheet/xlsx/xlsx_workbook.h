@@ -11,7 +11,7 @@
 
 #include "engine/spreadsheet_port.h"
 #include "spreadsheet/xlsx/fast_path.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::xlsx {
 

@@ -19,8 +19,8 @@
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
 #include "spreadsheet/workbook_limits.h"
-#include "spreadsheet/xlsx/markup_guard.h"
-#include "spreadsheet/xlsx/zip_package.h"
+#include "spreadsheet/xml/markup_guard.h"
+#include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::xmlss {
 namespace {
@@ -28,8 +28,6 @@ namespace {
 constexpr std::string_view kSpreadsheetNs = "urn:schemas-microsoft-com:office:spreadsheet";
 constexpr std::string_view kExcelNs = "urn:schemas-microsoft-com:office:excel";
 constexpr char kSeparator = '|';
-constexpr std::int32_t kMaxRows = 1'048'576;
-constexpr std::int32_t kMaxColumns = 16'384;
 constexpr int kMaxStyleChain = 16;
 // The file is one sheet's worth of XML or more, held to a sheet part's bound.
 constexpr std::uint64_t kMaxFileBytes = xlsx::PackageLimits{}.max_sheet_bytes;
@@ -655,14 +653,23 @@ std::string DeclaredEncoding(std::string_view head) {
   return std::string(rest.substr(0, std::min<std::size_t>(rest.find(mark), 40)));
 }
 
-// Refuses a file whose XML declaration names an encoding other than UTF-8:
-// the reader takes the bytes as UTF-8, as Excel writes them.
+// Refuses a file saved as UTF-16, or whose XML declaration names an
+// encoding other than UTF-8: the reader takes the bytes as UTF-8, as Excel
+// writes them.
 void RefuseOtherEncodings(const std::string& path) {
   platform::InputFile file;
   if (!file.Open(path)) return;  // the parse says why
   char head[256];
   const std::int64_t n = file.Read(head, sizeof head);
   if (n <= 0) return;
+  const auto byte = [&](int i) { return static_cast<unsigned char>(head[i]); };
+  if (n >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) ||
+                 byte(0) == 0 || byte(1) == 0)) {
+    Fail(SpreadsheetFailure::kUnsupported,
+         path +
+             ": an XML Spreadsheet 2003 saved as UTF-16 text, which this reader does not read "
+             "(Excel saves it as UTF-8)");
+  }
   std::string encoding = DeclaredEncoding(std::string_view(head, static_cast<std::size_t>(n)));
   std::string lower = encoding;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
