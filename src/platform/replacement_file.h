@@ -13,8 +13,8 @@
 // SIGKILL left behind is removed by the next run to the same target. A
 // symbolic link as target is followed: the file it points to is replaced, the
 // link stays. A target this user may not write (for root: one with no write
-// permission at all) is refused, kNoPermission, although a rename would
-// replace it.
+// permission at all) is refused, kReadOnly, although a rename would replace
+// it.
 //
 // Two cases write in place instead, through the target itself, as a plain
 // truncating open does: a target that is not a regular file (a device such as

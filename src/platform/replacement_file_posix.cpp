@@ -322,7 +322,7 @@ void ReplacementFile::Create(const std::string& target, const std::string& workb
       return;
     }
     if (!MayReplace(dir_fd_, name_, existing)) {
-      throw FileError(FileProblem::kNoPermission,
+      throw FileError(FileProblem::kReadOnly,
                       "cannot replace the output file '" + target +
                           "': it is read-only (its permissions allow this user no writing)");
     }

@@ -195,7 +195,7 @@ TEST(ReplacementFile, ReadOnlyTargetIsRefusedAndKept) {
     WriteAndCommit(target, "new");
     ADD_FAILURE() << "replaced";
   } catch (const FileError& error) {
-    EXPECT_EQ(error.problem(), FileProblem::kNoPermission);
+    EXPECT_EQ(error.problem(), FileProblem::kReadOnly);
     EXPECT_NE(std::string(error.what()).find("read-only"), std::string::npos) << error.what();
   }
   EXPECT_EQ(ReadWholeFile(target), "kept");
