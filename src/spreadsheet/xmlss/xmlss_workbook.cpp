@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -376,8 +377,10 @@ class BookHandler {
   // The value of the attribute `local`, a whole number from `least` to
   // `most`, or `otherwise` when it is not given; any other value is a
   // damaged file.
+  // `what` names the element in a description (made only for one).
+  template <typename What>
   std::int64_t Number(const char** attributes, const char* local, std::int64_t otherwise,
-                      std::int64_t least, std::int64_t most, const std::string& what) const {
+                      std::int64_t least, std::int64_t most, const What& what) const {
     const char* value = Attribute(attributes, local);
     if (value == nullptr) return otherwise;
     std::int64_t number = 0;
@@ -388,8 +391,8 @@ class BookHandler {
       std::string label(local);
       for (char& c : label) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (label == "mergeacross") label = "merge across";
-      Fail(SpreadsheetFailure::kCorrupt, where() + ": " + what + " has the " + label + " \"" +
-                                             reading::Excerpt(text) + "\", where " +
+      Fail(SpreadsheetFailure::kCorrupt, where() + ": " + std::string(what()) + " has the " +
+                                             label + " \"" + reading::Excerpt(text) + "\", where " +
                                              std::to_string(least) + " to " + std::to_string(most) +
                                              " was expected");
     }
@@ -435,29 +438,31 @@ class BookHandler {
                                                  ", the last row of a sheet");
         }
         row_ = static_cast<std::int32_t>(
-            Number(attributes, "Index", row_ + 1, row_ + 1, kMaxRows, "a row"));
-        row_span_ = static_cast<std::int32_t>(
-            Number(attributes, "Span", 0, 0, kMaxRows - row_,
-                   "row " + std::to_string(row_) + " (which may span up to row " +
-                       std::to_string(kMaxRows) + ", the last row of a sheet)"));
+            Number(attributes, "Index", row_ + 1, row_ + 1, kMaxRows, [] { return "a row"; }));
+        row_span_ =
+            static_cast<std::int32_t>(Number(attributes, "Span", 0, 0, kMaxRows - row_, [&] {
+              return "row " + std::to_string(row_) + " (which may span up to row " +
+                     std::to_string(kMaxRows) + ", the last row of a sheet)";
+            }));
         column_ = 0;
         break;
       }
       case Kind::kCell: {
         if (parent != Kind::kRow) FailPlace(kind, parent);
-        const std::string row = "a cell of row " + std::to_string(row_);
+        const auto row = [&] { return "a cell of row " + std::to_string(row_); };
         if (column_ >= kMaxColumns) {
           Fail(SpreadsheetFailure::kCorrupt,
-               where() + ": " + row + " comes after column XFD, the last column of a sheet");
+               where() + ": " + row() + " comes after column XFD, the last column of a sheet");
         }
         column_ = static_cast<std::int32_t>(
             Number(attributes, "Index", column_ + 1, column_ + 1, kMaxColumns, row));
         const char* style = Attribute(attributes, "StyleID");
         style_ = style != nullptr ? style : "";
         merge_across_ = static_cast<std::int32_t>(
-            Number(attributes, "MergeAcross", 0, 0, kMaxColumns - column_,
-                   "cell " + CellName(row_, column_) +
-                       " (which may merge up to column XFD, the last column of a sheet)"));
+            Number(attributes, "MergeAcross", 0, 0, kMaxColumns - column_, [&] {
+              return "cell " + CellName(row_, column_) +
+                     " (which may merge up to column XFD, the last column of a sheet)";
+            }));
         grid_->Set(row_, column_, {});
         break;
       }
@@ -530,7 +535,8 @@ class BookHandler {
   }
 
   std::u16string CellText() {
-    const std::string cell = reading::CellPlace(where(), row_, column_);
+    // The cell's place, made only for a description.
+    const auto cell = [&] { return reading::CellPlace(where(), row_, column_); };
     std::u16string out;
     if (type_ == "String") return ToUtf16(text_);
     if (type_ == "Number") {
@@ -543,9 +549,9 @@ class BookHandler {
           std::from_chars(digits.data(), digits.data() + digits.size(), value);
       if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
         Fail(SpreadsheetFailure::kCorrupt,
-             cell + ": the number \"" + reading::Excerpt(text_) + "\" cannot be read");
+             cell() + ": the number \"" + reading::Excerpt(text_) + "\" cannot be read");
       }
-      reading::FailUnlessFinite(value, cell);
+      if (!std::isfinite(value)) reading::FailUnlessFinite(value, cell());
       cell_text::AppendNumericCellText(value, KindOfStyle(), survey_.date1904, out);
       return out;
     }
@@ -553,7 +559,7 @@ class BookHandler {
       const std::optional<double> serial = cell_text::IsoDateToSerial(text_, survey_.date1904);
       if (!serial) {
         Fail(SpreadsheetFailure::kCorrupt,
-             cell + ": the date \"" + reading::Excerpt(text_) + "\" cannot be read");
+             cell() + ": the date \"" + reading::Excerpt(text_) + "\" cannot be read");
       }
       cell_text::AppendNumericCellText(*serial, KindOfStyle(), survey_.date1904, out);
       return out;
@@ -563,7 +569,7 @@ class BookHandler {
       return out;
     }
     Fail(SpreadsheetFailure::kCorrupt,
-         cell + ": the data type \"" + reading::Excerpt(type_) + "\" is unknown");
+         cell() + ": the data type \"" + reading::Excerpt(type_) + "\" is unknown");
   }
 
   std::string file_;
