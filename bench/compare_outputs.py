@@ -33,6 +33,10 @@ def workbooks(paths):
         for folder, _, names in sorted(os.walk(path)):
             if os.sep + "results" in folder or os.sep + "peers" in folder or "lo_profile" in folder:
                 continue
+            # bench/out also holds conversions, the floor's copies and other commits' trees.
+            inside = os.path.relpath(os.path.abspath(folder), os.path.join(HERE, "out"))
+            if inside.split(os.sep)[0] in ("xml", "floor", "against"):
+                continue
             for name in sorted(names):
                 if name.lower().endswith(SUFFIXES) and not name.endswith(".xlsx.json"):
                     yield os.path.join(folder, name)

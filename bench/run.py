@@ -82,13 +82,13 @@ def runs_for(rows, tool):
 
 # ---------------------------------------------------------------- build
 
-def build(build_dir):
+def build(build_dir, source=ROOT, targets=("tuvo-cli", "tuvo_bench_workbook")):
     log(f"== building Release in {build_dir}")
-    cfg = ["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+    cfg = ["cmake", "-S", source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
            "-DTUVO_BUILD_APP=OFF", "-DTUVO_BUILD_TESTS=OFF", "-DTUVO_BUILD_BENCH=ON"]
     if shutil.which("ninja") and not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
         cfg += ["-G", "Ninja"]
-    for cmd in (cfg, ["cmake", "--build", build_dir, "--parallel", "2"]):
+    for cmd in (cfg, ["cmake", "--build", build_dir, "--parallel", "2", "--target", *targets]):
         p = run(cmd)
         if p.returncode != 0:
             sys.exit(f"run.py: build failed: {' '.join(cmd)}\n{p.stdout[-3000:]}{p.stderr[-3000:]}")
@@ -357,6 +357,196 @@ def table(rows):
     return head + "\n".join(lines) + "\n" + ("\n" + "\n".join(notes) + "\n" if notes else "")
 
 
+# ---------------------------------------------------------------- --against
+
+def git(*args):
+    p = run(["git", "-C", ROOT] + list(args))
+    if p.returncode != 0:
+        sys.exit(f"run.py: git {' '.join(args)} failed: {p.stderr.strip()}")
+    return p.stdout.strip()
+
+
+def build_revision(rev, out):
+    """The tuvo-cli of commit `rev`, built Release from a worktree of its own in
+    OUT/against/SHA/ (kept, so that a second run only rebuilds what changed)."""
+    sha = git("rev-parse", "--verify", rev + "^{commit}")
+    folder = os.path.join(out, "against", sha[:12])
+    tree = os.path.join(folder, "tree")
+    if not os.path.exists(os.path.join(tree, "CMakeLists.txt")):
+        os.makedirs(folder, exist_ok=True)
+        git("worktree", "prune")
+        log(f"== checking out {rev} ({sha[:12]}) into {tree}")
+        git("worktree", "add", "--detach", "--force", tree, sha)
+    build(os.path.join(folder, "build-release"), tree, ("tuvo-cli",))
+    return sha, os.path.join(folder, "build-release", "src", "cli", "tuvo-cli")
+
+
+def zip_members(path):
+    """{name: (method, offset of the compressed data, compressed size, CRC-32, size)}."""
+    import struct
+    import zipfile
+    members = {}
+    with zipfile.ZipFile(path) as z, open(path, "rb") as fh:
+        for info in z.infolist():
+            fh.seek(info.header_offset)
+            head = fh.read(30)
+            name_len, extra_len = struct.unpack("<HH", head[26:30])
+            members[info.filename] = (info.compress_type, info.header_offset + 30 + name_len
+                                      + extra_len, info.compress_size, info.CRC, info.file_size)
+    return members
+
+
+def floor_parts(path):
+    """The parts a conversion of `path` inflates at least: the first sheet and the shared strings."""
+    members = zip_members(path)
+    return [p for p in ("xl/worksheets/sheet1.xml", "xl/sharedStrings.xml") if p in members]
+
+
+def gzip_copies(path, parts, folder):
+    """Each part's own deflate stream from the workbook, wrapped as a .gz file (no
+    recompression: igzip inflates exactly what the reader inflates)."""
+    import struct
+    os.makedirs(folder, exist_ok=True)
+    members = zip_members(path)
+    files = []
+    stamp = os.path.getmtime(path)
+    for part in parts:
+        method, offset, csize, crc, size = members[part]
+        if method != 8:
+            return None
+        gz = os.path.join(folder, os.path.basename(path) + "." + part.replace("/", "_") + ".gz")
+        if not os.path.exists(gz) or os.path.getmtime(gz) < stamp:
+            with open(path, "rb") as src, open(gz + ".tmp", "wb") as dst:
+                dst.write(b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff")
+                src.seek(offset)
+                left = csize
+                while left:
+                    chunk = src.read(min(left, 1 << 24))
+                    dst.write(chunk)
+                    left -= len(chunk)
+                dst.write(struct.pack("<II", crc, size & 0xFFFFFFFF))
+            os.replace(gz + ".tmp", gz)
+        files.append(gz)
+    return files
+
+
+def timed(cmd, pin):
+    """(wall s, CPU s: user + system) of one run of `cmd`, its output discarded; None on failure."""
+    if pin:
+        cmd = ["taskset", "-c", pin] + cmd
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        return None
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+
+
+def spread(values):
+    """(lowest, highest) of the middle half, or of all of them for fewer than 8."""
+    v = sorted(values)
+    if len(v) >= 8:
+        q = len(v) // 4
+        v = v[q:len(v) - q]
+    return v[0], v[-1]
+
+
+def compare(a_cli, b_cli, names, have, out, results, runs, warmup, pin, floors):
+    """Times A and B in turn on each workbook, with the floors in the same rounds
+    (A, B, unzip, igzip, then igzip, unzip, B, A, ...); one record per workbook."""
+    records = []
+    gz_folder = os.path.join(out, "floor")
+    for name in names:
+        meta = have[name]
+        path = os.path.join(out, name)
+        xml = os.path.join(out, "xml", "against", os.path.splitext(name)[0])
+        os.makedirs(os.path.dirname(xml), exist_ok=True)
+        cmds = {"A": [a_cli, "convert", path, "-o", xml + ".a.xml"],
+                "B": [b_cli, "convert", path, "-o", xml + ".b.xml"]}
+        if floors and name.endswith(".xlsx"):
+            parts = floor_parts(path)
+            cmds["unzip"] = ["unzip", "-p", path] + parts
+            gz = gzip_copies(path, parts, gz_folder) if shutil.which("igzip") else None
+            if gz:
+                cmds["igzip"] = ["igzip", "-dc"] + gz
+        rec = {"name": name, "rows": meta["data_rows"], "pin": pin, "failed": []}
+        for key in ("A", "B"):
+            probe = time_v(cmds[key], results)
+            rec[key + "_peak_mb"] = probe["peak_rss_mb"]
+            if probe["returncode"] != 0:
+                rec["failed"].append(f"{key} exit {probe['returncode']}")
+        if rec["failed"]:
+            records.append(rec)
+            log(f"   {name}: {', '.join(rec['failed'])}")
+            continue
+        n, w = (runs, warmup) if runs else runs_for(meta["data_rows"], "tuvo")
+        if meta["data_rows"] >= 1000000 and not runs:
+            n = 5  # five pairs: a ratio's spread needs more than three
+        times = {key: [] for key in cmds}
+        for i in range(w + n):
+            # A, B, ... then ..., B, A: whatever the second place costs or
+            # gains (a warmer cache, a busier moment) falls on both alike.
+            order = list(cmds.items())
+            for key, cmd in (order if i % 2 == 0 else order[::-1]):
+                t = timed(cmd, pin)
+                if t is None:
+                    sys.exit(f"run.py: {' '.join(cmd)} failed")
+                if i >= w:
+                    times[key].append(t)
+        rec["times"] = times
+        wall = [b[0] / a[0] for a, b in zip(times["A"], times["B"])]
+        cpu = [b[1] / a[1] for a, b in zip(times["A"], times["B"])]
+        rec["wall_ratio"], rec["wall_spread"] = median(wall), spread(wall)
+        rec["cpu_ratio"], rec["cpu_spread"] = median(cpu), spread(cpu)
+        for key in cmds:
+            rec[key + "_wall"] = median([t[0] for t in times[key]])
+            rec[key + "_cpu"] = median([t[1] for t in times[key]])
+        if "unzip" in times:
+            to_unzip = [b[0] / u[0] for b, u in zip(times["B"], times["unzip"])]
+            rec["b_to_unzip"], rec["b_to_unzip_spread"] = median(to_unzip), spread(to_unzip)
+            a_unzip = [a[0] / u[0] for a, u in zip(times["A"], times["unzip"])]
+            rec["a_to_unzip"] = median(a_unzip)
+        records.append(rec)
+        log(f"   {name}: B/A wall {rec['wall_ratio']:.3f} CPU {rec['cpu_ratio']:.3f}")
+    return records
+
+
+def compare_table(records, a_label, b_label, pin):
+    def s(lo_hi):
+        return f"{lo_hi[0]:.2f}–{lo_hi[1]:.2f}"
+
+    def t(x):
+        return "—" if x is None else (f"{x:.4f}" if x < 0.1 else f"{x:.3f}" if x < 10 else f"{x:.1f}")
+
+    text = (f"A = {a_label}, B = {b_label}" + (f", both pinned to CPUs {pin}" if pin else "")
+            + ". Medians of the rounds; ratios are B / A of the same round, "
+            "median and (spread: the middle half, or all rounds for fewer than 8).\n\n"
+            "| workbook | rounds | A wall s | B wall s | B/A wall | A CPU s | B CPU s | B/A CPU "
+            "| A MB | B MB | unzip -p s | igzip -dc s | A/unzip | B/unzip |\n"
+            "|---|---:|---:|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---|\n")
+    for r in records:
+        if r["failed"]:
+            text += f"| {r['name']} | failed: {', '.join(r['failed'])} |\n"
+            continue
+        bu = (f"{r['b_to_unzip']:.2f} ({s(r['b_to_unzip_spread'])})" if "b_to_unzip" in r
+              else "—")
+        au = f"{r['a_to_unzip']:.2f}" if "a_to_unzip" in r else "—"
+        text += (f"| {r['name']} | {len(r['times']['A'])} | {t(r['A_wall'])} | {t(r['B_wall'])} "
+                 f"| {r['wall_ratio']:.3f} ({s(r['wall_spread'])}) | {t(r['A_cpu'])} "
+                 f"| {t(r['B_cpu'])} | {r['cpu_ratio']:.3f} ({s(r['cpu_spread'])}) "
+                 f"| {r['A_peak_mb']} | {r['B_peak_mb']} | {t(r.get('unzip_wall'))} "
+                 f"| {t(r.get('igzip_wall'))} | {au} | {bu} |\n")
+    return text
+
+
 # ---------------------------------------------------------------- main
 
 def main():
@@ -377,6 +567,12 @@ def main():
     ap.add_argument("--generate-only", action="store_true", help="write the workbooks and stop")
     ap.add_argument("--peers", action="store_true",
                     help="also measure the peers (installs exceljs into OUT/peers with npm)")
+    ap.add_argument("--against", metavar="REV",
+                    help="time this build (B) against commit REV (A), built Release in "
+                         "OUT/against/SHA/, in turn on every workbook (A, B, A, B, ...), with "
+                         "unzip -p and igzip -dc of the sheet and shared strings in the same rounds")
+    ap.add_argument("--pin", metavar="CPUS",
+                    help="with --against: run everything under taskset -c CPUS (e.g. 12,13)")
     ap.add_argument("--peers-dir", default=default_peers_dir(),
                     help="the peers' folder with readers/ (default: the nearest shared/peers "
                          "beside the repository or a folder above it)")
@@ -397,6 +593,28 @@ def main():
     # An .xls copy needs its .xlsx.
     sources = {w[3] for w in WORKBOOKS if w[0] in only and w[3]}
     have = generate(out, generator, only | sources)
+    if a.against:
+        sha, a_cli = build_revision(a.against, out)
+        b_cli = a.cli or os.path.join(build_dir, "src", "cli", "tuvo-cli")
+        names = [w[0] for w in WORKBOOKS if w[0] in have]
+        load_before = open("/proc/loadavg").read().split()[:3]
+        started = time.strftime("%Y-%m-%d %H:%M:%S")
+        records = compare(a_cli, b_cli, names, have, out, results, a.runs,
+                          a.warmup if a.warmup is not None else 1, a.pin, True)
+        load = open("/proc/loadavg").read().split()[:3]
+        b_label = git("rev-parse", "--short", "HEAD") + (
+            " + changes" if git("status", "--porcelain", "--untracked-files=no") else "")
+        text = compare_table(records, f"{a.against} ({sha[:7]})", f"this tree ({b_label})", a.pin)
+        text += (f"\n{started} – {time.strftime('%H:%M:%S')}; load average before "
+                 f"{' '.join(load_before)}, after {' '.join(load)} ({os.cpu_count()} cores).\n")
+        tag = re.sub(r"[^A-Za-z0-9_.-]+", "_", a.against) + ("_pin" + a.pin if a.pin else "")
+        with open(os.path.join(results, f"against_{tag}.md"), "w", encoding="utf-8") as fh:
+            fh.write(text)
+        with open(os.path.join(results, f"against_{tag}.json"), "w", encoding="utf-8") as fh:
+            json.dump({"when": started, "against": sha, "a": a_cli, "b": b_cli, "pin": a.pin,
+                       "records": records}, fh, ensure_ascii=False, indent=1)
+        print(text)
+        return
     if a.generate_only:
         for name, meta in have.items():
             print(f"{name}: {meta['data_rows']:,} data rows, {meta['invoices']:,} invoices, "

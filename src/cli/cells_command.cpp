@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_words.h"
+#include "cli/console_ui.h"
 #include "cli/json_report.h"
+#include "engine/convert_to_xml.h"
 #include "engine/utf8.h"
 
 namespace tuvo::cli {
@@ -67,12 +70,13 @@ std::int64_t LastRowListed(const RowRange& range, std::int32_t row_count) {
 
 int RunCells(const Options& options, std::ostream& out, std::ostream& err,
              const SpreadsheetFactory& spreadsheet) {
+  const Language language = LanguageOfLocale();
   RowRange range;
   if (options.rows) {
     const auto parsed = ParseRows(*options.rows);
     if (!parsed) {
-      err << "tuvo-cli: --rows takes FIRST-LAST, FIRST- or ROW (rows from 1), not '"
-          << *options.rows << "'\n";
+      err << "tuvo-cli: " << words::RowsSyntax(language, *options.rows) << '\n'
+          << words::Usage(language);
       return kExitUsage;
     }
     range = *parsed;
@@ -85,9 +89,18 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     const std::int32_t row_count = sheet->UsedRangeRowCount();
     // Rows asked for by number are read even past the used range.
     const std::int64_t last = LastRowListed(range, row_count);
-    std::string json = "{\"workbook\": " + JsonString(workbook) +
-                       ", \"sheet\": " + JsonString(sheet->Name()) +
-                       ", \"row_count\": " + std::to_string(row_count) + ", \"rows\": [";
+    JsonStream json(out);
+    if (options.json) {
+      json.BeginObject();
+      json.Key("workbook");
+      json.Value(workbook);
+      json.Key("sheet");
+      json.Value(sheet->Name());
+      json.Key("row_count");
+      json.Value(row_count);
+      json.Key("rows");
+      json.BeginArray();
+    }
     std::u16string text;
     std::vector<CellText> cells;
     // Counted in 64 bits: the last row may be the largest 32-bit number. The
@@ -106,14 +119,11 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
       }
       while (!cells.empty() && cells.back().text.empty() && !cells.back().error) cells.pop_back();
       if (options.json) {
-        if (row > range.first) json += ", ";
-        json += "{\"row\": " + std::to_string(row) + ", \"cells\": [";
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-          if (i > 0) json += ", ";
-          json += cells[i].error ? "{\"error\": " + JsonString(cells[i].text) + "}"
-                                 : JsonString(cells[i].text);
+        Json texts = Json::array();
+        for (const CellText& cell : cells) {
+          texts.push_back(cell.error ? Json{{"error", cell.text}} : Json(cell.text));
         }
-        json += "]}";
+        json.Value({{"row", row}, {"cells", std::move(texts)}});
         continue;
       }
       for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -123,14 +133,19 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
       }
       out << '\n';
     }
-    if (options.json) out << json << "]}\n";
+    if (options.json) {
+      json.End();
+      json.End();
+      out << '\n';
+    }
     sheet.reset();
     book->Close();
     book.reset();
     application->Quit();
   } catch (const SpreadsheetError& error) {
     out.flush();
-    err << "tuvo-cli: " << workbook << ": " << error.description() << '\n';
+    err << "tuvo-cli: " << workbook << ": " << SpreadsheetFailureDetail(language, error, workbook)
+        << '\n';
     return kExitConversionFailed;
   }
   out.flush();

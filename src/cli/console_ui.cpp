@@ -9,10 +9,11 @@
 namespace tuvo::cli {
 
 ConsoleUserInterface::ConsoleUserInterface(std::ostream& err, bool quiet, bool progress,
-                                           Language language, std::string prefix)
+                                           Language language, std::string prefix, bool verbose)
     : err_(err),
       quiet_(quiet),
       progress_(progress && !quiet),
+      verbose_(verbose),
       language_(language),
       prefix_(std::move(prefix)) {}
 
@@ -39,6 +40,7 @@ void ConsoleUserInterface::ShowWarning(const Warning& warning) {
 void ConsoleUserInterface::Trace(const std::string& text) { trace_.push_back(text); }
 
 void ConsoleUserInterface::WritePendingTrace() {
+  if (!verbose_) return;
   for (; trace_written_ < trace_.size(); ++trace_written_) WriteLines(trace_[trace_written_]);
 }
 

@@ -1,6 +1,7 @@
 // The conversion run's user interface on a terminal: each warning goes to
-// standard error as it happens, its detail on the next line and the trace
-// entries that explain it after that; everything shown is also kept for --json.
+// standard error as it happens, its detail on the next line and, with
+// --verbose, the trace entries that explain it after that; everything shown
+// is also kept for --json.
 #pragma once
 
 #include <ostream>
@@ -17,7 +18,8 @@ class ConsoleUserInterface : public UserInterface {
   // starting with `prefix` ("tuvo-cli: WORKBOOK: "); `progress` draws a
   // progress line on `err` (for terminals); details are in `language`.
   ConsoleUserInterface(std::ostream& err, bool quiet, bool progress,
-                       Language language = Language::kChinese, std::string prefix = {});
+                       Language language = Language::kChinese, std::string prefix = {},
+                       bool verbose = false);
 
   void ShowWarning(const Warning& warning) override;
   Language language() const override { return language_; }
@@ -44,6 +46,7 @@ class ConsoleUserInterface : public UserInterface {
   std::ostream& err_;
   bool quiet_;
   bool progress_;
+  bool verbose_;  // the trace is written too
   Language language_;
   std::string prefix_;
   bool progress_drawn_ = false;

@@ -20,7 +20,9 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/check_command.h"
 #include "cli/cli.h"
+#include "cli/cli_words.h"
 #include "cli/console_ui.h"
 #include "cli/json_report.h"
 #include "cli/standard_output.h"
@@ -118,41 +120,65 @@ int UsageProblem(std::ostream& err, const std::string& problem) {
   return kExitUsage;
 }
 
+// Why a folder could not be made, in the clerk's words.
+std::string FolderCause(Language language, const std::error_code& error) {
+  const bool english = language == Language::kEnglish;
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+    return english ? "no permission" : "没有权限";
+  if (error == std::errc::file_exists || error == std::errc::not_a_directory)
+    return english ? "a file of that name is in the way" : "已经有同名的文件";
+  if (error == std::errc::no_space_on_device) return english ? "the disk is full" : "磁盘已满";
+  if (error == std::errc::read_only_file_system)
+    return english ? "the disk is read-only" : "磁盘是只读的";
+  return english ? "the system refused (" + error.message() + ")"
+                 : "系统拒绝了（错误代码" + std::to_string(error.value()) + "）";
+}
+
+// Makes `folder` and the folders above it; the cause when it cannot.
+std::optional<std::string> MakeFolder(Language language, const fs::path& folder) {
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return std::nullopt;
+  fs::create_directories(folder, error);
+  if (error) return FolderCause(language, error);
+  if (!fs::is_directory(folder, error))
+    return FolderCause(language, std::make_error_code(std::errc::not_a_directory));
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
                const SpreadsheetFactory& spreadsheet, bool interactive) {
-  if (options.operands.empty()) return UsageProblem(err, "no workbook given");
+  const Language language = LanguageOfLocale();
+  if (options.operands.empty()) return UsageProblem(err, words::NoWorkbookGiven(language));
   if (options.output && options.output->empty())
-    return UsageProblem(err, "the output file name is empty");
+    return UsageProblem(err, words::OutputNameEmpty(language));
   if (options.output && options.output_dir)
-    return UsageProblem(err, "give -o or --output-dir, not both");
-  if (options.output_dir) {
-    std::error_code error;
-    if (!fs::is_directory(*options.output_dir, error)) {
-      return UsageProblem(err, "the output folder '" + *options.output_dir + "' does not exist");
-    }
-  }
+    return UsageProblem(err, words::OutputAndOutputDir(language));
   std::vector<LeftOut> left_out;
-  const std::vector<std::string> workbooks =
-      ExpandWorkbooks(options.operands, options.recursive, &left_out);
+  const std::vector<FoundWorkbook> found =
+      FindWorkbooks(options.operands, options.recursive, &left_out);
+  std::vector<std::string> workbooks;
+  for (const FoundWorkbook& workbook : found) workbooks.push_back(workbook.path);
   if (workbooks.empty())
-    return UsageProblem(err,
-                        "no workbook (" + FolderExtensionList() + ") found in the folders given");
+    return UsageProblem(err, words::NoWorkbookInFolders(language, FolderExtensionList()));
   const bool batch = workbooks.size() > 1;
   if (options.output && batch) {
-    return UsageProblem(err, "-o names one output file, and " + std::to_string(workbooks.size()) +
-                                 " workbooks were given; use --output-dir DIR for several");
+    return UsageProblem(err, words::OutputNamesOne(language, workbooks.size()));
   }
   const bool to_stdout = options.output && *options.output == "-";
   if (!batch && !options.output) {
     if (!DeriveOutputPath(workbooks[0])) {
-      return UsageProblem(err, "cannot name the output file after '" + workbooks[0] +
-                                   "' (its path has no \".\"); give one with -o");
+      return UsageProblem(err, words::CannotNameOutput(language, workbooks[0]));
+    }
+  }
+  if (options.output_dir) {
+    if (const auto cause = MakeFolder(language, platform::PathOf(*options.output_dir))) {
+      err << "tuvo-cli: " << words::OutputDirNotMade(language, *options.output_dir, *cause) << '\n';
+      return kExitConversionFailed;
     }
   }
 
-  const Language language = LanguageOfLocale();
   // Lines for the clerk go to standard output, unless the document does.
   std::ostream& report = to_stdout ? err : out;
   std::map<std::string, std::string> written;  // output key -> the workbook that wrote it
@@ -164,7 +190,8 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     ++failed;
   }
   int documents = 0;
-  for (const std::string& workbook : workbooks) {
+  for (const FoundWorkbook& entry : found) {
+    const std::string& workbook = entry.path;
     const std::string prefix = "tuvo-cli: " + workbook + ": ";
     std::optional<std::string> output;
     if (options.output) {
@@ -172,7 +199,14 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     } else if (options.output_dir) {
       if (const auto name =
               DeriveOutputPath(platform::Utf8Of(platform::PathOf(workbook).filename()))) {
-        output = platform::Utf8Of(platform::PathOf(*options.output_dir) / platform::PathOf(*name));
+        // A workbook found in a sub-folder keeps it under the output folder.
+        const fs::path folder =
+            platform::PathOf(*options.output_dir) / platform::PathOf(entry.sub_folder);
+        if (const auto cause = MakeFolder(language, folder)) {
+          err << prefix << words::OutputDirNotMade(language, platform::Utf8Of(folder), *cause)
+              << '\n';
+        }
+        output = platform::Utf8Of(folder / platform::PathOf(*name));
       }
     } else {
       output = DeriveOutputPath(workbook);
@@ -185,9 +219,7 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
         report << messages::BatchLine(language, workbook, -1, "") << '\n';
     };
     if (!output) {
-      not_converted(
-          "cannot name the output file (the name has no \".\"); convert it on its own "
-          "with -o");
+      not_converted(words::CannotNameOutputInBatch(language));
       continue;
     }
     // A name the run made itself is never followed through a link.
@@ -209,7 +241,8 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     std::optional<TemporaryOutput> temporary;
     if (to_stdout) temporary.emplace();
     const std::string& target = to_stdout ? temporary->path() : *output;
-    ConsoleUserInterface ui(err, options.json, interactive && !options.quiet, language, prefix);
+    ConsoleUserInterface ui(err, options.json, interactive && !options.quiet, language, prefix,
+                            options.verbose);
     std::int32_t result = target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet);
     ui.FinishProgress();
     if (to_stdout && result >= 0) {
@@ -236,13 +269,12 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
       ++failed;
     }
     if (options.json) {
-      std::string line = JsonReport(
-          result, ui.warnings(),
-          result >= 0 ? std::optional<std::string>(messages::Summary(result, shown_output))
-                      : std::nullopt,
-          ui.trace());
-      line.insert(line.size() - 1, ", \"workbook\": " + JsonString(workbook));
-      report << line << '\n';
+      report << JsonText(JsonReport(result, ui.warnings(),
+                                    result >= 0 ? std::optional<std::string>(
+                                                      messages::Summary(result, shown_output))
+                                                : std::nullopt,
+                                    ui.trace(), workbook))
+             << '\n';
     } else if (!options.quiet) {
       if (batch) {
         report << messages::BatchLine(language, workbook, result, shown_output) << '\n';
@@ -250,6 +282,13 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
         ui.WriteLines(messages::Summary(result, shown_output));  // on standard error
       } else if (result >= 0) {
         report << messages::Summary(result, shown_output) << '\n';
+      }
+      // Before a clerk at a terminal: the advice the conversion let through
+      // (a second reading of the workbook, which scripts are spared).
+      if (result >= 0 && interactive) {
+        if (const std::int64_t advice = CountAdvice(workbook, spreadsheet); advice > 0) {
+          report << words::AdviceAfterSummary(language, advice) << '\n';
+        }
       }
     }
   }

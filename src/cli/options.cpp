@@ -2,36 +2,56 @@
 
 #include <string_view>
 
+#include "cli/cli_words.h"
+
 namespace tuvo::cli {
 namespace {
 
 struct ValueOption {
   const char* short_name;  // nullptr: none
   const char* long_name;
+  OptionBit bit;
   std::optional<std::string> Options::*field;
 };
 
 constexpr ValueOption kValueOptions[] = {
-    {"-o", "--output", &Options::output},
-    {nullptr, "--output-dir", &Options::output_dir},
-    {nullptr, "--rows", &Options::rows},
+    {"-o", "--output", kOutputOption, &Options::output},
+    {nullptr, "--output-dir", kOutputDirOption, &Options::output_dir},
+    {nullptr, "--rows", kRowsOption, &Options::rows},
 };
 
 struct FlagOption {
   const char* short_name;
   const char* long_name;
+  OptionBit bit;
   bool Options::*field;
 };
 
 constexpr FlagOption kFlags[] = {
-    {nullptr, "--json", &Options::json},        {"-q", "--quiet", &Options::quiet},
-    {"-r", "--recursive", &Options::recursive}, {nullptr, "--list", &Options::list},
-    {"-h", "--help", &Options::help},
+    {nullptr, "--json", kJsonOption, &Options::json},
+    {"-q", "--quiet", kQuietOption, &Options::quiet},
+    {"-r", "--recursive", kRecursiveOption, &Options::recursive},
+    {nullptr, "--list", kListOption, &Options::list},
+    {"-h", "--help", kHelpOption, &Options::help},
+    {nullptr, "--all", kAllOption, &Options::all},
+    {nullptr, "--verbose", kVerboseOption, &Options::verbose},
 };
 
 }  // namespace
 
-std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& options) {
+std::string OptionName(OptionBit bit) {
+  for (const ValueOption& option : kValueOptions) {
+    if (option.bit == bit)
+      return option.short_name != nullptr ? option.short_name : option.long_name;
+  }
+  for (const FlagOption& flag : kFlags) {
+    if (flag.bit == bit) return flag.short_name != nullptr ? flag.short_name : flag.long_name;
+  }
+  return {};
+}
+
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& options,
+                                        Language language) {
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -48,7 +68,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
       const std::string long_name = option.long_name;
       std::optional<std::string> value;
       if (a == long_name || (option.short_name != nullptr && a == option.short_name)) {
-        if (i + 1 >= args.size()) return "option " + a + " needs a value";
+        if (i + 1 >= args.size()) return words::OptionNeedsValue(language, a);
         value = args[++i];
       } else if (a.rfind(long_name + "=", 0) == 0) {
         value = a.substr(long_name.size() + 1);
@@ -59,6 +79,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         continue;
       }
       options.*option.field = std::move(value);
+      options.given |= option.bit;
       taken = true;
       break;
     }
@@ -66,11 +87,12 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
     for (const FlagOption& flag : kFlags) {
       if (a == flag.long_name || (flag.short_name != nullptr && a == flag.short_name)) {
         options.*flag.field = true;
+        options.given |= flag.bit;
         taken = true;
         break;
       }
     }
-    if (!taken) return "unknown option '" + a + "'";
+    if (!taken) return words::UnknownOption(language, a);
   }
   return std::nullopt;
 }

@@ -1,23 +1,40 @@
 #include "cli/template_command.h"
 
+#include <xlsxwriter.h>
+
 #include <filesystem>
 #include <system_error>
 
 #include "cli/blank_template.h"
 #include "cli/cli.h"
+#include "cli/cli_words.h"
 #include "engine/invoice_kind.h"
 #include "engine/utf8.h"
 #include "platform/files.h"
 
 namespace tuvo::cli {
+namespace {
 
-int RunTemplate(const Options& options, std::ostream& out, std::ostream& err) {
+// What the blank workbook's writer ran into, from its description.
+words::TemplateFailure FailureOf(const std::string& description) {
+  if (description == lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE) ||
+      description == lxw_strerror(LXW_ERROR_CREATING_TMPFILE)) {
+    return words::TemplateFailure::kCannotCreate;
+  }
+  if (description == lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED))
+    return words::TemplateFailure::kMemory;
+  return words::TemplateFailure::kOther;
+}
+
+}  // namespace
+
+int RunTemplate(const Options& options, std::ostream& out, std::ostream& err, Language language) {
   if (options.list) {
     for (const TemplateLayout* layout : Layouts()) {
-      out << static_cast<int>(layout->kind) << "  " << layout->command_name
-          << std::string(9 - layout->command_name.size(), ' ') << ToUtf8(layout->title) << "  ("
-          << layout->columns << " columns, header in row " << layout->header_row
-          << ", invoices from row " << layout->first_data_row << ")\n";
+      out << words::TemplateListLine(language, static_cast<int>(layout->kind), layout->command_name,
+                                     ToUtf8(layout->title), layout->columns, layout->header_row,
+                                     layout->first_data_row)
+          << '\n';
     }
     return kExitSuccess;
   }
@@ -26,12 +43,24 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err) {
   std::error_code error;
   if (std::filesystem::exists(platform::PathOf(path), error) ||
       std::filesystem::is_symlink(platform::PathOf(path), error)) {
-    err << "tuvo-cli: " << path
-        << ": the file exists already; choose another name (a template never overwrites a file)\n";
+    err << "tuvo-cli: " << words::TemplateExists(language, path) << '\n';
+    return kExitConversionFailed;
+  }
+  // A missing folder is told here: libxlsxwriter would print its own English line.
+  const std::filesystem::path folder = platform::PathOf(path).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    err << "tuvo-cli: "
+        << words::TemplateNotWritten(
+               language, path,
+               words::TemplateWriteCause(language, words::TemplateFailure::kNoFolder, {}))
+        << '\n';
     return kExitConversionFailed;
   }
   if (const auto failure = WriteBlankTemplate(*kind, path)) {
-    err << "tuvo-cli: " << path << ": the template could not be written: " << *failure << '\n';
+    err << "tuvo-cli: "
+        << words::TemplateNotWritten(
+               language, path, words::TemplateWriteCause(language, FailureOf(*failure), *failure))
+        << '\n';
     return kExitConversionFailed;
   }
   if (!options.quiet) out << path << '\n';

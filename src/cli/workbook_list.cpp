@@ -22,16 +22,17 @@ bool Inside(const fs::path& path, const fs::path& root) {
   return end == root.end() && at != real.end();
 }
 
+// The folder given and where links found in it are reported.
 struct Walk {
   fs::path root;      // the folder given, canonical
   std::string given;  // as it was given
-  bool recursive;
   std::vector<LeftOut>* left_out;
 };
 
-// Appends the workbooks of `folder` in name order; false when it cannot be read.
-bool AddFolder(const fs::path& folder, const Walk& walk, std::vector<std::string>& out) {
-  const bool recursive = walk.recursive;
+// Appends the workbooks of `folder` in name order, found in `sub_folder` of
+// the folder given; false when it cannot be read.
+bool AddFolder(const fs::path& folder, bool recursive, const fs::path& sub_folder, const Walk& walk,
+               std::vector<FoundWorkbook>& out) {
   std::error_code error;
   fs::directory_iterator it(folder, error);
   if (error) return false;
@@ -51,8 +52,10 @@ bool AddFolder(const fs::path& folder, const Walk& walk, std::vector<std::string
   }
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const fs::path& file : files) out.push_back(platform::Utf8Of(file));
-  for (const fs::path& sub : folders) AddFolder(sub, walk, out);
+  for (const fs::path& file : files)
+    out.push_back({platform::Utf8Of(file), platform::Utf8Of(sub_folder)});
+  for (const fs::path& sub : folders)
+    AddFolder(sub, recursive, sub_folder / sub.filename(), walk, out);
   return true;
 }
 
@@ -63,21 +66,30 @@ bool IsWorkbookName(const std::string& name) {
   return HasFolderExtension(name);
 }
 
-std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive,
+std::vector<FoundWorkbook> FindWorkbooks(const std::vector<std::string>& paths, bool recursive,
                                          std::vector<LeftOut>* left_out) {
-  std::vector<std::string> workbooks;
+  std::vector<FoundWorkbook> workbooks;
   for (const std::string& path : paths) {
     std::error_code error;
     if (fs::is_directory(platform::PathOf(path), error)) {
-      std::vector<std::string> inside;
-      Walk walk{fs::canonical(platform::PathOf(path), error), path, recursive, left_out};
-      if (!error && AddFolder(platform::PathOf(path), walk, inside) && !inside.empty()) {
+      std::vector<FoundWorkbook> inside;
+      const Walk walk{fs::canonical(platform::PathOf(path), error), path, left_out};
+      if (!error && AddFolder(platform::PathOf(path), recursive, {}, walk, inside) &&
+          !inside.empty()) {
         workbooks.insert(workbooks.end(), inside.begin(), inside.end());
         continue;
       }
     }
-    workbooks.push_back(path);
+    workbooks.push_back({path, {}});
   }
+  return workbooks;
+}
+
+std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive,
+                                         std::vector<LeftOut>* left_out) {
+  std::vector<std::string> workbooks;
+  for (FoundWorkbook& found : FindWorkbooks(paths, recursive, left_out))
+    workbooks.push_back(std::move(found.path));
   return workbooks;
 }
 

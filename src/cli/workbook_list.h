@@ -29,4 +29,14 @@ struct LeftOut {
 std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive,
                                          std::vector<LeftOut>* left_out = nullptr);
 
+// As ExpandWorkbooks, each workbook with the sub-folder it was found in,
+// relative to the folder given ("" for a workbook given itself or found in
+// the folder given; "二月/北京" two levels down).
+struct FoundWorkbook {
+  std::string path;
+  std::string sub_folder;
+};
+std::vector<FoundWorkbook> FindWorkbooks(const std::vector<std::string>& paths, bool recursive,
+                                         std::vector<LeftOut>* left_out = nullptr);
+
 }  // namespace tuvo::cli

@@ -121,6 +121,43 @@ std::string_view OutputFaultKey(platform::FileProblem problem) {
   return "output-failed";
 }
 
+// Counts the problems a check shows: the warnings about the workbook's
+// content (a fault has no `what`).
+class ProblemCount : public UserInterface {
+ public:
+  explicit ProblemCount(Language language) : language_(language) {}
+  void ShowWarning(const Warning& warning) override {
+    if (!warning.what.empty()) ++problems;
+  }
+  Language language() const override { return language_; }
+  void Trace(const std::string&) override {}
+  void SetProgressStep(int) override {}
+  void StepProgress() override {}
+  void SetProgressPosition(int) override {}
+  int problems = 0;
+
+ private:
+  Language language_;
+};
+
+// Hands the warnings of the header test to the run, which ends them as its own.
+class HeaderWarnings : public UserInterface {
+ public:
+  HeaderWarnings(UserInterface& ui, std::vector<Warning>& shown) : ui_(ui), shown_(shown) {}
+  void ShowWarning(const Warning& warning) override { shown_.push_back(warning); }
+  Language language() const override { return ui_.language(); }
+  void Trace(const std::string& text) override { ui_.Trace(text); }
+  void SetProgressStep(int step) override { ui_.SetProgressStep(step); }
+  void StepProgress() override { ui_.StepProgress(); }
+  void SetProgressPosition(int position) override { ui_.SetProgressPosition(position); }
+
+ private:
+  UserInterface& ui_;
+  std::vector<Warning>& shown_;
+};
+
+const std::string kNoOutput;
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
@@ -137,11 +174,18 @@ std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_
   return run.Execute();
 }
 
+std::string SpreadsheetFailureDetail(Language language, const SpreadsheetError& error,
+                                     const std::string& excel_path) {
+  messages::DetailFacts facts;
+  facts.file = excel_path;
+  facts.found = error.found();
+  return messages::Detail(language, SpreadsheetFaultKey(error), facts);
+}
+
 std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
                            const SpreadsheetFactory& spreadsheet) {
   const RunGuard guard;
   if (!guard.acquired()) return -1;
-  static const std::string kNoOutput;
   ConversionRun run(excel_path, kNoOutput, ui, spreadsheet, RunMode::kCheck);
   return run.Execute();
 }
@@ -206,15 +250,16 @@ std::int32_t ConversionRun::Run() {
   }
   kind_ = layout->kind;
   recognised_ = true;
-  for (int column = 1; column <= layout->columns; ++column) {
-    ReadCellText(layout->header_row, column, masterplate_[column]);
-  }
+  const std::u16string after_last = ReadHeaderRow(*layout);
   // The header-failure path: a wrong header and a sheet without invoice rows
   // are warned about. The output file is not touched. A check warns about
   // each wrong column and goes on to the rows.
   const bool checking = mode_ == RunMode::kCheck;
-  if (CheckTemplateHeader(kind_, masterplate_, ui_, {excel_path_, sheet_name_}, checking) != 1) {
-    ++warnings_;
+  std::vector<Warning> header_warnings;
+  HeaderWarnings header_ui(ui_, header_warnings);
+  if (CheckTemplateHeader(kind_, masterplate_, header_ui, {excel_path_, sheet_name_, after_last},
+                          checking) != 1) {
+    for (Warning& warning : header_warnings) ShowProblem(std::move(warning), true);
     if (!checking) {
       CloseAndQuit();
       return -1;
@@ -238,6 +283,176 @@ std::int32_t ConversionRun::Run() {
 
 std::int32_t ConversionRun::WriteDocument() { return LayoutOf(kind_).write(*this); }
 
+std::u16string ConversionRun::ReadHeaderRow(const TemplateLayout& layout) {
+  const auto read = [&](int column, std::u16string& text) {
+    if (mode_ == RunMode::kConvert) {
+      ReadCellText(layout.header_row, column, text);
+      return;
+    }
+    try {
+      ReadCellText(layout.header_row, column, text);
+    } catch (const SpreadsheetError& error) {
+      if (error.code() != SpreadsheetFailure::kCellValue) throw;
+      messages::DetailFacts facts;
+      facts.cell = CellName(layout.header_row, column);
+      facts.found = error.found();
+      Warn(messages::kFault, error.found().empty() ? "cell-value.unknown" : "cell-value",
+           std::move(facts));
+      // Told once: the header test takes the cell as right.
+      text = column <= layout.columns ? std::u16string(layout.header_texts[column]) : u"";
+    }
+  };
+  for (int column = 1; column <= layout.columns; ++column) read(column, masterplate_[column]);
+  std::u16string after_last;
+  bool right = true;
+  for (int column = 1; column <= layout.columns && right; ++column)
+    right = masterplate_[column] == layout.header_texts[column];
+  // Only a wrong header needs the cell beyond: reading it never fails a
+  // conversion whose header is right.
+  if (!right) {
+    try {
+      ReadCellText(layout.header_row, layout.columns + 1, after_last);
+    } catch (const SpreadsheetError& error) {
+      if (error.code() != SpreadsheetFailure::kCellValue) throw;
+      after_last.clear();
+    }
+  }
+  return after_last;
+}
+
+void ConversionRun::StartRow(std::int32_t row) {
+  ApplyProgressRule(row);
+  if (mode_ != RunMode::kCheck) return;
+  const TemplateLayout& layout = LayoutOf(kind_);
+  row_read_ = row;
+  row_empty_ = true;
+  for (int column = 1; column <= layout.columns; ++column) {
+    std::u16string& text = row_texts_[static_cast<std::size_t>(column)];
+    const auto at = static_cast<std::size_t>(column);
+    row_states_[at] = CellState::kRead;
+    row_numbers_[at] = false;
+    reading_row_ = row;
+    reading_column_ = column;
+    try {
+      worksheet_->ReadCellText(row, column, text);
+      row_numbers_[at] = !text.empty() && worksheet_->HoldsNumber(row, column);
+    } catch (const SpreadsheetError& error) {
+      if (error.code() != SpreadsheetFailure::kCellValue) throw;
+      row_states_[at] = CellState::kError;
+      row_errors_[at] = error.found();
+      text = ToUtf16(error.found().empty() ? std::string("#?") : error.found());
+    }
+    row_empty_ = row_empty_ && text.empty();
+  }
+  if (row_empty_) {
+    if (empty_from_ == 0) empty_from_ = row;
+    empty_to_ = row;
+    return;
+  }
+  EndEmptyRows();
+  std::vector<Advice> advice;
+  advice_->ExamineRow(row, row_texts_,
+                      !row_texts_[static_cast<std::size_t>(layout.name_column)].empty(), advice);
+  for (Advice& piece : advice) Advise(row, std::move(piece));
+}
+
+const std::u16string& ConversionRun::CheckedText(std::int32_t row, int column) {
+  reading_row_ = row;
+  reading_column_ = column;
+  if (row != row_read_ || column < 1 || column > LayoutOf(kind_).columns) {
+    worksheet_->ReadCellText(row, column, text_);
+    return text_;
+  }
+  const auto at = static_cast<std::size_t>(column);
+  if (row_states_[at] == CellState::kError) {
+    row_states_[at] = CellState::kErrorShown;
+    messages::DetailFacts facts;
+    facts.cell = CellName(row, column);
+    facts.header = HeaderText(column);
+    facts.found = row_errors_[at];
+    Warn(messages::kFault, row_errors_[at].empty() ? "cell-value.unknown" : "cell-value",
+         std::move(facts));
+  }
+  return row_texts_[at];
+}
+
+void ConversionRun::EndEmptyRows() {
+  if (empty_from_ == 0) return;
+  const TemplateLayout& layout = LayoutOf(kind_);
+  const std::int32_t from = empty_from_;
+  const std::int32_t to = empty_to_;
+  empty_from_ = 0;
+  messages::DetailFacts facts;
+  facts.row = std::to_string(from);
+  facts.last_row = std::to_string(to);
+  facts.count = std::to_string(to - from + 1);
+  // A conversion stops on such rows where they cannot be detail rows.
+  const int detail = layout.first_line_column;
+  if (detail == 0 || from == layout.first_data_row) {
+    facts.header = HeaderText(layout.name_column);
+    Warn(messages::BuyerNameMissing(from), "empty-rows.invoices", std::move(facts));
+    return;
+  }
+  Advice piece{kind_ == InvoiceKind::kVatInvoice ? "empty-rows.goods" : "empty-rows.fees", 0,
+               std::move(facts)};
+  Advise(from, std::move(piece));
+}
+
+bool ConversionRun::RowIsEmpty(std::int32_t row) {
+  for (int column = 1; column <= LayoutOf(kind_).columns; ++column) {
+    worksheet_->ReadCellText(row, column, text_);
+    if (!text_.empty()) return false;
+  }
+  return true;
+}
+
+std::int32_t ConversionRun::EmptyRowsEnd(std::int32_t row) {
+  try {
+    if (!RowIsEmpty(row)) return 0;
+    std::int32_t last = row;
+    while (last < row_count_ && RowIsEmpty(last + 1)) ++last;
+    return last;
+  } catch (const SpreadsheetError&) {
+    return 0;  // a cell that cannot be read is not empty
+  }
+}
+
+int ConversionRun::OtherProblems() {
+  ahead_.reset();  // the conversion is stopping: its thread reads the sheet no more
+  ProblemCount count(ui_.language());
+  ConversionRun check(excel_path_, kNoOutput, count, spreadsheet_, RunMode::kCheck);
+  check.Execute();
+  return count.problems > 1 ? count.problems - 1 : 0;
+}
+
+void ConversionRun::ShowProblem(Warning warning, bool count_others) {
+  ++warnings_;
+  if (warning.what.empty()) warning.what = messages::FindingWhat(ui_.language(), warning.code);
+  if (warning.remedy.empty())
+    warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
+  if (mode_ == RunMode::kConvert && count_others) {
+    const int others = OtherProblems();
+    if (others > 0) warning.detail += messages::MoreProblems(ui_.language(), others);
+  }
+  ui_.ShowWarning(warning);
+}
+
+void ConversionRun::Advise(std::int32_t row, Advice piece) {
+  const Language language = ui_.language();
+  const std::string_view code = messages::CodeOf(piece.key);
+  if (piece.column != 0) {
+    piece.facts.cell = CellName(row, piece.column);
+    piece.facts.header = HeaderText(piece.column);
+  }
+  std::string cell = piece.facts.cell;
+  std::string header = piece.facts.header;
+  std::string detail = DetailOf(piece.key, std::move(piece.facts));
+  ui_.ShowAdvice({messages::AdviceText(piece.key, row, piece.column), std::string(code),
+                  std::move(detail), std::move(cell), std::move(header),
+                  std::string(messages::FindingWhat(language, code)),
+                  std::string(messages::FindingRemedy(language, code))});
+}
+
 void ConversionRun::ApplyProgressRule(std::int32_t row) {
   if (row % progress_interval_ == 0) {
     ui_.SetProgressStep(1);
@@ -257,10 +472,7 @@ bool ConversionRun::IsCellEmpty(std::int32_t row, std::int32_t column) {
   // Escaped GBK is empty exactly when the text is; reading it so lets the
   // bytes made ahead serve every read of a data row. A check reads texts only
   // (its advice needs them).
-  if (mode_ == RunMode::kCheck) {
-    worksheet_->ReadCellText(row, column, text_);
-    return text_.empty();
-  }
+  if (mode_ == RunMode::kCheck) return CheckedText(row, column).empty();
   ReadOutputBytes(row, column, flag_);
   return flag_.empty();
 }
@@ -287,10 +499,14 @@ void ConversionRun::ReadOutputBytes(std::int32_t row, std::int32_t column, std::
 bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
   reading_row_ = row;
   reading_column_ = column;
+  bool holds_error = false;
   if (mode_ == RunMode::kCheck) {
-    worksheet_->ReadCellText(row, column, text_);
+    const std::u16string& text = CheckedText(row, column);
+    holds_error = row == row_read_ && column >= 1 && column <= LayoutOf(kind_).columns &&
+                  row_states_[static_cast<std::size_t>(column)] != CellState::kRead;
+    if (&text != &text_) text_ = text;
     value_.clear();
-    AppendEscapedGbk(text_, value_);
+    if (!holds_error) AppendEscapedGbk(text_, value_);
   } else {
     ReadOutputBytes(row, column, value_);
   }
@@ -307,21 +523,17 @@ bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
       return false;
     }
   }
-  if (mode_ == RunMode::kCheck) AdviseOn(row, column);
+  if (mode_ == RunMode::kCheck && !holds_error) AdviseOn(row, column);
   return true;
 }
 
 void ConversionRun::AdviseOn(std::int32_t row, int column) {
   std::vector<Advice> advice;
-  advice_->Examine(row, column, text_, !text_.empty() && worksheet_->HoldsNumber(row, column),
-                   advice);
-  for (Advice& piece : advice) {
-    piece.facts.cell = CellName(row, piece.column);
-    piece.facts.header = HeaderText(piece.column);
-    std::string detail = DetailOf(piece.key, std::move(piece.facts));
-    ui_.ShowAdvice({messages::AdviceText(piece.key, row, piece.column), std::string(piece.key),
-                    std::move(detail), CellName(row, piece.column)});
-  }
+  const bool number = row == row_read_ && column >= 1 && column <= LayoutOf(kind_).columns
+                          ? row_numbers_[static_cast<std::size_t>(column)]
+                          : !text_.empty() && worksheet_->HoldsNumber(row, column);
+  advice_->Examine(row, column, text_, number, advice);
+  for (Advice& piece : advice) Advise(row, std::move(piece));
 }
 
 void ConversionRun::WriteElement(const ElementTags& tags) {
@@ -333,6 +545,8 @@ void ConversionRun::OverwriteAt(std::uint64_t offset, std::string_view bytes) {
 }
 
 bool ConversionRun::NameMissing(std::int32_t row, int name_column, int other_column) {
+  // A check tells of a wholly empty row with its run of empty rows.
+  if (mode_ == RunMode::kCheck && row == row_read_ && row_empty_) return true;
   messages::DetailFacts facts;
   facts.cell = CellName(row, name_column);
   facts.header = HeaderText(name_column);
@@ -342,6 +556,14 @@ bool ConversionRun::NameMissing(std::int32_t row, int name_column, int other_col
     key = row == LayoutOf(kind_).first_data_row ? "name-missing.first-row" : "name-missing";
     facts.other_cell = CellName(row, other_column);
     facts.other_header = HeaderText(other_column);
+  }
+  if (mode_ == RunMode::kConvert) {
+    ahead_.reset();  // the rest of the sheet is read here, once
+    if (const std::int32_t last = EmptyRowsEnd(row); last != 0) {
+      key = "empty-rows.invoices";
+      facts.last_row = std::to_string(last);
+      facts.count = std::to_string(last - row + 1);
+    }
   }
   Warn(messages::BuyerNameMissing(row), key, std::move(facts));
   if (mode_ == RunMode::kCheck) return true;
@@ -356,10 +578,15 @@ std::int32_t ConversionRun::AbortConversion() {
 }
 
 void ConversionRun::Warn(std::string_view text, std::string_view key, messages::DetailFacts facts) {
-  ++warnings_;
   std::string cell = facts.cell;
-  ui_.ShowWarning({std::string(text), std::string(messages::CodeOf(key)),
-                   DetailOf(key, std::move(facts)), std::move(cell)});
+  std::string header = facts.header;
+  const std::string_view code = messages::CodeOf(key);
+  // The check that counts the other problems stops where a conversion does
+  // at the title and at too few rows: it finds nothing more.
+  const bool count_others = code != "unknown-title" && code != "no-invoice-rows";
+  ShowProblem({std::string(text), std::string(code), DetailOf(key, std::move(facts)),
+               std::move(cell), std::move(header)},
+              count_others);
 }
 
 std::string ConversionRun::DetailOf(std::string_view key, messages::DetailFacts facts) const {
@@ -383,6 +610,7 @@ std::string ConversionRun::HeaderText(int column) const {
 
 std::int32_t ConversionRun::FinishDocument() {
   if (mode_ == RunMode::kConvert) out_file_.Complete();
+  if (mode_ == RunMode::kCheck) EndEmptyRows();
   ui_.SetProgressPosition(10);
   CloseAndQuit();
   return warnings_ == 0 ? document_count_ : -1;
@@ -433,14 +661,24 @@ std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFact
                                       const std::string& cause) {
   ui_.Trace(cause);
   const std::string facts_cell = facts.cell;
+  std::string header = facts.header;
   // The detail is made before the document is dropped: it says whether an
   // existing file was kept.
   std::string detail = DetailOf(key, std::move(facts));
   out_file_.Discard();
+  Warning warning{std::string(messages::kFault), std::string(messages::CodeOf(key)),
+                  std::move(detail), facts_cell, std::move(header)};
+  if (mode_ == RunMode::kCheck) {
+    warning.detail += messages::CheckStopped(ui_.language());
+  } else if (warning.code == "cell-value" && recognised_) {
+    // A value confined to one cell: a check finds what else the workbook holds.
+    warning.what = messages::FindingWhat(ui_.language(), warning.code);
+    warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
+    const int others = OtherProblems();
+    if (others > 0) warning.detail += messages::MoreProblems(ui_.language(), others);
+  }
   ReleaseReferences();
-  std::string cell = facts_cell;
-  ui_.ShowWarning({std::string(messages::kFault), std::string(messages::CodeOf(key)),
-                   std::move(detail), std::move(cell)});
+  ui_.ShowWarning(warning);
   return -1;
 }
 

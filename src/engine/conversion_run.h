@@ -24,22 +24,33 @@
 // permissions and none appears where there was none (where the output is
 // written in place, see output_file.h, it is emptied instead).
 // Every warning carries a stable code and a detail in the interface's
-// language (ui_port.h, messages.h).
+// language (ui_port.h, messages.h). The detail of a warning about the
+// workbook's content (all but the title and too few rows) ends by saying how
+// many more problems the workbook holds, when it holds more: the run counts
+// them with a check of its own (below) before it shows the warning.
 // On the fault paths the spreadsheet objects are released without Close or Quit.
 //
 // A check (RunMode::kCheck) takes the same steps and writes nothing: no
-// output file is opened, created or touched on any way out. Its ways out:
+// output file is opened, created or touched on any way out. It records every
+// problem and goes on; each problem is a warning (ShowWarning), each piece of
+// advice a ShowAdvice. Its ways out:
 //   title names no template       warning                       Close, Quit  -1
 //   too few rows                  warning                       Close, Quit  -1
-//   header wrong                  a warning per wrong column; the rows are still checked
+//   header wrong                  a warning per wrong column, or one for an
+//                                 inserted, deleted or swapped column; the
+//                                 rows are still checked
 //   a writer's check fails        its warning; the run goes on with the next
-//                                 value or row, and ends         Close, Quit  -1
+//   a cell holds an error value   value or row, and ends         Close, Quit  -1
+//   empty rows                    one finding for each run of them: a problem
+//                                 where a conversion stops on them (the first
+//                                 data row, every row of kind 3), else advice
 //   every row checked, no warning advice only (ShowAdvice)       Close, Quit  count
-//   spreadsheet fault, any other  trace + fault message                      -1
-//     exception
+//   spreadsheet fault, any other  trace + fault message, saying that the
+//     exception                   check stopped there                        -1
 // The count is the documents a conversion would write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,9 +90,12 @@ class ConversionRun {
   std::int32_t document_count() const { return document_count_; }
   void CountDocument() { ++document_count_; }
 
-  // At the start of data row `row`: when `row` is a multiple of S = R / 10 + 1,
-  // sets the progress step to 1 and steps once.
-  void ApplyProgressRule(std::int32_t row);
+  // At the start of data row `row`, before any of its cells is read: when
+  // `row` is a multiple of S = R / 10 + 1, sets the progress step to 1 and
+  // steps once. A check then reads the whole row once, gives the findings of
+  // the row as a whole (empty rows, invoice_advice.h) and serves the writer's
+  // reads of the row from what it read.
+  void StartRow(std::int32_t row);
 
   // The text of cell (row, column), both from 1, as read (not escaped).
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text);
@@ -107,8 +121,10 @@ class ConversionRun {
   // Shows the name warning for data row `row`, whose name cell `name_column`
   // is empty. `other_column` is the cell whose being filled made the row
   // faulty (0: every row needs a name). A conversion then performs
-  // AbortConversion and this returns false: the writer returns -1. A check
-  // returns true: the writer goes on with the next row.
+  // AbortConversion and this returns false: the writer returns -1; where the
+  // row and those after it are wholly empty, the warning says so. A check
+  // returns true: the writer goes on with the next row (a wholly empty row is
+  // left to the finding on its run of empty rows).
   bool NameMissing(std::int32_t row, int name_column, int other_column);
 
   // After the writer's last line: completes and closes the output file, sets
@@ -118,12 +134,32 @@ class ConversionRun {
 
  private:
   std::int32_t Run();
+  // Reads the header row into masterplate_, and the cell right of it (a check
+  // takes an error value in a header cell as one problem and goes on).
+  std::u16string ReadHeaderRow(const TemplateLayout& layout);
+  // A check: the text of cell (row, column) of the row StartRow read; a
+  // cell holding an error value is shown as a problem the first time it is
+  // asked for and reads as its error text.
+  const std::u16string& CheckedText(std::int32_t row, int column);
+  // A check: the finding on the empty rows from empty_from_ to empty_to_.
+  void EndEmptyRows();
+  // The last row of the run of wholly empty rows that starts at `row`, read
+  // from the sheet; 0 when `row` holds anything.
+  std::int32_t EmptyRowsEnd(std::int32_t row);
+  bool RowIsEmpty(std::int32_t row);
+  // The problems a check of the workbook finds beside the one being shown.
+  int OtherProblems();
+  // Shows `warning`, ending its detail with OtherProblems in a conversion.
+  void ShowProblem(Warning warning, bool count_others);
+  // A check: shows `piece`, advice on data row `row`.
+  void Advise(std::int32_t row, Advice piece);
   std::int32_t WriteDocument();
   std::int32_t AbortConversion();
   // Shows a warning: `text`, and the detail of cause `key` with `facts`.
   void Warn(std::string_view text, std::string_view key, messages::DetailFacts facts);
   // Gives the advice of the value of cell (row, column) (a check only).
   void AdviseOn(std::int32_t row, int column);
+  void ApplyProgressRule(std::int32_t row);
   // The detail of cause `key`: `facts` with the run's file, sheet and output,
   // and whether an existing output file is kept.
   std::string DetailOf(std::string_view key, messages::DetailFacts facts) const;
@@ -173,6 +209,19 @@ class ConversionRun {
       flag_;  // a flag cell (flag1, flag2) as the output takes it: only its emptiness counts
   std::u16string text_;                    // a check: the text of the cell read last
   std::unique_ptr<InvoiceAdvice> advice_;  // a check: the rules of the advice
+  // A check: the row StartRow read. For each column, its text, whether the
+  // workbook holds a number there, and whether it holds an error value
+  // (shown once: kErrorShown).
+  enum class CellState : std::uint8_t { kRead, kError, kErrorShown };
+  std::int32_t row_read_ = 0;
+  bool row_empty_ = false;
+  Masterplate row_texts_;
+  std::array<bool, kMasterplateSize> row_numbers_{};
+  std::array<CellState, kMasterplateSize> row_states_{};
+  std::array<std::string, kMasterplateSize> row_errors_;  // the error value's text
+  // A check: the run of wholly empty rows not yet reported (0: none).
+  std::int32_t empty_from_ = 0;
+  std::int32_t empty_to_ = 0;
   OutputFile out_file_;
 };
 

@@ -29,4 +29,10 @@ std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_
 std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
                            const SpreadsheetFactory& spreadsheet);
 
+// The detail of a workbook that cannot be read, in `language`: the words of
+// the conversion's fault for `error` (messages::Detail), for a command that
+// reads a workbook outside a run.
+std::string SpreadsheetFailureDetail(Language language, const SpreadsheetError& error,
+                                     const std::string& excel_path);
+
 }  // namespace tuvo

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/cell_name.h"
 #include "engine/gbk.h"
 #include "engine/utf8.h"
 
@@ -108,6 +109,42 @@ bool IsExponentNotation(std::u16string_view text) {
 
 InvoiceAdvice::InvoiceAdvice(InvoiceKind kind) : layout_(LayoutOf(kind)) {}
 
+void InvoiceAdvice::ExamineRow(std::int32_t row, const Masterplate& cells, bool invoice_row,
+                               std::vector<Advice>& out) {
+  if (!invoice_row) return;
+  const std::string row_text = std::to_string(row);
+  const int detail = layout_.first_line_column;
+  if (detail != 0) {
+    bool empty = true;
+    for (int column = detail; column <= layout_.columns && empty; ++column)
+      empty = cells[column].empty();
+    if (empty) {
+      Advice advice{
+          layout_.kind == InvoiceKind::kVatInvoice ? "no-goods-line.goods" : "no-goods-line.fees",
+          detail,
+          {}};
+      advice.facts.row = row_text;
+      out.push_back(std::move(advice));
+    }
+  }
+  const std::u16string& number = cells[1];
+  if (number.empty()) return;
+  const auto earlier = [&](std::string_view key, int column, std::int32_t first_row) {
+    Advice advice{key, column, {}};
+    advice.facts.found = ToUtf8(number);
+    advice.facts.row = std::to_string(first_row);
+    advice.facts.other_cell = CellName(row, 1);
+    out.push_back(std::move(advice));
+  };
+  const bool repeats_above = detail != 0 && number == last_number_;
+  if (repeats_above) earlier("repeated-buyer", layout_.name_column, last_invoice_row_);
+  const std::uint64_t digest = std::hash<std::u16string>{}(number);
+  const auto [at, fresh] = numbers_.emplace(digest, row);
+  if (!fresh && !repeats_above) earlier("duplicate-document-number", 1, at->second);
+  last_number_ = number;
+  last_invoice_row_ = row;
+}
+
 void InvoiceAdvice::Examine(std::int32_t row, int column, std::u16string_view text,
                             bool stored_as_number, std::vector<Advice>& out) {
   if (row != row_) {
@@ -149,7 +186,12 @@ void InvoiceAdvice::Examine(std::int32_t row, int column, std::u16string_view te
   }
   if (!IsNumberRole(role)) return;
 
-  const std::optional<double> value = PlainNumber(text);
+  std::optional<double> value = PlainNumber(text);
+  // A number the workbook holds is a number, however it shows (E+ notation).
+  if (!value && stored_as_number && IsExponentNotation(text)) {
+    const std::size_t e = text.find(u"E+");
+    value = *PlainNumber(text.substr(0, e)) * std::pow(10.0, *PlainNumber(text.substr(e + 2)));
+  }
   if (!value) {
     advise("not-a-number");
     return;

@@ -8,13 +8,21 @@
 //     E+ notation; its leading zeros are lost);
 //   - an amount that differs from unit price x quantity by more than 0.01;
 //   - a rate outside 0 to 1; a price, quantity, amount or rate not a number;
-//   - characters code page 936 cannot hold, which the file carries as "?".
+//   - characters code page 936 cannot hold, which the file carries as "?";
+// and, row by row:
+//   - an invoice row whose detail columns (the first goods or fee line) are
+//     all empty, in the kinds whose invoices have detail rows;
+//   - an invoice row with the document number (单据号) of the invoice right
+//     above it: a detail row whose name was filled, which makes an extra
+//     invoice and splits that one in two;
+//   - a document number that an earlier invoice already has.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/invoice_kind.h"
@@ -39,9 +47,19 @@ class InvoiceAdvice {
   void Examine(std::int32_t row, int column, std::u16string_view text, bool stored_as_number,
                std::vector<Advice>& out);
 
+  // Examines data row `row` as a whole before its values: cells[c] is the
+  // text of column c (1 to N). `invoice_row` when the row starts an invoice
+  // (its name column is filled). Appends the row's advice. Keeps one 64-bit
+  // digest and a row per document number, nothing else of a row.
+  void ExamineRow(std::int32_t row, const Masterplate& cells, bool invoice_row,
+                  std::vector<Advice>& out);
+
  private:
   const TemplateLayout& layout_;
-  std::int32_t row_ = 0;  // the row of price_ and quantity_
+  std::u16string last_number_;  // the invoice above
+  std::int32_t last_invoice_row_ = 0;
+  std::unordered_map<std::uint64_t, std::int32_t> numbers_;  // number digest -> first row
+  std::int32_t row_ = 0;                                     // the row of price_ and quantity_
   std::optional<double> price_;
   std::optional<double> quantity_;
 };

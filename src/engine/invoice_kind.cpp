@@ -1,5 +1,6 @@
 #include "engine/invoice_kind.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,7 @@ constexpr TemplateLayout kVatInvoiceLayout{
     .roles = {T, kCode, T, kTax, kCode, kCode, T, T, T, T, T, T, T, ColumnRole::kUnitPrice,
               ColumnRole::kQuantity, ColumnRole::kAmount, kRate},
     .line_column = 3,
+    .first_line_column = 9,
     .command_name = "vat",
     .elements = {{
         {},
@@ -70,6 +72,7 @@ constexpr TemplateLayout kFreightInvoiceLayout{
     .roles = {T, kCode, kCode, kCode, T, kTax, T, kTax, T, kTax, kMoney, kRate, kMoney, kMoney, T,
               T, T, T, kMoney},
     .line_column = 5,
+    .first_line_column = 16,
     .command_name = "freight",
     .elements = {{
         {},
@@ -114,6 +117,7 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
               T, kCode, kCode, kCode,  kCode,  kCode, kMoney, kCode, kCode,
               T, T,     kRate, kMoney, kMoney, T,     T},
     .line_column = 0,
+    .first_line_column = 0,
     .command_name = "vehicle",
     .elements = {{
         {},
@@ -151,16 +155,25 @@ constexpr const TemplateLayout* kLayouts[] = {&kVatInvoiceLayout, &kFreightInvoi
 }  // namespace
 
 bool IsKnownKind(InvoiceKind kind) {
-  return kind == InvoiceKind::kVatInvoice || kind == InvoiceKind::kFreightInvoice ||
-         kind == InvoiceKind::kVehicleInvoice;
+  for (const TemplateLayout* layout : kLayouts) {
+    if (layout->kind == kind) return true;
+  }
+  return false;
 }
 
 const TemplateLayout& LayoutOf(InvoiceKind kind) {
-  if (!IsKnownKind(kind)) {
-    throw std::out_of_range("invoice kind " + std::to_string(static_cast<int>(kind)) +
-                            " is not 1, 2 or 3");
+  for (const TemplateLayout* layout : kLayouts) {
+    if (layout->kind == kind) return *layout;
   }
-  return *kLayouts[static_cast<int>(kind) - 1];
+  std::string kinds;
+  for (const TemplateLayout* layout : kLayouts) {
+    kinds += (kinds.empty()                                 ? ""
+              : layout == kLayouts[std::size(kLayouts) - 1] ? " or "
+                                                            : ", ") +
+             std::to_string(static_cast<int>(layout->kind));
+  }
+  throw std::out_of_range("invoice kind " + std::to_string(static_cast<int>(kind)) + " is not " +
+                          kinds);
 }
 
 std::span<const TemplateLayout* const> Layouts() { return kLayouts; }

@@ -70,6 +70,9 @@ struct TemplateLayout {
   // of the invoice above (a goods line, a fee); 0 for a kind whose every data
   // row is an invoice. The name column is flag1, this one flag2.
   int line_column;
+  // The first column of a line (goods, fee): an invoice row carries its
+  // first line from here to column N; 0 with line_column.
+  int first_line_column;
   // The kind's name on the command line ("tuvo-cli template vat").
   std::string_view command_name;
   // Index c (1 to N): the element line that carries column c's value.
@@ -80,7 +83,7 @@ struct TemplateLayout {
 // Every template's row, in the order of their kinds (1, 2, 3).
 std::span<const TemplateLayout* const> Layouts();
 
-// The layout of a kind; raises std::out_of_range for a kind other than 1, 2, 3.
+// The layout of a kind; raises std::out_of_range for a kind that has no row.
 const TemplateLayout& LayoutOf(InvoiceKind kind);
 
 // The layout whose title equals `title` exactly (kinds tested in the order 1,
@@ -91,7 +94,7 @@ const TemplateLayout* FindLayoutByTitle(std::u16string_view title);
 // ("vat" or "1"); nullptr for any other text.
 const TemplateLayout* FindLayoutByName(std::string_view name);
 
-// True for 1, 2 and 3.
+// True for a kind that has a row (1, 2 and 3).
 bool IsKnownKind(InvoiceKind kind);
 
 }  // namespace tuvo

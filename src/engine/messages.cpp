@@ -1,5 +1,6 @@
 #include "engine/messages.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -192,6 +193,78 @@ constexpr DetailText kDetails[] = {
     {"output-failed", "XML文件“{output}”无法写入。请另选保存位置后重试。",
      "The XML file '{output}' could not be written. Choose another place to save it and try "
      "again."},
+    // Findings of a check that change what the tax software receives.
+    {"header-mismatch.column",
+     "{cell}应为“{expected}”，实际为“{found}”{pointer}。请按模板改正这个表头。",
+     "{cell} should be '{expected}' but holds '{found}'{pointer}. Correct this header to match "
+     "the template."},
+    {"header-mismatch.extra",
+     "{column}列“{found}”是多出的一列：去掉它以后，其余表头都与“{title}”模板一致。请删除整个{"
+     "column}列"
+     "（表头连同数据），或把它移到模板的最后一列之后。",
+     "Column {column} ('{found}') is an extra column: without it every other header matches the "
+     "{title} template. Delete the whole column {column} (header and data), or move it after the "
+     "template's last column."},
+    {"header-mismatch.missing",
+     "缺少“{expected}”一列：它应在{column}列，从{cell}"
+     "起的表头都向左移了一列，补上它以后其余表头都与"
+     "“{title}”模板一致。请在{column}列前插入一列，填上表头“{expected}”和每行的数据。",
+     "The column '{expected}' is missing: it belongs in column {column}, and the headers from "
+     "{cell} on have moved one column left; with it put back every other header matches the "
+     "{title} template. Insert a column before column {column} with the header '{expected}' and "
+     "each row's data."},
+    {"header-mismatch.swapped",
+     "{cell}和{other_cell}两列的次序颠倒了：{cell}是“{found}”，{other_cell}是“{expected}”，"
+     "交换后其余表头都与“{title}”模板一致。请把这两列（表头连同数据）换回模板的次序。",
+     "Columns {cell} and {other_cell} are in the wrong order: {cell} holds '{found}' and "
+     "{other_cell} '{expected}'; swapped back, every other header matches the {title} template. "
+     "Swap the two columns (headers and data) back into the template's order."},
+    {"empty-rows.goods",
+     "第{row}行到第{last_row}行（共{count}行）是只设置了格式、没有内容的空行，转换后会变成{count}"
+     "个空的"
+     "商品行，开票软件会拒收或开出错误的发票。请选中这些整行并删除（不要只清除内容）。",
+     "Rows {row} to {last_row} ({count} rows) are formatted but empty: they become {count} empty "
+     "goods lines, which the tax software rejects or turns into wrong invoices. Select these "
+     "whole rows and delete them (clearing their contents is not enough)."},
+    {"empty-rows.fees",
+     "第{row}行到第{last_row}行（共{count}行）是只设置了格式、没有内容的空行，转换后会变成{count}"
+     "个空的"
+     "费用行，开票软件会拒收或开出错误的发票。请选中这些整行并删除（不要只清除内容）。",
+     "Rows {row} to {last_row} ({count} rows) are formatted but empty: they become {count} empty "
+     "fee lines, which the tax software rejects or turns into wrong invoices. Select these whole "
+     "rows and delete them (clearing their contents is not enough)."},
+    {"empty-rows.invoices",
+     "第{row}行到第{last_row}行（共{count}"
+     "行）是只设置了格式、没有内容的空行，每一行都被当作一张没有"
+     "“{header}”的发票，转换无法进行。请选中这些整行并删除（不要只清除内容）。",
+     "Rows {row} to {last_row} ({count} rows) are formatted but empty: each is taken for an "
+     "invoice without a {header}, and the conversion cannot go on. Select these whole rows and "
+     "delete them (clearing their contents is not enough)."},
+    {"repeated-buyer",
+     "{cell}（“{header}”）填写了名称，而且{other_cell}的单据号“{found}”与上一张发票（第{row}"
+     "行）相同："
+     "转换后会多出一张发票，原来的一张发票被分成两张。如果这一行是第{row}行那张发票的明细行，请清空"
+     "{cell}和它右边的税号（或证件号）。",
+     "{cell} ({header}) holds a name and the document number '{found}' in {other_cell} is the "
+     "same as the invoice above (row {row}): the conversion makes an extra invoice and splits that "
+     "one in two. If this row is a detail row of the invoice in row {row}, clear {cell} and the "
+     "tax or ID number right of it."},
+    {"no-goods-line.goods",
+     "第{row}行是一张发票，但它的商品列（{cell}起）全是空的：转换后这张发票的第一个商品行是空的。"
+     "请把这张发票的第一个商品填在发票所在的这一行。",
+     "Row {row} is an invoice, but its goods columns (from {cell}) are all empty: the invoice's "
+     "first goods line comes out empty. Put the invoice's first goods on the invoice's own row."},
+    {"no-goods-line.fees",
+     "第{row}行是一张发票，但它的费用列（{cell}起）全是空的：转换后这张发票的第一个费用行是空的。"
+     "请把这张发票的第一项费用填在发票所在的这一行。",
+     "Row {row} is an invoice, but its fee columns (from {cell}) are all empty: the invoice's "
+     "first fee line comes out empty. Put the invoice's first fee on the invoice's own row."},
+    {"duplicate-document-number",
+     "{cell}（“{header}”）的单据号“{found}”与第{row}行的发票相同。开票软件按单据号区分发票，重复的"
+     "单据号会被拒收或覆盖前一张。请给每张发票一个不同的单据号。",
+     "The document number '{found}' in {cell} ({header}) is the same as that of the invoice in "
+     "row {row}. The tax software tells invoices apart by this number and rejects or overwrites a "
+     "repeated one. Give every invoice a number of its own."},
     // Advice of a check: let through by a conversion, likely rejected later.
     {"credit-code-check",
      "{cell}单元格（“{header}”）的“{found}”有18位，按统一社会信用代码（GB "
@@ -206,12 +279,12 @@ constexpr DetailText kDetails[] = {
      "Cell {cell} ({header}) holds '{found}', 18 characters, but a unified social credit code "
      "uses only digits and the capitals other than I, O, Z, S and V. Check the number."},
     {"stored-as-number",
-     "{cell}单元格（“{header}”）以数字格式保存，转换得到“{found}"
-     "”：长号码会变成科学计数法或丢失末几位，"
-     "开头的0也会丢失。请把该列设为“文本”格式，再重新输入号码。",
-     "Cell {cell} ({header}) is stored as a number and converts to '{found}': long numbers turn "
-     "into E+ notation or lose their last digits, and leading zeros are lost. Format the column "
-     "as Text and type the number again."},
+     "{cell}单元格（“{header}”）是数字{found}"
+     "，应为文本：以数字保存的长号码会变成科学计数法或丢失末几"
+     "位，开头的0也会丢失。请把该列设为“文本”格式，再重新输入号码。",
+     "Cell {cell} ({header}) is the number {found} and should be text: a long number stored as a "
+     "number turns into E+ notation or loses its last digits, and leading zeros are lost. Format "
+     "the column as Text and type the number again."},
     {"amount-differs",
      "{cell}单元格（“{header}”）的金额是{found}，而同一行的单价×数量为{expected}，相差超过0.01。"
      "请核对单价、数量和金额。",
@@ -242,6 +315,57 @@ constexpr std::pair<std::string_view, std::string_view> kAdviceTexts[] = {
     {"rate-out-of-range", "表格第{row}行第{column}列的税率不在0到1之间!"},
     {"not-a-number", "表格第{row}行第{column}列不是数字!"},
     {"not-in-gbk", "表格第{row}行第{column}列含有无法保存的字符!"},
+    {"empty-rows", "表格第{row}行起有空行!"},
+    {"repeated-buyer", "表格第{row}行重复了上一张发票的单据号!"},
+    {"no-goods-line", "表格第{row}行的发票没有明细!"},
+    {"duplicate-document-number", "表格第{row}行的单据号重复!"},
+};
+
+// What a finding is, in a few words, and what to do, by its code.
+struct FindingText {
+  std::string_view code;
+  std::string_view what_chinese;
+  std::string_view what_english;
+  std::string_view remedy_chinese;
+  std::string_view remedy_english;
+};
+
+constexpr FindingText kFindingTexts[] = {
+    {"unknown-title", "A1不是模板标题", "A1 is not a template title", "在A1中只填模板标题本身。",
+     "Put the template's title alone in A1."},
+    {"header-mismatch", "与模板不一致的表头", "headers that differ from the template",
+     "按模板改正表头。", "Correct the header to match the template."},
+    {"no-invoice-rows", "没有发票数据", "no invoice rows", "从模板规定的行起填写发票数据。",
+     "Fill in the invoice rows from the template's first data row."},
+    {"field-too-long", "超过字节上限的值", "values over the byte limit", "缩短单元格的内容。",
+     "Shorten the cell's text."},
+    {"name-missing", "缺少名称的行", "rows without a name", "填上名称；多余的行请删除整行。",
+     "Fill in the name; delete a left-over row as a whole."},
+    {"cell-value", "错误值", "error values", "改正单元格的公式或内容。",
+     "Correct the cell's formula or value."},
+    {"empty-rows", "有只设置了格式的空行", "formatted but empty rows", "选中这些整行并删除。",
+     "Select these whole rows and delete them."},
+    {"repeated-buyer", "重复上一张发票单据号的行", "rows repeating the invoice above",
+     "明细行请清空名称和税号。", "Clear the name and tax number of a detail row."},
+    {"no-goods-line", "没有第一行明细的发票", "invoices without their first line",
+     "把第一项明细填在发票所在的行。", "Put the first line on the invoice's own row."},
+    {"duplicate-document-number", "重复的单据号", "repeated document numbers",
+     "给每张发票一个不同的单据号。", "Give every invoice a number of its own."},
+    {"credit-code-check", "税号校验位不对", "tax numbers with a wrong check character",
+     "向对方核对号码。", "Check the numbers with the buyers."},
+    {"credit-code-characters", "含有不应有字符的税号", "tax numbers with wrong characters",
+     "核对号码。", "Check the numbers."},
+    {"stored-as-number", "以数字保存的号码", "identifiers stored as numbers",
+     "把该列设为“文本”格式，再重新输入号码。",
+     "Format the column as Text and type the numbers again."},
+    {"amount-differs", "不等于单价×数量的金额", "amounts other than price × quantity",
+     "核对单价、数量和金额。", "Check the prices, quantities and amounts."},
+    {"rate-out-of-range", "不在0到1之间的税率", "rates outside 0 to 1", "税率写成小数，例如0.13。",
+     "Write rates as decimals, 0.13 say."},
+    {"not-a-number", "不是数字的值", "values that are not numbers", "只填数字。",
+     "Type plain numbers."},
+    {"not-in-gbk", "含有GBK无法保存字符的值", "values with characters GBK cannot hold",
+     "删去这些字符或换成常用字。", "Remove them or use common characters."},
 };
 
 void Replace(std::string& text, std::string_view name, std::string_view value) {
@@ -279,6 +403,10 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
       Replace(text, " ({header})", "");
     }
     Replace(text, "{resave}", IsEnglish(language) ? kReSaveEnglish : kReSave);
+    if (!facts.last_row.empty() && facts.last_row == facts.row) {  // a range of one row
+      Replace(text, "第{row}行到第{last_row}行（共{count}行）是", "第{row}行是");
+      Replace(text, "Rows {row} to {last_row} ({count} rows) are", "Row {row} is");
+    }
     const std::pair<std::string_view, const std::string*> names[] = {
         {"{file}", &facts.file},
         {"{sheet}", &facts.sheet},
@@ -295,6 +423,10 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
         {"{bytes}", &facts.bytes},
         {"{limit}", &facts.limit},
         {"{expected}", &facts.expected},
+        {"{last_row}", &facts.last_row},
+        {"{count}", &facts.count},
+        {"{column}", &facts.column},
+        {"{pointer}", &facts.pointer},
     };
     // One pass over the pattern: a value is never read as a pattern itself
     // (a cell text holding "{output}" stays as it is).
@@ -324,7 +456,7 @@ std::string_view CodeOf(std::string_view key) { return key.substr(0, key.find('.
 
 std::string AdviceText(std::string_view key, int row, int column) {
   for (const auto& [name, pattern] : kAdviceTexts) {
-    if (name != key) continue;
+    if (name != CodeOf(key)) continue;
     std::string text(pattern);
     Replace(text, "{row}", std::to_string(row));
     Replace(text, "{column}", std::to_string(column));
@@ -420,9 +552,16 @@ std::string_view FindingLabel(Language language, bool advice) {
   return advice ? "建议" : "问题";
 }
 
-std::string CheckVerdict(Language language, bool convertible, int problems, int advice) {
-  const std::string p = std::to_string(problems);
-  const std::string a = std::to_string(advice);
+std::string CheckVerdict(Language language, bool convertible, std::int64_t problems,
+                         std::int64_t advice) {
+  // With thousands separators: "48,000".
+  const auto counted = [](std::int64_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+  };
+  const std::string p = counted(problems);
+  const std::string a = counted(advice);
   if (IsEnglish(language)) {
     return (convertible ? "can be converted" : "cannot be converted: " + p + " problem(s)") +
            std::string(convertible ? " (" : ", ") + a + " piece(s) of advice" +
@@ -434,46 +573,147 @@ std::string CheckVerdict(Language language, bool convertible, int problems, int 
 std::string HeaderDifferences(Language language, const std::vector<HeaderDifference>& differences) {
   std::string list;
   for (const HeaderDifference& difference : differences) {
+    const std::string pointer =
+        DifferingCharacters(language, difference.expected, difference.found);
     if (IsEnglish(language)) {
       if (!list.empty()) list += "; ";
       list += difference.cell + " should be '" + difference.expected + "' but holds '" +
-              Visible(language, difference.found) + "'";
+              Visible(language, difference.found) + "'" + pointer;
     } else {
       if (!list.empty()) list += "；";
       list += difference.cell + "应为“" + difference.expected + "”，实际为“" +
-              Visible(language, difference.found) + "”";
+              Visible(language, difference.found) + "”" + pointer;
     }
-  }
-  if (IsEnglish(language)) {
-    list += " (␣ marks a space)";
-  } else {
-    list += "（␣表示空格）";
   }
   return list;
 }
 
+namespace {
+
+// The code points of UTF-8 `text`, each with its bytes.
+std::vector<std::string> CharactersOf(std::string_view text) {
+  std::vector<std::string> characters;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    length = std::min(length, text.size() - i);
+    characters.emplace_back(text.substr(i, length));
+    i += length;
+  }
+  return characters;
+}
+
+// The code point of one UTF-8 character.
+char32_t CodePointOf(const std::string& character) {
+  const auto* p = reinterpret_cast<const unsigned char*>(character.data());
+  switch (character.size()) {
+    case 1:
+      return p[0];
+    case 2:
+      return (char32_t{p[0] & 0x1Fu} << 6) | (p[1] & 0x3Fu);
+    case 3:
+      return (char32_t{p[0] & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
+    default:
+      return (char32_t{p[0] & 0x07u} << 18) | (char32_t{p[1] & 0x3Fu} << 12) |
+             (char32_t{p[2] & 0x3Fu} << 6) | (p[3] & 0x3Fu);
+  }
+}
+
+// True when `a` and `b` are the full-width and half-width forms of one character.
+bool WidthTwins(char32_t a, char32_t b) {
+  if (a > b) std::swap(a, b);
+  return (b >= 0xFF01 && b <= 0xFF5E && a == b - 0xFEE0) || (a == 0x20 && b == 0x3000);
+}
+
+}  // namespace
+
+std::string DifferingCharacters(Language language, std::string_view expected,
+                                std::string_view found) {
+  const std::vector<std::string> want = CharactersOf(expected);
+  const std::vector<std::string> have = CharactersOf(found);
+  std::vector<std::string> unspaced;
+  for (const std::string& character : have) {
+    if (character != " " && character != "\u3000" && character != "\u00A0" && character != "\t")
+      unspaced.push_back(character);
+  }
+  if (unspaced.size() != have.size() && unspaced == want) {
+    return IsEnglish(language) ? " (extra spaces)" : "（多了空格）";
+  }
+  if (want.size() != have.size() || want.empty()) return {};
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (want[i] != have[i]) at.push_back(i);
+  }
+  if (at.empty() || at.size() > 2) return {};
+  std::string pointer;
+  for (const std::size_t i : at) {
+    const bool twins = WidthTwins(CodePointOf(want[i]), CodePointOf(have[i]));
+    const bool full = CodePointOf(want[i]) >= 0x3000;
+    const std::string shown = Visible(language, have[i]);
+    if (IsEnglish(language)) {
+      pointer += pointer.empty() ? " (" : "; ";
+      pointer += "its '" + shown + "' should be '" + want[i] + "'";
+      if (twins) pointer += full ? ", the full-width form" : ", the half-width form";
+    } else {
+      pointer += pointer.empty() ? "（" : "；";
+      pointer += "其中的“" + shown + "”应为“" + want[i] + "”";
+      if (twins) pointer += full ? "（全角）" : "（半角）";
+    }
+  }
+  return pointer + (IsEnglish(language) ? ")" : "）");
+}
+
 std::string Visible(Language language, std::string_view text) {
   if (text.empty()) return IsEnglish(language) ? "(empty)" : "(空)";
+  const bool english = IsEnglish(language);
   std::string shown;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == ' ') {
-      shown += "␣";
+      shown += english ? "[space]" : "[空格]";
     } else if (c == '\t') {
-      shown += "⇥";
+      shown += english ? "[tab]" : "[制表符]";
     } else if (c == '\n') {
-      shown += "↵";
+      shown += english ? "[line break]" : "[换行]";
     } else if (text.substr(i, 3) == "\u3000") {  // full-width space
-      shown += "□";
+      shown += english ? "[full-width space]" : "[全角空格]";
       i += 2;
     } else if (text.substr(i, 2) == "\u00A0") {  // no-break space
-      shown += "␣";
+      shown += english ? "[space]" : "[空格]";
       i += 1;
     } else {
       shown += c;
     }
   }
   return shown;
+}
+
+std::string_view FindingWhat(Language language, std::string_view code) {
+  for (const FindingText& entry : kFindingTexts) {
+    if (entry.code == code) return IsEnglish(language) ? entry.what_english : entry.what_chinese;
+  }
+  return {};
+}
+
+std::string_view FindingRemedy(Language language, std::string_view code) {
+  for (const FindingText& entry : kFindingTexts) {
+    if (entry.code == code)
+      return IsEnglish(language) ? entry.remedy_english : entry.remedy_chinese;
+  }
+  return {};
+}
+
+std::string MoreProblems(Language language, int count) {
+  if (IsEnglish(language)) {
+    return " The workbook holds " + std::to_string(count) +
+           " more problem(s): tuvo-cli check shows them all.";
+  }
+  return "另外还有" + std::to_string(count) + "个问题，用 tuvo-cli check 查看全部。";
+}
+
+std::string CheckStopped(Language language) {
+  return IsEnglish(language) ? " The check stopped here: the rest of the workbook cannot be read."
+                             : "检查到此为止：工作簿的其余部分无法读取。";
 }
 
 std::string OutputKept(Language language, bool in_place) {

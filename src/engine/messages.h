@@ -2,6 +2,7 @@
 // command line. All texts are UTF-8 and are shown byte for byte as written here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ struct DetailFacts {
   std::string bytes;         // a byte length
   std::string limit;         // a byte limit
   std::string expected;      // what was expected instead
+  std::string last_row;      // the last row of a range of rows
+  std::string count;         // how many
+  std::string column;        // a column's letters ("C")
+  std::string pointer;       // the characters two texts differ in (DifferingCharacters)
 };
 
 // The detail of cause `key` in `language`. An unknown key gives an empty text.
@@ -64,7 +69,8 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
 // The code of cause `key`: the key up to its first ".".
 std::string_view CodeOf(std::string_view key);
 
-// "D4 should be '购方税号' but holds '税号'; ..." for each differing column.
+// "D4 should be '购方税号' but holds '税号'; ..." for each differing column,
+// each with the characters it differs in (DifferingCharacters).
 struct HeaderDifference {
   std::string cell;
   std::string expected;
@@ -72,9 +78,28 @@ struct HeaderDifference {
 };
 std::string HeaderDifferences(Language language, const std::vector<HeaderDifference>& differences);
 
-// `text` with invisible characters shown: a space as "␣", a full-width space
-// as "□", a tab as "⇥", a line feed as "↵"; an empty text as "(空)"/"(empty)".
+// `text` with invisible characters shown in words every font draws: a space
+// as "[空格]"/"[space]", a full-width space as "[全角空格]", a tab as
+// "[制表符]", a line feed as "[换行]"; an empty text as "(空)"/"(empty)".
 std::string Visible(Language language, std::string_view text);
+
+// Where `found` differs from `expected` in one or two characters of texts of
+// one length: "（其中的“帐”应为“账”）", saying when the two are the full- and
+// half-width forms of one character ("（全角）"). Empty otherwise.
+std::string DifferingCharacters(Language language, std::string_view expected,
+                                std::string_view found);
+
+// What a finding of cause `code` is, in a few words ("税号校验位不对"), and
+// what to do about it, in one sentence; empty for a code without them.
+std::string_view FindingWhat(Language language, std::string_view code);
+std::string_view FindingRemedy(Language language, std::string_view code);
+
+// Ends the detail of the problem a conversion stopped on: "另外还有4个问题，
+// 用 tuvo-cli check 查看全部。" (`count` more problems).
+std::string MoreProblems(Language language, int count);
+
+// Ends the detail of a fault that ended a check: the rest cannot be read.
+std::string CheckStopped(Language language);
 
 // Added to the detail of a failure that came after the output file was
 // opened over an existing file: that file was kept or, written in place,
@@ -93,7 +118,9 @@ std::string_view FindingLabel(Language language, bool advice);
 
 // The verdict on one workbook after its findings: whether a conversion would
 // succeed, with the count of problems and of advice.
-std::string CheckVerdict(Language language, bool convertible, int problems, int advice);
+// The counts with thousands separators.
+std::string CheckVerdict(Language language, bool convertible, std::int64_t problems,
+                         std::int64_t advice);
 
 // --- Many workbooks converted in one run (tuvo-cli convert A B ...) ---
 

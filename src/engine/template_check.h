@@ -14,14 +14,22 @@ namespace tuvo {
 struct HeaderPlace {
   std::string file;
   std::string sheet;
+  // The header cell right of the template's last column, as read: where an
+  // inserted column pushes the last header.
+  std::u16string after_last = {};
 };
 
 // Compares masterplate[1..N] with the kind's header texts, column by column,
 // as whole texts (no trimming, no case folding; an empty cell never matches).
-// Returns 1 when all N match. Otherwise it shows the template warning once
-// through `ui`, its detail naming every column that differs (cell, expected
-// and found text), and returns -1. With `each_column` (a check) it shows the
-// warning once for each column that differs, its detail naming that column.
+// Returns 1 when all N match. Otherwise it returns -1 after showing the
+// template warning through `ui`:
+//   - once, when one inserted, deleted or swapped column explains every
+//     difference (the found headers aligned with the template's): its detail
+//     says which column is extra, missing or swapped, and that the rest
+//     match once that is undone;
+//   - else once with every differing column in its detail (cell, expected
+//     and found text, the one or two characters they differ in), or, with
+//     `each_column` (a check), once for each differing column.
 // A kind other than 1, 2 or 3 returns -1 without any message.
 int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserInterface& ui,
                         const HeaderPlace& place = {}, bool each_column = false);

@@ -10,7 +10,8 @@ namespace tuvo {
 // are the system's own texts and are always shown as written.
 enum class Language { kChinese, kEnglish };
 
-// One warning of a run.
+// One warning of a run, and one finding of a check (a problem through
+// ShowWarning, a piece of advice through ShowAdvice).
 struct Warning {
   // The warning, byte for byte as messages.h has it: shown first.
   std::string text;
@@ -21,6 +22,15 @@ struct Warning {
   std::string detail;
   // The cell the warning is about ("D12"); empty when it is about no one cell.
   std::string cell = {};
+  // The header text of that cell's column in the template ("购方税号"); empty
+  // when the warning is about no column of the template.
+  std::string header = {};
+  // What is wrong, in a few words of the interface's language, alike for every
+  // finding of one cause ("税号校验位不对"): what a list of findings groups by.
+  // Empty for the faults of a run.
+  std::string what = {};
+  // What to do, one sentence in the interface's language; `detail` says it too.
+  std::string remedy = {};
 };
 
 class UserInterface {

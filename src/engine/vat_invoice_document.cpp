@@ -7,9 +7,8 @@
 namespace tuvo {
 namespace {
 
-// An invoice's own columns come first; a goods line's run from
-// kFirstGoodsColumn to the last, inside the goods block.
-constexpr int kFirstGoodsColumn = 9;
+// An invoice's own columns come first; a goods line's run from the layout's
+// first line column to the last, inside the goods block.
 
 constexpr std::int32_t kLargestCount = 9'999'999;
 
@@ -35,7 +34,7 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
 
   for (std::int64_t r = first; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
-    run.ApplyProgressRule(row);
+    run.StartRow(row);
     const bool no_buyer_name = run.IsCellEmpty(row, layout.name_column);        // flag1
     const bool no_buyer_tax_number = run.IsCellEmpty(row, layout.line_column);  // flag2
     if (!no_buyer_name) {                                                       // an invoice row
@@ -48,7 +47,7 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
         if (!run.PrepareCellValue(row, column)) return -1;
         if (column == 1) run.WriteLine(" <Fp>");
         run.WriteElement(layout.elements[column]);
-        if (column == kFirstGoodsColumn - 1) {
+        if (column == layout.first_line_column - 1) {
           run.WriteLine("  <Spxx>");
           run.WriteLine("   <Sph>");
         } else if (column == layout.columns) {
@@ -57,7 +56,7 @@ std::int32_t WriteVatInvoiceDocument(ConversionRun& run) {
       }
     } else if (no_buyer_tax_number && row > first) {  // a goods row
       run.WriteLine("   <Sph>");
-      for (int column = kFirstGoodsColumn; column <= layout.columns; ++column) {
+      for (int column = layout.first_line_column; column <= layout.columns; ++column) {
         if (!run.PrepareCellValue(row, column)) return -1;
         run.WriteElement(layout.elements[column]);
       }

@@ -13,7 +13,7 @@ std::int32_t WriteVehicleInvoiceDocument(ConversionRun& run) {
 
   for (std::int64_t r = layout.first_data_row; r <= run.row_count(); ++r) {
     const auto row = static_cast<std::int32_t>(r);
-    run.ApplyProgressRule(row);
+    run.StartRow(row);
     if (run.IsCellEmpty(row, layout.name_column)) {  // flag1
       if (!run.NameMissing(row, layout.name_column, layout.line_column)) return -1;
       continue;

@@ -1,6 +1,5 @@
 #include "spreadsheet/workbook_formats.h"
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "platform/files.h"
 #include "spreadsheet/ods/ods_workbook.h"
 #include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 #include "spreadsheet/xmlss/xmlss_workbook.h"
@@ -16,11 +16,6 @@
 
 namespace tuvo {
 namespace {
-
-bool IsCompoundFile(std::span<const unsigned char> head) {
-  static constexpr unsigned char kMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  return head.size() >= sizeof kMagic && std::memcmp(head.data(), kMagic, sizeof kMagic) == 0;
-}
 
 // A zip package that is no OpenDocument spreadsheet is taken for an Office
 // Open XML workbook; one that holds neither is said to be a zip without a
@@ -49,7 +44,7 @@ OpenedWorkbook OpenOds(FileHead& head) { return {ods::OpenOdsWorkbook(head.Packa
 
 // Excel 97-2003 and 5.0/95 workbooks and encrypted Office documents are
 // compound files; the .xls reader tells them apart.
-bool RecogniseXls(FileHead& head) { return IsCompoundFile(head.bytes()); }
+bool RecogniseXls(FileHead& head) { return xls::CompoundFile::HasSignature(head.bytes()); }
 
 OpenedWorkbook OpenXls(FileHead& head) {
   return {xls::OpenXlsWorkbook(head.path()), kMaxXlsRows, kMaxXlsColumns};

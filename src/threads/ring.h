@@ -18,6 +18,10 @@
 //   caller's next Take or WaitIdle.
 // - Stopping early: the work function gets the thread's std::stop_token, so
 //   that a long piece of work can end soon after the ring is dropped.
+// - Tracing the waits: built with TUVO_RING_TRACE (cmake -DTUVO_RING_TRACE=ON),
+//   each ring prints to standard error, when it ends, how long the caller
+//   waited for a batch and how long the thread worked and waited
+//   (threads/ring_trace.h); without it nothing is counted.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +33,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "threads/ring_trace.h"
 
 namespace tuvo {
 
@@ -65,7 +71,7 @@ class Ring {
   // as soon as it is known.
   Batch* Take() {
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [&] { return at_caller_ > 0 || ended_; });
+    trace_.CallerWait(cv_, lock, [&] { return at_caller_ > 0 || ended_; });
     if (role_ == Role::kThreadDrains && failure_) std::rethrow_exception(failure_);
     if (at_caller_ == 0) {
       if (failure_) std::rethrow_exception(failure_);
@@ -88,7 +94,7 @@ class Ring {
   // A draining ring: waits until the thread holds no batch. Raises its failure.
   void WaitIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [&] { return at_thread_ == 0 || ended_; });
+    trace_.CallerWait(cv_, lock, [&] { return at_thread_ == 0 || ended_; });
     if (failure_) std::rethrow_exception(failure_);
   }
 
@@ -98,12 +104,13 @@ class Ring {
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!cv_.wait(lock, stop, [&] { return at_thread_ > 0; })) return;
+        if (!trace_.ThreadWait(cv_, lock, stop, [&] { return at_thread_ > 0; })) return;
       }
       // The batch is this thread's until it is handed back.
       bool more = true;
       std::exception_ptr failure;
       try {
+        [[maybe_unused]] const auto work = trace_.StartWork();
         more = work_(batches_[next], stop);
       } catch (...) {
         failure = std::current_exception();
@@ -134,6 +141,7 @@ class Ring {
   std::size_t caller_next_ = 0;
   bool ended_ = false;  // the thread worked on its last batch, or failed
   std::exception_ptr failure_;
+  RingTrace<Batch> trace_{role_ == Role::kThreadFills};
   std::jthread thread_;  // last: started once everything else is set up, stopped first
 };
 

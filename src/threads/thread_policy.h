@@ -16,7 +16,10 @@ struct ThreadPolicy {
   std::size_t inflate_block_bytes = 1u << 20;
   // The rows of a sheet part read with its bytes inflated ahead are parsed on
   // a thread of their own too (xlsx/row_read_ahead.h), this many to a batch.
-  std::size_t rows_per_batch = 256;
+  // The thread that keeps the rows is faster than the scanner and waits for
+  // every batch; with 256 rows to a batch the scanner waited too (all four
+  // batches handed over and not yet taken back), about a fifth of the count.
+  std::size_t rows_per_batch = 1024;
   // The active sheet is counted while the shared strings are read (xlsx/
   // sheet_count_ahead.h) when the strings part inflates to this much or more
   // and the sheet part to this much or more.
@@ -26,15 +29,16 @@ struct ThreadPolicy {
   // output bytes on a thread of its own (engine/cell_bytes_ahead.h), in
   // batches that end after the row passing this many bytes, or this many rows.
   std::int32_t output_ahead_from_rows = 4096;
-  std::size_t output_batch_bytes = 256u << 10;
-  std::size_t output_batch_rows = 1024;
+  std::size_t output_batch_bytes = 1u << 20;
+  std::size_t output_batch_rows = 4096;
   // An output file that grows past this many bytes has its blocks of this
   // size written on a thread of its own (engine/block_writer.h).
   std::size_t write_behind_from_bytes = 1u << 20;
   std::size_t write_block_bytes = 1u << 20;
   // Blocks handed to that thread and not yet written, at most: with one, the
-  // output is written from two buffers in turn.
-  std::size_t write_blocks_queued = 1;
+  // output is written from two buffers in turn, and the run waits for the
+  // system whenever one write is slow.
+  std::size_t write_blocks_queued = 4;
   // How many batches each filling ring holds: how far a thread may run ahead.
   std::size_t batches_per_ring = 4;
 };

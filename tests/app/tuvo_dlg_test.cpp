@@ -384,7 +384,7 @@ class TuvoDlgTest : public QObject {
     if (failure == 0) {
       QCOMPARE(box.text, Q(tuvo::messages::kUnknownTitle));
       // The detail says, in Chinese, what A1 holds (its trailing space shown).
-      QVERIFY2(box.detail.contains(QStringLiteral("A1单元格的内容是“增值税发票数据␣”")),
+      QVERIFY2(box.detail.contains(QStringLiteral("A1单元格的内容是“增值税发票数据[空格]”")),
                qPrintable(box.detail));
       QVERIFY(box.trace.isEmpty());
     } else {

@@ -55,10 +55,9 @@ TEST(CliBatch, ConvertsTheOthersAfterAFailureAndNamesTheBadWorkbook) {
 TEST(CliBatch, FoldersRecursionAndAnOutputFolder) {
   ScratchDir dir;
   std::filesystem::create_directories(dir.path() / "in" / "sub");
-  std::filesystem::create_directories(dir.path() / "out");
   WriteSound(dir.File("in/a.xlsx"), 1);
   WriteSound(dir.File("in/sub/b.xlsx"), 1);
-  WriteSound(dir.File("in/sub/a.xlsx"), 1);  // its XML would take in/a.xlsx's name in out/
+  WriteSound(dir.File("in/sub/a.xlsx"), 2);  // of in/a.xlsx's name: kept apart in out/sub/
   tuvo::testing::WriteWholeFile(dir.File("in/~$a.xlsx"), "owner file of an open workbook");
 
   const auto flat = RunCli(dir, "convert -q '" + dir.File("in") + "'");
@@ -67,21 +66,31 @@ TEST(CliBatch, FoldersRecursionAndAnOutputFolder) {
   EXPECT_TRUE(ReadWholeFile(dir.File("in/a.xml")));
   EXPECT_FALSE(ReadWholeFile(dir.File("in/sub/b.xml")));
 
-  const auto deep =
-      RunCli(dir, "convert -r --output-dir='" + dir.File("out") + "' '" + dir.File("in") + "'");
-  EXPECT_EQ(deep.status, 1);
-  EXPECT_EQ(Lines(deep.out).back(), "共3个表格：2个转换成功，1个失败；共计转换2张单据");
-  EXPECT_EQ(deep.err.rfind("tuvo-cli: " + dir.File("in/sub/a.xlsx") + ": 未转换：", 0), 0u)
-      << deep.err;
-  EXPECT_EQ(ReadWholeFile(dir.File("out/a.xml")), ReadWholeFile(dir.File("in/a.xml")));
-  EXPECT_TRUE(ReadWholeFile(dir.File("out/b.xml")));
+  // The output folder is made; each sub-folder is kept under it.
+  const auto deep = RunCli(
+      dir, "convert -r --output-dir='" + dir.File("out/二月") + "' '" + dir.File("in") + "'");
+  EXPECT_EQ(deep.status, 0) << deep.err;
+  EXPECT_EQ(Lines(deep.out).back(), "共3个表格：3个转换成功，0个失败；共计转换4张单据");
+  EXPECT_EQ(deep.err, "");
+  EXPECT_EQ(ReadWholeFile(dir.File("out/二月/a.xml")), ReadWholeFile(dir.File("in/a.xml")));
+  EXPECT_TRUE(ReadWholeFile(dir.File("out/二月/sub/b.xml")));
+  EXPECT_NE(ReadWholeFile(dir.File("out/二月/sub/a.xml")), ReadWholeFile(dir.File("in/a.xml")));
+  EXPECT_FALSE(ReadWholeFile(dir.File("out/二月/b.xml")));
+
+  // A file where the output folder would be: said, nothing converted.
+  tuvo::testing::WriteWholeFile(dir.File("blocked"), "a file");
+  const auto blocked =
+      RunCli(dir, "convert --output-dir='" + dir.File("blocked") + "' '" + dir.File("in") + "'");
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.err, "tuvo-cli: 输出文件夹“" + dir.File("blocked") +
+                             "”不存在，也无法创建：已经有同名的文件\n");
 
   const auto usage = RunCli(dir, "convert '" + dir.File("in") + "' -o '" + dir.File("x.xml") + "'");
   EXPECT_EQ(usage.status, 0) << "one workbook in the folder: -o is fine";
   const auto two =
       RunCli(dir, "convert -r '" + dir.File("in") + "' -o '" + dir.File("x.xml") + "'");
   EXPECT_EQ(two.status, 2);
-  EXPECT_NE(two.err.find("-o names one output file"), std::string::npos) << two.err;
+  EXPECT_NE(two.err.find("-o 只能指定一个输出文件"), std::string::npos) << two.err;
 }
 
 // Only the paths given: a link planted at an output name the run makes is

@@ -34,9 +34,9 @@ TEST(CliCells, PrintsTheExamplesRowByRow) {
 
   const auto json =
       RunCli(dir, "cells --json '" + kRoot + "/examples/vehicle-invoices.xlsx' --rows=1");
-  EXPECT_EQ(json.out, "{\"workbook\": \"" + kRoot +
-                          "/examples/vehicle-invoices.xlsx\", \"sheet\": "
-                          "\"机动车发票\", \"row_count\": 4, \"rows\": [{\"row\": 1, \"cells\": "
+  EXPECT_EQ(json.out, "{\"workbook\":\"" + kRoot +
+                          "/examples/vehicle-invoices.xlsx\",\"sheet\":"
+                          "\"机动车发票\",\"row_count\":4,\"rows\":[{\"row\":1,\"cells\":"
                           "[\"机动车销售统一发票\"]}]}\n");
 }
 

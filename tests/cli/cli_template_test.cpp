@@ -68,7 +68,7 @@ TEST(CliTemplate, EachTemplateWithOneInvoiceAddedConvertsAndChecksClean) {
 
     const Outcome check = RunCli(dir, "check '" + workbook + "'");
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(check.out, workbook + ": 可以转换（0条建议）\n");
+    EXPECT_EQ(check.out, workbook + "：可以转换（0条建议）\n");
     const Outcome convert = RunCli(dir, "convert '" + workbook + "'");
     EXPECT_EQ(convert.status, 0) << convert.err;
     const auto xml = ReadWholeFile(dir.File("filled.xml"));
@@ -98,10 +98,9 @@ TEST(CliTemplate, WritesTheTitleAndHeaderAndNeverOverwritesAFile) {
     // Only the invoice rows are missing.
     const Outcome check = RunCli(dir, "check --json '" + path + "'");
     EXPECT_EQ(check.status, 1);
-    EXPECT_NE(
-        check.out.find(
-            "\"findings\": [{\"kind\": \"problem\", \"code\": \"no-invoice-rows\", \"cell\": null"),
-        std::string::npos)
+    EXPECT_NE(check.out.find(
+                  "\"findings\":[{\"kind\":\"problem\",\"code\":\"no-invoice-rows\",\"cell\":null"),
+              std::string::npos)
         << check.out;
 
     // By number, over an existing file: refused, the file left as it was.
@@ -109,21 +108,37 @@ TEST(CliTemplate, WritesTheTitleAndHeaderAndNeverOverwritesAFile) {
     const Outcome again =
         RunCli(dir, "template " + std::to_string(static_cast<int>(kind)) + " -o '" + path + "'");
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
+    EXPECT_EQ(again.err, "tuvo-cli: " + path +
+                             "：文件已经存在，请换一个文件名（空白模板不会覆盖已有的文件）\n");
     EXPECT_EQ(ReadWholeFile(path), before);
   }
+}
+
+TEST(CliTemplate, AFileThatCannotBeWrittenIsToldInTheLocalesWords) {
+  ScratchDir dir;
+  const std::string path = dir.File("没有这个文件夹/vat.xlsx");
+  const Outcome chinese = RunCli(dir, "template vat -o '" + path + "'");
+  EXPECT_EQ(chinese.status, 1);
+  EXPECT_EQ(chinese.err, "tuvo-cli: " + path + "：无法写出空白模板：它所在的文件夹不存在\n");
+  const Outcome english = RunCli(dir, "template vat -o '" + path + "'", "en_US.UTF-8");
+  EXPECT_EQ(english.err, "tuvo-cli: " + path +
+                             ": the template could not be written: its folder does not exist\n");
 }
 
 TEST(CliTemplate, ListNamesTheThreeTemplates) {
   ScratchDir dir;
   const Outcome list = RunCli(dir, "template --list");
   EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(
-      list.out.rfind(
-          "1  vat      增值税发票数据  (16 columns, header in row 4, invoices from row 5)\n", 0),
-      0u)
+  EXPECT_EQ(list.out.rfind("1  vat      增值税发票数据（16列，表头在第4行，发票从第5行起）\n", 0),
+            0u)
       << list.out;
   EXPECT_NE(list.out.find("3  vehicle  机动车销售统一发票"), std::string::npos);
+  const Outcome english = RunCli(dir, "template --list", "en_US.UTF-8");
+  EXPECT_EQ(
+      english.out.rfind(
+          "1  vat      增值税发票数据  (16 columns, header in row 4, invoices from row 5)\n", 0),
+      0u)
+      << english.out;
   for (const char* bad :
        {"template", "template bogus -o x.xlsx", "template vat", "template --list vat"}) {
     EXPECT_EQ(RunCli(dir, bad).status, 2) << bad;

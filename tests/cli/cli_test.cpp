@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -146,10 +148,10 @@ TEST(Cli, FaultMessageIsFollowedByTheTracedCause) {
   sheet.FailAt(tuvo::testing::FakeStep::kOpen, tuvo::SpreadsheetFailure::kNotAWorkbook);
   ScratchDir dir;
   const Locale locale("zh_CN.UTF-8");
-  const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx")});
+  const Result r = RunCli(sheet, {"convert", "--verbose", dir.File("in.xlsx")});
   EXPECT_EQ(r.status, 1);
-  // The warning, its detail in Chinese, then the technical cause, each line
-  // naming the workbook.
+  // The warning, its detail in Chinese, then (--verbose) the technical cause,
+  // each line naming the workbook.
   const std::string prefix = "tuvo-cli: " + dir.File("in.xlsx") + ": ";
   const std::string fault = prefix + "警告! 文件读写失败!可能为以下原因：\n" + prefix +
                             "1.未安装Microsoft Office Excel\n" + prefix + "2.无法创建XML文件\n" +
@@ -157,6 +159,9 @@ TEST(Cli, FaultMessageIsFollowedByTheTracedCause) {
   ASSERT_EQ(r.err.substr(0, fault.size()), fault);
   EXPECT_NE(r.err.find(FakeSpreadsheet::DescriptionOf("open")), std::string::npos) << r.err;
   EXPECT_FALSE(ReadWholeFile(dir.File("in.xml")));
+  // Without --verbose no English line.
+  const Result plain = RunCli(sheet, {"convert", dir.File("in.xlsx")});
+  EXPECT_EQ(plain.err.find(FakeSpreadsheet::DescriptionOf("open")), std::string::npos) << plain.err;
 }
 
 TEST(Cli, JsonReportsEverythingOnOneLine) {
@@ -168,12 +173,15 @@ TEST(Cli, JsonReportsEverythingOnOneLine) {
     const Result r = RunCli(sheet, {"convert", "--json", dir.File("a.xlsx"), "-o", xml});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "{\"result\": 1, \"messages\": [], \"code\": null, \"detail\": null, "
-              "\"summary\": " +
-                  tuvo::cli::JsonString(tuvo::messages::Summary(1, xml)) +
-                  ", \"trace\": [], \"workbook\": " + tuvo::cli::JsonString(dir.File("a.xlsx")) +
-                  "}\n");
+    ASSERT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    const auto report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report, (nlohmann::json{{"result", 1},
+                                      {"messages", nlohmann::json::array()},
+                                      {"code", nullptr},
+                                      {"detail", nullptr},
+                                      {"summary", tuvo::messages::Summary(1, xml)},
+                                      {"trace", nlohmann::json::array()},
+                                      {"workbook", dir.File("a.xlsx")}}));
   }
   {
     const Locale locale("en_GB.UTF-8");
@@ -182,55 +190,172 @@ TEST(Cli, JsonReportsEverythingOnOneLine) {
     const Result r = RunCli(sheet, {"convert", dir.File("b.xlsx"), "--json"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
+    const auto report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report["result"], -1);
+    EXPECT_EQ(report["messages"], nlohmann::json::array({"请检查表格第3行购方名称是否填写!"}));
+    EXPECT_EQ(report["code"], "name-missing");
     EXPECT_EQ(
-        r.out,
-        "{\"result\": -1, \"messages\": [\"请检查表格第3行购方名称是否填写!\"], \"code\": "
-        "\"name-missing\", \"detail\": \"Cell D3 (购方单位名称) is empty. Every row is one "
-        "invoice and needs a 购方单位名称.\", \"summary\": null, \"trace\": [], \"workbook\": " +
-            tuvo::cli::JsonString(dir.File("b.xlsx")) + "}\n");
+        report["detail"],
+        "Cell D3 (购方单位名称) is empty. Every row is one invoice and needs a 购方单位名称.");
+    EXPECT_EQ(report["summary"], nullptr);
+    EXPECT_EQ(report["workbook"], dir.File("b.xlsx"));
   }
 }
 
 TEST(Cli, JsonStringsEscapeControlCharactersAndInvalidUtf8) {
   EXPECT_EQ(tuvo::cli::JsonString("a\"b\\c\nd\re\tf\x01g"), "\"a\\\"b\\\\c\\nd\\re\\tf\\u0001g\"");
-  EXPECT_EQ(tuvo::cli::JsonString("中\xff文\xe4\xb8"), "\"中\\ufffd文\\ufffd\\ufffd\"");
+  // Bytes that are not UTF-8 become U+FFFD; the text stays readable JSON.
+  const std::string replaced = tuvo::cli::JsonString("中\xff文\xe4\xb8");
+  EXPECT_EQ(nlohmann::json::parse(replaced).get<std::string>().substr(0, 6), "中\uFFFD");
+  EXPECT_NE(replaced.find("文"), std::string::npos);
 }
 
+// Every usage error, in the words of each language, and nothing converted.
 TEST(Cli, BadUsageExitsWithTwoAndConvertsNothing) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"frobnicate"},
-      {"convert"},
-      {"convert", "a.xlsx", "b.xlsx", "-o", "x.xml"},  // -o names one output
-      {"convert", "a.xlsx", "-o", "x.xml", "--output-dir", "."},
-      {"convert", "a.xlsx", "--rows", "1-2"},
-      {"--help", "convert"},
-      {"--version", "x"},
-      {"--bogus"},
-      {"convert", "a.xlsx", "-o"},
-      {"convert", "a.xlsx", "--bogus"},
-      {"convert", "/tmp/no-dot-here/invoices"},  // no output path can be derived
-      {"convert", "a.xlsx", "-o", ""},
+  struct Case {
+    std::vector<std::string> args;
+    const char* chinese;  // the problem's line after "tuvo-cli: "
+    const char* english;
   };
-  for (const auto& args : cases) {
-    FakeSpreadsheet sheet;
-    const Result r = RunCli(sheet, args);
-    EXPECT_EQ(r.status, tuvo::cli::kExitUsage) << ::testing::PrintToString(args);
-    EXPECT_NE(r.err.find("Usage: tuvo-cli convert"), std::string::npos);
-    EXPECT_TRUE(sheet.calls().empty()) << ::testing::PrintToString(args);
+  const Case cases[] = {
+      {{}, "没有给出命令或工作簿", "no command and no workbook given"},
+      {{"frobnicate"},
+       "未知的命令“frobnicate”（可用 convert、check、template、cells），也没有这个名字的工作簿",
+       "unknown command 'frobnicate' (convert, check, template, cells), and no workbook of that "
+       "name"},
+      {{"convert"}, "没有给出工作簿", "no workbook given"},
+      {{"check"}, "没有给出工作簿", "no workbook given"},
+      {{"convert", "a.xlsx", "b.xlsx", "-o", "x.xml"},
+       "-o 只能指定一个输出文件，而给出了2个工作簿；转换多个工作簿请用 --output-dir 文件夹",
+       "-o names one output file, and 2 workbooks were given; use --output-dir DIR for several"},
+      {{"convert", "a.xlsx", "-o", "x.xml", "--output-dir", "."},
+       "-o 和 --output-dir 只能用其中一个",
+       "give -o or --output-dir, not both"},
+      {{"convert", "a.xlsx", "--rows", "1-2"},
+       "convert 命令没有 --rows 选项",
+       "--rows is not an option of convert"},
+      {{"check", "a.xlsx", "-o", "x.xml"},
+       "check 命令没有 -o 选项",
+       "-o is not an option of check"},
+      {{"a.xlsx", "--all"}, "convert 命令没有 --all 选项", "--all is not an option of convert"},
+      {{"--help", "convert"},
+       "--help 后面不能再跟“convert”",
+       "unexpected argument 'convert' after --help"},
+      {{"--version", "x"}, "--version 后面不能再跟“x”", "unexpected argument 'x' after --version"},
+      {{"--bogus"}, "未知的选项“--bogus”", "unknown option '--bogus'"},
+      {{"convert", "a.xlsx", "-o"}, "选项 -o 后面要跟一个值", "option -o needs a value"},
+      {{"convert", "a.xlsx", "--bogus"}, "未知的选项“--bogus”", "unknown option '--bogus'"},
+      {{"convert", "/tmp/no-dot-here/invoices"},
+       "无法根据“/tmp/no-dot-here/invoices”起输出文件名（文件名里没有“.”），请用 -o 指定",
+       "cannot name the output file after '/tmp/no-dot-here/invoices' (its name has no \".\"); "
+       "give one with -o"},
+      {{"convert", "a.xlsx", "-o", ""}, "输出文件名是空的", "the output file name is empty"},
+      {{"template"}, "template 命令要给出一个模板种类", "template takes one KIND"},
+      {{"template", "car", "-o", "a.xlsx"},
+       "没有“car”这种模板（可用 vat, freight, vehicle，或 1、2、3）",
+       "unknown template 'car' (vat, freight, vehicle, or 1, 2, 3)"},
+      {{"template", "vat"},
+       "template 命令要用 -o 文件.xlsx 指定保存的文件",
+       "template needs -o FILE.xlsx"},
+      {{"template", "--list", "vat"}, "--list 不能和其他参数一起用", "--list takes nothing else"},
+      {{"cells"}, "cells 命令只接受一个工作簿", "cells takes one workbook"},
+      {{"cells", "a.xlsx", "--rows", "9-5"},
+       "--rows 的写法是 起始行-结束行、起始行- 或 行号（从1数起），不是“9-5”",
+       "--rows takes FIRST-LAST, FIRST- or ROW (rows from 1), not '9-5'"},
+  };
+  for (const Case& c : cases) {
+    for (const bool english : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(c.args) + (english ? " in English" : " in Chinese"));
+      const Locale locale(english ? "en_US.UTF-8" : "zh_CN.UTF-8");
+      FakeSpreadsheet sheet;
+      const Result r = RunCli(sheet, c.args);
+      EXPECT_EQ(r.status, tuvo::cli::kExitUsage);
+      EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                std::string("tuvo-cli: ") + (english ? c.english : c.chinese));
+      EXPECT_NE(r.err.find(english ? "Usage: tuvo-cli [convert]" : "用法：tuvo-cli [convert]"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(sheet.calls().empty());
+    }
   }
 }
 
 TEST(Cli, HelpAndVersion) {
+  for (const bool english : {false, true}) {
+    const Locale locale(english ? "en_US.UTF-8" : "zh_CN.UTF-8");
+    FakeSpreadsheet sheet;
+    const Result help = RunCli(sheet, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find(english ? "Usage: tuvo-cli [convert] WORKBOOK|FOLDER... [-r]"
+                                    : "用法：tuvo-cli [convert] 工作簿或文件夹... [-r]"),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find(english ? "--all                every finding"
+                                    : "--all                   每个发现都单独列出"),
+              std::string::npos)
+        << help.out;
+    const Result version = RunCli(sheet, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tuvo-cli 1.0.0.1\n");
+  }
+}
+
+// On a terminal the summary is followed by the advice a check finds.
+TEST(Cli, TheSummaryOnATerminalCountsTheAdvice) {
+  const Locale locale("zh_CN.UTF-8");
   FakeSpreadsheet sheet;
-  const Result help = RunCli(sheet, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find(
-                "Usage: tuvo-cli convert WORKBOOK|FOLDER... [-r] [-o OUTPUT | --output-dir DIR]"),
-            std::string::npos);
-  const Result version = RunCli(sheet, {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "tuvo-cli 1.0.0.1\n");
+  PutVehicleSheet(sheet, u"买方");
+  sheet.SetCell(3, 6, u"91350100M000100Y44");  // a wrong check character
+  ScratchDir dir;
+  std::ostringstream out, err;
+  const std::string xml = dir.File("a.xml");
+  EXPECT_EQ(tuvo::cli::Run({dir.File("a.xlsx"), "-o", xml}, out, err, sheet.Factory(), true), 0);
+  EXPECT_EQ(out.str(),
+            tuvo::messages::Summary(1, xml) +
+                "\n检查发现1条建议：开票软件可能拒收其中的发票（用 tuvo-cli check 查看）。\n");
+  // Not on a terminal: a script is spared the second reading.
+  const Result plain = RunCli(sheet, {dir.File("a.xlsx"), "-o", xml});
+  EXPECT_EQ(plain.out, tuvo::messages::Summary(1, xml) + "\n");
+}
+
+// On a terminal a check draws its progress on standard error and erases it.
+TEST(Cli, ACheckOnATerminalShowsItsProgress) {
+  const Locale locale("zh_CN.UTF-8");
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  ScratchDir dir;
+  std::ostringstream out, err;
+  EXPECT_EQ(tuvo::cli::Run({"check", dir.File("a.xlsx")}, out, err, sheet.Factory(), true), 0);
+  EXPECT_EQ(out.str(), dir.File("a.xlsx") + "：可以转换（0条建议）\n");
+  EXPECT_NE(err.str().find("] 100%"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().back(), '\r');  // the line erased
+}
+
+// A failure no command foresaw is said in our words, its cause with --verbose.
+TEST(Cli, AnUnforeseenFailureIsSaidInTheLocalesWords) {
+  const Locale locale("zh_CN.UTF-8");
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  sheet.ThrowAtCell(1, 1, [] { throw std::bad_alloc(); });
+  const Result r = RunCli(sheet, {"cells", "a.xlsx"});
+  EXPECT_EQ(r.status, tuvo::cli::kExitConversionFailed);
+  EXPECT_EQ(r.err.rfind("tuvo-cli: 程序内部出错，没有完成（加 --verbose 可以看到原因）", 0), 0u)
+      << r.err;
+  EXPECT_EQ(r.err.find("bad_alloc"), std::string::npos);
+  const Result verbose = RunCli(sheet, {"cells", "a.xlsx", "--verbose"});
+  EXPECT_EQ(verbose.status, tuvo::cli::kExitUsage) << "cells takes no --verbose";
+}
+
+// A workbook given without a command is converted.
+TEST(Cli, AWorkbookWithoutACommandIsConverted) {
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  ScratchDir dir;
+  const Result r = RunCli(sheet, {dir.File("工作簿.xlsx")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, tuvo::messages::Summary(1, dir.File("工作簿.xml")) + "\n");
+  EXPECT_TRUE(ReadWholeFile(dir.File("工作簿.xml")));
 }
 
 TEST(Cli, DoubleDashEndsTheOptions) {

@@ -156,16 +156,17 @@ const Cause kCauses[] = {
        WriteVatWorkbook(d.File("a.xlsx"), {{1, 1, u"增值税发票 "}});
        return Quoted(d.File("a.xlsx"));
      },
-     {"当前工作表“发票”中，A1单元格的内容是“增值税发票␣”", "“增值税发票数据”"},
-     {"A1 of the active sheet '发票' holds '增值税发票␣'", "增值税发票数据"}},
+     {"当前工作表“发票”中，A1单元格的内容是“增值税发票[空格]”", "“增值税发票数据”"},
+     {"A1 of the active sheet '发票' holds '增值税发票[space]'", "增值税发票数据"}},
     {"header-mismatch",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"), {{4, 3, u"税号"}, {4, 16, u"税率 "}});
        return Quoted(d.File("a.xlsx"));
      },
      {"第4行的表头与“增值税发票数据”模板不一致：C4应为“购方税号”，实际为“税号”；P4应为“税率”，实际"
-      "为“税率␣”"},
-     {"C4 should be '购方税号' but holds '税号'; P4 should be '税率' but holds '税率␣'"}},
+      "为“税率[空格]”（多了空格）"},
+     {"C4 should be '购方税号' but holds '税号'; P4 should be '税率' but holds '税率[space]' "
+      "(extra spaces)"}},
     {"no-invoice-rows",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"), {}, 4);
@@ -226,7 +227,7 @@ TEST(CliWarnings, EachCauseHasItsCodeAndADetailInTheLocalesLanguage) {
           std::string(locale).rfind("en", 0) == 0 ? cause.english : cause.chinese;
       SCOPED_TRACE(std::string(cause.code) + " " + locale + " " + texts.front());
       const std::string json = RunCliJson(dir, locale, cause.arrange(dir));
-      EXPECT_NE(json.find("\"code\": \"" + std::string(cause.code) + "\""), std::string::npos)
+      EXPECT_NE(json.find("\"code\":\"" + std::string(cause.code) + "\""), std::string::npos)
           << json;
       for (const std::string& text : texts) {
         EXPECT_NE(json.find(WithDir(text, dir.path().string())), std::string::npos) << json;

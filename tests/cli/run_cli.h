@@ -18,10 +18,11 @@ struct CliOutcome {
   std::string err;
 };
 
-// `args` is shell text: quote paths ('...').
-inline CliOutcome RunCli(const ScratchDir& dir, const std::string& args) {
+// `args` is shell text: quote paths ('...'). `locale`: LC_ALL for the run.
+inline CliOutcome RunCli(const ScratchDir& dir, const std::string& args,
+                         const std::string& locale = "zh_CN.UTF-8") {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const std::string command = "LANG= LC_MESSAGES= LC_ALL=zh_CN.UTF-8 " +
+  const std::string command = "LANG= LC_MESSAGES= LC_ALL=" + locale + " " +
                               std::string(TUVO_CLI_PATH) + " " + args + " >'" + out + "' 2>'" +
                               err + "'";
   const int raw = std::system(command.c_str());

@@ -61,6 +61,17 @@ const std::vector<std::string> kReleasedOnly = {"create",
                                                 "release workbook",
                                                 "release application"};
 
+// A conversion that stops on a problem of the workbook's content first counts
+// the others with a check of its own, on an application of its own.
+std::vector<std::string> WithNestedCheck(std::vector<std::string> calls,
+                                         std::vector<std::string> check = {}) {
+  if (check.empty()) {
+    for (const std::string& call : kClosedAndQuit) check.push_back("nested " + call);
+  }
+  calls.insert(calls.begin() + 4, check.begin(), check.end());
+  return calls;
+}
+
 std::vector<std::string> NoWarning(const SheetTemplate&) { return {}; }
 std::vector<std::string> FaultWarning(const SheetTemplate&) {
   return {std::string(messages::kFault)};
@@ -103,7 +114,7 @@ const WayOut kWaysOut[] = {
      },
      nullptr,
      FileAfter::kAsBefore,
-     kClosedAndQuit,
+     WithNestedCheck(kClosedAndQuit),
      {"header-mismatch"}},
     {"too few rows",
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetUsedRows(t.first_data_row - 1); },
@@ -125,7 +136,7 @@ const WayOut kWaysOut[] = {
      },
      nullptr,
      FileAfter::kAsBefore,
-     kClosedAndQuit,
+     WithNestedCheck(kClosedAndQuit),
      {"name-missing"}},
     {"value too long",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
@@ -138,7 +149,7 @@ const WayOut kWaysOut[] = {
      },
      nullptr,
      FileAfter::kAsBefore,
-     kClosedAndQuit,
+     WithNestedCheck(kClosedAndQuit),
      {"field-too-long"}},
     {"application cannot be created",
      [](FakeSpreadsheet& s, const SheetTemplate&) {
@@ -192,7 +203,7 @@ const WayOut kWaysOut[] = {
      FaultWarning,
      "spreadsheet failure 9: fake spreadsheet: cell",
      FileAfter::kAsBefore,
-     kReleasedOnly,
+     WithNestedCheck(kReleasedOnly),
      {"cell-value"}},
     {"data cell cannot be read",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
@@ -202,7 +213,7 @@ const WayOut kWaysOut[] = {
      FaultWarning,
      "spreadsheet failure 9: fake spreadsheet: cell",
      FileAfter::kAsBefore,
-     kReleasedOnly,
+     WithNestedCheck(kReleasedOnly),
      {"cell-value"}},
     {"out of memory at a data cell",
      [](FakeSpreadsheet& s, const SheetTemplate& t) {
@@ -243,8 +254,12 @@ const WayOut kWaysOut[] = {
      },
      "close failed",
      FileAfter::kAsBefore,
-     {"create", kOpen, "active sheet", "row count", "release sheet", "close", "release workbook",
-      "release application"},
+     // The check's Close fails too: it ends there, and counts nothing.
+     WithNestedCheck({"create", kOpen, "active sheet", "row count", "release sheet", "close",
+                      "release workbook", "release application"},
+                     {"nested create", "nested " + kOpen, "nested active sheet", "nested row count",
+                      "nested release sheet", "nested close", "nested release workbook",
+                      "nested release application"}),
      {"name-missing", "internal-error"}},
 };
 
@@ -323,8 +338,10 @@ INSTANTIATE_TEST_SUITE_P(EachKind, WaysOutOfARun,
                          });
 
 // A check walks the same rows as a conversion and writes nothing: a wrong
-// header column, over-long values and rows without a name are each shown,
-// and the rows after them are still read.
+// header column, over-long values, rows without a name and a cell holding an
+// error value are each shown, the rows after them are still read, and the
+// empty rows at the end are one finding: a problem where a conversion stops
+// on them (kind 3), else advice.
 TEST_P(WaysOutOfARun, CheckShowsEveryProblemAndWritesNothing) {
   const SheetTemplate& layout = SheetOf(GetParam());
   const std::int32_t first = layout.first_data_row;
@@ -339,6 +356,8 @@ TEST_P(WaysOutOfARun, CheckShowsEveryProblemAndWritesNothing) {
   sheet.SetCell(first + 1, layout.buyer_column, u"");
   sheet.SetCell(first + 2, layout.buyer_column, u"");
   sheet.SetCell(first + 3, 1, std::u16string(31, u'a'));
+  sheet.FailAtCell(first + 3, layout.columns());
+  sheet.SetUsedRows(first + 5);  // two formatted but empty rows
   RecordingUi ui;
 
   EXPECT_EQ(CheckWorkbook(kWorkbookPath, ui, sheet.Factory()), -1);
@@ -348,12 +367,29 @@ TEST_P(WaysOutOfARun, CheckShowsEveryProblemAndWritesNothing) {
   const std::string last_header = CellName(layout.header_row, layout.columns());
   const std::string name = CellName(first + 1, layout.buyer_column);
   const std::string second_name = CellName(first + 2, layout.buyer_column);
-  EXPECT_EQ(found, (std::vector<std::string>{"header-mismatch " + CellName(layout.header_row, 1),
-                                             "header-mismatch " + last_header,
-                                             "field-too-long " + CellName(first, 1),
-                                             "name-missing " + name, "name-missing " + second_name,
-                                             "field-too-long " + CellName(first + 3, 1)}));
+  std::vector<std::string> expected = {"header-mismatch " + CellName(layout.header_row, 1),
+                                       "header-mismatch " + last_header,
+                                       "field-too-long " + CellName(first, 1),
+                                       "name-missing " + name,
+                                       "name-missing " + second_name,
+                                       "field-too-long " + CellName(first + 3, 1),
+                                       "cell-value " + CellName(first + 3, layout.columns())};
+  const bool rows_stop_a_conversion = GetParam() == InvoiceKind::kVehicleInvoice;
+  if (rows_stop_a_conversion) expected.push_back("empty-rows ");
+  EXPECT_EQ(found, expected);
+  std::vector<std::string> advice;
+  for (const Warning& piece : ui.advice) {
+    if (piece.code == "empty-rows") advice.push_back(piece.detail);
+  }
+  EXPECT_EQ(advice.size(), rows_stop_a_conversion ? 0u : 1u);
+  EXPECT_THAT(rows_stop_a_conversion ? ui.shown.back().detail : advice.at(0),
+              HasSubstr("第" + std::to_string(first + 4) + "行到第" + std::to_string(first + 5) +
+                        "行（共2行）是只设置了格式"));
   EXPECT_THAT(ui.shown.at(1).detail, HasSubstr(last_header + "应为"));
+  for (const Warning& warning : ui.shown) {
+    EXPECT_FALSE(warning.what.empty()) << warning.code;
+    EXPECT_FALSE(warning.remedy.empty()) << warning.code;
+  }
   EXPECT_TRUE(ui.traces.empty());
   EXPECT_TRUE(NamesIn(dir.path()).empty());
   EXPECT_EQ(sheet.calls(), kClosedAndQuit);

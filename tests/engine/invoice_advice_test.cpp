@@ -54,6 +54,14 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
       {"price with a unit", vat, 13, u"12元", false, {"not-a-number"}, ""},
       {"quantity with a separator", vat, 14, u"1,000", false, {"not-a-number"}, ""},
       {"negative amount", freight, 18, u"-12.5", false, {}, ""},
+      {"a quantity the workbook holds as a number, shown in E+ notation",
+       vat,
+       14,
+       u"1.23456789012346E+18",
+       true,
+       {},
+       ""},
+      {"a quantity typed as text in E+ notation", vat, 14, u"1.2E+18", false, {"not-a-number"}, ""},
       {"emoji", vat, 10, u"茶\U0001F375", false, {"not-in-gbk"}, "\xF0\x9F\x8D\xB5"},
       {"emoji in an amount",
        vat,
@@ -85,6 +93,53 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
       EXPECT_EQ(given[0].facts.expected, c.expected);
     }
   }
+}
+
+// The rows of one sheet, in order, and the row advice each gives.
+TEST(InvoiceAdvice, GivesTheAdviceOfEachRowAsAWhole) {
+  struct RowCase {
+    std::int32_t row;
+    std::u16string number;  // 单据号
+    bool invoice_row;
+    bool detail_filled;
+    std::vector<std::string> keys;
+    std::string earlier_row;  // facts.row of the first
+  };
+  const RowCase vat_rows[] = {
+      {5, u"0001", true, true, {}, ""},
+      {6, u"", false, true, {}, ""},
+      {7, u"0001", true, true, {"repeated-buyer"}, "5"},  // a goods row with its name filled
+      {8, u"0002", true, false, {"no-goods-line.goods"}, "8"},
+      {9, u"0003", true, true, {}, ""},
+      {10, u"0001", true, true, {"duplicate-document-number"}, "5"},
+      {11, u"", true, true, {}, ""},
+  };
+  InvoiceAdvice advice(InvoiceKind::kVatInvoice);
+  for (const RowCase& c : vat_rows) {
+    SCOPED_TRACE(c.row);
+    Masterplate cells;
+    cells[1] = c.number;
+    cells[2] = c.invoice_row ? u"买方" : u"";
+    if (c.detail_filled) cells[10] = u"茶叶";
+    std::vector<Advice> given;
+    advice.ExamineRow(c.row, cells, c.invoice_row, given);
+    std::vector<std::string> keys;
+    for (const Advice& piece : given) keys.push_back(std::string(piece.key));
+    EXPECT_EQ(keys, c.keys);
+    if (!given.empty()) {
+      EXPECT_EQ(given[0].facts.row, c.earlier_row);
+    }
+  }
+  // A kind without detail rows: the same number twice is a duplicate.
+  InvoiceAdvice vehicle(InvoiceKind::kVehicleInvoice);
+  std::vector<Advice> given;
+  Masterplate cells;
+  cells[1] = u"7";
+  vehicle.ExamineRow(3, cells, true, given);
+  vehicle.ExamineRow(4, cells, true, given);
+  ASSERT_EQ(given.size(), 1u);
+  EXPECT_EQ(given[0].key, "duplicate-document-number");
+  EXPECT_EQ(given[0].column, 1);
 }
 
 TEST(InvoiceAdvice, ComparesTheAmountWithPriceTimesQuantityOfTheSameRow) {

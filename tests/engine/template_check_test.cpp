@@ -67,6 +67,107 @@ TEST(CheckTemplateHeader, WarnsOnceAtTheFirstDifferingColumn) {
   }
 }
 
+// The found headers aligned with the template's: one inserted, deleted or
+// swapped column is named alone; other differences column by column, with
+// the characters they differ in and spaces marked only where they are.
+TEST(CheckTemplateHeader, NamesTheOneColumnThatExplainsEveryDifference) {
+  enum class Edit { kInsert, kDelete, kSwap, kReplace };
+  struct Case {
+    const char* what;
+    InvoiceKind kind;
+    Edit edit;
+    int column;
+    std::u16string text;               // inserted or put in place
+    std::vector<std::string> details;  // one per warning of a check, in order
+  };
+  const Case cases[] = {
+      {"a column inserted at C",
+       InvoiceKind::kVatInvoice,
+       Edit::kInsert,
+       3,
+       u"开票日期",
+       {"C列“开票日期”是多出的一列：去掉它以后，其余表头都与“增值税发票数据”模板一致"}},
+      {"the last header pushed beyond the template",
+       InvoiceKind::kVehicleInvoice,
+       Edit::kInsert,
+       24,
+       u"备注",
+       {"X列“备注”是多出的一列"}},
+      {"a column deleted at D",
+       InvoiceKind::kVatInvoice,
+       Edit::kDelete,
+       4,
+       u"",
+       {"缺少“购方银行帐号”一列：它应在D列，从D4起的表头都向左移了一列"}},
+      {"two columns swapped",
+       InvoiceKind::kFreightInvoice,
+       Edit::kSwap,
+       14,
+       u"",
+       {"N2和O2两列的次序颠倒了：N2是“复核人”，O2是“收款人”"}},
+      {"账 for 帐",
+       InvoiceKind::kVatInvoice,
+       Edit::kReplace,
+       4,
+       u"购方银行账号",
+       {"D4应为“购方银行帐号”，实际为“购方银行账号”（其中的“账”应为“帐”）"}},
+      {"a trailing space",
+       InvoiceKind::kVatInvoice,
+       Edit::kReplace,
+       1,
+       u"单据号 ",
+       {"A4应为“单据号”，实际为“单据号[空格]”（多了空格）"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SheetTemplate& sheet = SheetOf(c.kind);
+    std::vector<std::u16string> found(sheet.headers.begin(), sheet.headers.end());
+    const auto at = found.begin() + (c.column - 1);
+    switch (c.edit) {
+      case Edit::kInsert:
+        found.insert(at, c.text);
+        break;
+      case Edit::kDelete:
+        found.erase(at);
+        found.push_back(u"");
+        break;
+      case Edit::kSwap:
+        std::swap(*at, *(at + 1));
+        break;
+      case Edit::kReplace:
+        *at = c.text;
+        break;
+    }
+    Masterplate masterplate;
+    masterplate[0] = sheet.title;
+    for (int column = 1; column <= sheet.columns(); ++column)
+      masterplate[column] = found[column - 1];
+    HeaderPlace place{"a.xlsx", "发票"};
+    if (found.size() > static_cast<std::size_t>(sheet.columns())) {
+      place.after_last = found[static_cast<std::size_t>(sheet.columns())];
+    }
+    for (const bool each_column : {false, true}) {
+      RecordingUi ui;
+      EXPECT_EQ(CheckTemplateHeader(c.kind, masterplate, ui, place, each_column), -1);
+      ASSERT_EQ(ui.shown.size(), c.details.size());
+      for (std::size_t i = 0; i < c.details.size(); ++i) {
+        EXPECT_NE(ui.shown[i].detail.find(c.details[i]), std::string::npos) << ui.shown[i].detail;
+        EXPECT_EQ(ui.shown[i].detail.find("␣"), std::string::npos);
+        EXPECT_EQ(ui.shown[i].code, "header-mismatch");
+      }
+    }
+  }
+}
+
+TEST(CheckTemplateHeader, PointsAtTheFullOrHalfWidthFormOfACharacter) {
+  EXPECT_EQ(messages::DifferingCharacters(Language::kChinese, "金额（元）", "金额(元)"),
+            "（其中的“(”应为“（”（全角）；其中的“)”应为“）”（全角））");
+  EXPECT_EQ(messages::DifferingCharacters(Language::kEnglish, "A(1)", "A（1)"),
+            " (its '（' should be '(', the half-width form)");
+  EXPECT_EQ(messages::DifferingCharacters(Language::kChinese, "购方名称", "购买方名称"), "");
+  EXPECT_EQ(messages::DifferingCharacters(Language::kChinese, "单据号", "单据号"), "");
+}
+
 TEST(CheckTemplateHeader, RefusesAnUnknownKindWithoutAMessage) {
   for (const int kind : {0, 4, -1}) {
     RecordingUi ui;

@@ -38,26 +38,37 @@ TEST(VehicleInvoiceDocument, RowWithoutABuyerNameStopsTheRun) {
   struct Case {
     const char* what;
     std::int32_t used_rows;
-    std::int32_t empty_row;
+    bool row_empty;  // else row 7 holds its 单据号 only
+    const char* code;
+    const char* detail;
   };
   const Case cases[] = {
-      {"row 7 after four good rows", 9, 7},
-      {"a formatted but empty row below the last filled row", 7, 7},
+      {"an empty row 7 after four good rows", 9, true, "empty-rows", "第7行是只设置了格式"},
+      {"formatted but empty rows below the last filled row", 8, true, "empty-rows",
+       "第7行到第8行（共2行）是只设置了格式"},
+      {"row 7 without its name", 9, false, "name-missing", "D7单元格"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeSpreadsheet sheet;
     PutTitleAndHeader(sheet, VehicleSheet());
     for (std::int32_t row = 3; row <= c.used_rows; ++row) {
-      if (row != c.empty_row) PutMarkedRow(sheet, row, 24);
+      if (row < 7 || (row > 7 && c.used_rows == 9)) PutMarkedRow(sheet, row, 24);
     }
+    if (!c.row_empty) sheet.SetCell(7, 1, u"7");
     sheet.SetUsedRows(c.used_rows);
     const Outcome run = ConvertSheet(sheet);
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(run.ui.warnings, std::vector<std::string>{messages::BuyerNameMissing(7)});
+    ASSERT_EQ(run.ui.shown.size(), 1u);
+    EXPECT_EQ(run.ui.shown[0].code, c.code);
+    EXPECT_NE(run.ui.shown[0].detail.find(c.detail), std::string::npos) << run.ui.shown[0].detail;
     EXPECT_FALSE(run.file.has_value());  // no document was put in place
-    EXPECT_FALSE(sheet.WasRead(7, 1));
-    EXPECT_FALSE(sheet.WasRead(8, 4));
+    // The run stopped at row 7: of a filled row 8 at most its first cell was
+    // read, to tell where the empty rows end.
+    if (c.used_rows == 9) {
+      EXPECT_FALSE(sheet.WasRead(8, 4));
+    }
   }
 }
 

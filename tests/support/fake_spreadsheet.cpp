@@ -43,8 +43,11 @@ class FakeWorkbook : public Workbook {
 
 class FakeApplication : public SpreadsheetApplication {
  public:
-  explicit FakeApplication(FakeSpreadsheet& fake) : fake_(fake) {}
-  ~FakeApplication() override { fake_.Record("release application"); }
+  explicit FakeApplication(FakeSpreadsheet& fake) : fake_(fake) { fake_.ApplicationMade(); }
+  ~FakeApplication() override {
+    fake_.Record("release application");
+    fake_.ApplicationReleased();
+  }
   std::unique_ptr<Workbook> Open(const std::string& path) override {
     fake_.Record("open " + path);
     fake_.MaybeFail(FakeStep::kOpen, "open");
@@ -102,7 +105,7 @@ std::string FakeSpreadsheet::DescriptionOf(const std::string& what) {
 
 SpreadsheetFactory FakeSpreadsheet::Factory() {
   return [this]() -> std::unique_ptr<SpreadsheetApplication> {
-    Record("create");
+    calls_.push_back(applications_ > 0 ? "nested create" : "create");
     MaybeFail(FakeStep::kCreate, "create");
     return std::make_unique<FakeApplication>(*this);
   };
@@ -114,8 +117,12 @@ void FakeSpreadsheet::MaybeFail(FakeStep step, const std::string& what) {
   }
 }
 
+void FakeSpreadsheet::Record(std::string call) {
+  calls_.push_back(applications_ > 1 ? "nested " + call : std::move(call));
+}
+
 void FakeSpreadsheet::Read(std::int32_t row, std::int32_t column, std::u16string& text) {
-  cell_reads_.emplace_back(row, column);
+  if (applications_ <= 1) cell_reads_.emplace_back(row, column);
   if (const auto found = cell_throwers_.find({row, column}); found != cell_throwers_.end()) {
     found->second();
   }

@@ -43,7 +43,10 @@ class FakeSpreadsheet {
   // --- What happened ---
   // In order: "create", "open <path>", "active sheet", "row count", "close",
   // "quit", "release sheet", "release workbook", "release application".
-  // Cell reads are not listed here but in cell_reads().
+  // The calls of an application made while another is open (the check a
+  // stopping conversion makes of the workbook) start with "nested ".
+  // Cell reads are not listed here but in cell_reads(), which leaves out
+  // those of such a nested application.
   const std::vector<std::string>& calls() const { return calls_; }
   const std::vector<std::pair<std::int32_t, std::int32_t>>& cell_reads() const {
     return cell_reads_;
@@ -56,7 +59,9 @@ class FakeSpreadsheet {
   SpreadsheetFactory Factory();
 
   // Used by the fake's port objects.
-  void Record(std::string call) { calls_.push_back(std::move(call)); }
+  void Record(std::string call);
+  void ApplicationMade() { ++applications_; }
+  void ApplicationReleased() { --applications_; }
   void MaybeFail(FakeStep step, const std::string& what);
   void Read(std::int32_t row, std::int32_t column, std::u16string& text);
 
@@ -68,6 +73,7 @@ class FakeSpreadsheet {
   std::map<std::pair<std::int32_t, std::int32_t>, std::function<void()>> cell_throwers_;
   std::vector<std::string> calls_;
   std::vector<std::pair<std::int32_t, std::int32_t>> cell_reads_;
+  int applications_ = 0;  // open now
 };
 
 }  // namespace tuvo::testing

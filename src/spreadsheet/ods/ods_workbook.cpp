@@ -1,7 +1,5 @@
 #include "spreadsheet/ods/ods_workbook.h"
 
-#include <expat.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +16,7 @@
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
 #include "spreadsheet/workbook_limits.h"
-#include "spreadsheet/xml/markup_guard.h"
+#include "spreadsheet/xml/expat_driver.h"
 #include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::ods {
@@ -31,7 +29,6 @@ constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text
 constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
 constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
-constexpr char kSeparator = '|';
 // What the reader may make beyond the cells the file spells out, in bytes
 // held (kGridCellCost for each cell, two bytes for each character): copies of
 // repeated rows and cells holding a value, and the spaces of text:s. Far
@@ -43,25 +40,12 @@ constexpr std::uint64_t kMaxStyleBytes = 32ull << 20;
 
 using reading::Fail;
 
-struct Name {
-  std::string_view ns;
-  std::string_view local;
-  bool Is(std::string_view n, std::string_view l) const { return ns == n && local == l; }
-};
+using Name = xlsx::ExpatName;
 
-Name Split(const char* name) {
-  const std::string_view all(name);
-  const std::size_t sep = all.rfind(kSeparator);
-  if (sep == std::string_view::npos) return {{}, all};
-  return {all.substr(0, sep), all.substr(sep + 1)};
-}
+Name Split(const char* name) { return xlsx::SplitExpatName(name); }
 
 const char* Attribute(const char** attributes, std::string_view ns, std::string_view local) {
-  for (int i = 0; attributes[i] != nullptr; i += 2) {
-    const Name n = Split(attributes[i]);
-    if (n.local == local && (ns.empty() || n.ns == ns)) return attributes[i + 1];
-  }
-  return nullptr;
+  return xlsx::FindExpatAttribute(attributes, ns, local);
 }
 
 std::int64_t Count(const char* text) {
@@ -73,7 +57,8 @@ std::int64_t Count(const char* text) {
   return value;
 }
 
-// Feeds a part of the package through expat to `start`, `end` and `text`.
+// Feeds a part of the package through expat (xml/expat_driver.h) to
+// `start`, `end` and `text`.
 class PartParser {
  public:
   using Start = std::function<void(const Name&, const char**)>;
@@ -81,76 +66,21 @@ class PartParser {
   using Text = std::function<void(std::string_view)>;
 
   PartParser(Start start, End end, Text text)
-      : start_(std::move(start)),
-        end_(std::move(end)),
-        text_(std::move(text)),
-        parser_(XML_ParserCreateNS("UTF-8", kSeparator)) {
-    if (parser_ == nullptr) throw std::bad_alloc();
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, &PartParser::OnStart, &PartParser::OnEnd);
-    XML_SetCharacterDataHandler(parser_, &PartParser::OnText);
-    XML_SetStartDoctypeDeclHandler(parser_, &PartParser::OnDoctype);
-    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-  }
-  ~PartParser() { XML_ParserFree(parser_); }
-  PartParser(const PartParser&) = delete;
-  PartParser& operator=(const PartParser&) = delete;
+      : start_(std::move(start)), end_(std::move(end)), text_(std::move(text)) {}
 
   void Parse(const xlsx::ZipPackage& package, std::string_view part, std::uint64_t max_bytes) {
     xlsx::PackageLimits limits;
     const auto reader = package.OpenPart(part, limits.For(max_bytes));
-    // Held to the markup limits before expat sees the bytes.
-    xlsx::MarkupGuard guard(*reader, xlsx::kLargePartMarkup, reader->where());
-    std::vector<char> chunk(64 * 1024);
-    for (;;) {
-      const std::size_t n = guard.Read(chunk.data(), chunk.size());
-      if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), n == 0 ? 1 : 0) != XML_STATUS_OK) {
-        if (failure_) std::rethrow_exception(failure_);
-        Fail(SpreadsheetFailure::kCorrupt, package.file_name() + ": part " + std::string(part) +
-                                               ": the XML is not well formed at line " +
-                                               std::to_string(XML_GetCurrentLineNumber(parser_)) +
-                                               ": " + XML_ErrorString(XML_GetErrorCode(parser_)));
-      }
-      if (n == 0) break;
-    }
+    xlsx::ExpatDriver driver(
+        reader->where(), [&](const char* name, const char** a) { start_(Split(name), a); },
+        [&](const char* name) { end_(Split(name)); }, text_);
+    driver.ParseAll(*reader);
   }
 
  private:
-  template <typename Call>
-  void Guard(Call&& call) {
-    if (failure_) return;
-    try {
-      call();
-    } catch (...) {
-      failure_ = std::current_exception();
-      XML_StopParser(parser_, XML_FALSE);
-    }
-  }
-  static void OnStart(void* self, const char* name, const char** attributes) {
-    auto& p = *static_cast<PartParser*>(self);
-    p.Guard([&] { p.start_(Split(name), attributes); });
-  }
-  static void OnEnd(void* self, const char* name) {
-    auto& p = *static_cast<PartParser*>(self);
-    p.Guard([&] { p.end_(Split(name)); });
-  }
-  static void OnText(void* self, const char* text, int length) {
-    auto& p = *static_cast<PartParser*>(self);
-    p.Guard([&] { p.text_(std::string_view(text, static_cast<std::size_t>(length))); });
-  }
-  static void OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    auto& p = *static_cast<PartParser*>(self);
-    p.Guard([] {
-      Fail(SpreadsheetFailure::kCorrupt,
-           "a part holds a document type declaration, which a workbook never has");
-    });
-  }
-
   Start start_;
   End end_;
   Text text_;
-  XML_Parser parser_;
-  std::exception_ptr failure_;
 };
 
 // Data styles by name (their kind), and cell styles by name (their data style).

@@ -20,7 +20,7 @@
 #include "spreadsheet/read_failure.h"
 #include "spreadsheet/text_grid.h"
 #include "spreadsheet/workbook_limits.h"
-#include "spreadsheet/xml/markup_guard.h"
+#include "spreadsheet/xml/expat_driver.h"
 #include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::xmlss {
@@ -28,7 +28,6 @@ namespace {
 
 constexpr std::string_view kSpreadsheetNs = "urn:schemas-microsoft-com:office:spreadsheet";
 constexpr std::string_view kExcelNs = "urn:schemas-microsoft-com:office:excel";
-constexpr char kSeparator = '|';
 constexpr int kMaxStyleChain = 16;
 // The file is one sheet's worth of XML or more, held to a sheet part's bound.
 constexpr std::uint64_t kMaxFileBytes = xlsx::PackageLimits{}.max_sheet_bytes;
@@ -39,24 +38,13 @@ constexpr std::size_t kMaxSheetNameBytes = 8u << 20;
 
 using reading::Fail;
 
-struct Name {
-  std::string_view ns;
-  std::string_view local;
-};
+using Name = xlsx::ExpatName;
 
-Name Split(const char* name) {
-  const std::string_view all(name);
-  const std::size_t sep = all.rfind(kSeparator);
-  if (sep == std::string_view::npos) return {{}, all};
-  return {all.substr(0, sep), all.substr(sep + 1)};
-}
+Name Split(const char* name) { return xlsx::SplitExpatName(name); }
 
 // The value of the attribute `local` (in any namespace or none), or nullptr.
 const char* Attribute(const char** attributes, std::string_view local) {
-  for (int i = 0; attributes[i] != nullptr; i += 2) {
-    if (Split(attributes[i]).local == local) return attributes[i + 1];
-  }
-  return nullptr;
+  return xlsx::FindExpatAttribute(attributes, {}, local);
 }
 
 struct Style {
@@ -91,68 +79,25 @@ cell_text::NumberFormatKind KindOfFormat(std::string_view format) {
   return cell_text::ClassifyNumberFormat(164, format);  // a format code of the workbook's own
 }
 
-// Reads the file at `path` through expat, with `handler` as user data and
-// its callbacks, at most kMaxFileBytes of it.
-class Parser {
+// The file at `path` as a stream of bytes for the parser, at most
+// kMaxFileBytes of it.
+class FileBytes final : public xlsx::ByteSource {
  public:
-  Parser(const std::string& path, void* handler, XML_StartElementHandler start,
-         XML_EndElementHandler end, XML_CharacterDataHandler text,
-         XML_StartDoctypeDeclHandler doctype)
-      : path_(path), parser_(XML_ParserCreateNS("UTF-8", kSeparator)) {
-    if (parser_ == nullptr) throw std::bad_alloc();
-    XML_SetUserData(parser_, handler);
-    XML_SetElementHandler(parser_, start, end);
-    XML_SetCharacterDataHandler(parser_, text);
-    XML_SetStartDoctypeDeclHandler(parser_, doctype);
-    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-  }
-  ~Parser() { XML_ParserFree(parser_); }
-  Parser(const Parser&) = delete;
-  Parser& operator=(const Parser&) = delete;
-
-  // Parses the whole file; a handler stops it by raising through Stop().
-  void Run() {
-    platform::InputFile file;
-    if (!file.Open(path_)) {
-      Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot open the file: " + file.error().text);
+  explicit FileBytes(const std::string& path) : path_(path) {
+    if (!file_.Open(path_)) {
+      Fail(SpreadsheetFailure::kCannotOpen,
+           path_ + ": cannot open the file: " + file_.error().text);
     }
-    const std::optional<platform::FileStatus> status = file.Status();
+    const std::optional<platform::FileStatus> status = file_.Status();
     if (status && status->size > kMaxFileBytes) FailTooLarge();
-    std::vector<char> chunk(64 * 1024);
-    // Held to the markup limits before expat sees the bytes.
-    const std::string where = path_ + ": ";
-    xlsx::MarkupGuard guard(xlsx::kLargePartMarkup, where);
-    std::uint64_t total = 0;
-    bool done = false;
-    while (!done) {
-      std::size_t n = 0;
-      while (n < chunk.size()) {
-        const std::int64_t got = file.Read(chunk.data() + n, chunk.size() - n);
-        if (got < 0) Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot read the file");
-        if (got == 0) break;
-        n += static_cast<std::size_t>(got);
-      }
-      total += n;
-      if (total > kMaxFileBytes) FailTooLarge();  // a file that grew while read
-      guard.Follow(chunk.data(), n);
-      done = n < chunk.size();
-      if (XML_Parse(parser_, chunk.data(), static_cast<int>(n), done ? 1 : 0) != XML_STATUS_OK) {
-        if (failure_) std::rethrow_exception(failure_);
-        Fail(SpreadsheetFailure::kCorrupt, path_ + ": the XML is not well formed at line " +
-                                               std::to_string(XML_GetCurrentLineNumber(parser_)) +
-                                               ": " + XML_ErrorString(XML_GetErrorCode(parser_)));
-      }
-    }
   }
-
-  // Stops the parse with the exception being handled.
-  void Stop() {
-    failure_ = std::current_exception();
-    XML_StopParser(parser_, XML_FALSE);
+  std::size_t Read(char* buffer, std::size_t capacity) override {
+    const std::int64_t got = file_.Read(buffer, capacity);
+    if (got < 0) Fail(SpreadsheetFailure::kCannotOpen, path_ + ": cannot read the file");
+    total_ += static_cast<std::uint64_t>(got);
+    if (total_ > kMaxFileBytes) FailTooLarge();  // a file that grew while read
+    return static_cast<std::size_t>(got);
   }
-
-  // The line the parser is at, for descriptions.
-  std::uint64_t line() const { return XML_GetCurrentLineNumber(parser_); }
 
  private:
   [[noreturn]] void FailTooLarge() const {
@@ -161,9 +106,38 @@ class Parser {
                                             " bytes, the limit of this reader");
   }
 
+  const std::string& path_;
+  platform::InputFile file_;
+  std::uint64_t total_ = 0;
+};
+
+// Reads the file at `path` through expat (xml/expat_driver.h), with
+// `handler` as user data and its three callbacks.
+class Parser {
+ public:
+  Parser(const std::string& path, void* handler, XML_StartElementHandler start,
+         XML_EndElementHandler end, XML_CharacterDataHandler text)
+      : path_(path),
+        driver_(
+            path + ": ", [=](const char* name, const char** a) { start(handler, name, a); },
+            [=](const char* name) { end(handler, name); },
+            [=](std::string_view t) { text(handler, t.data(), static_cast<int>(t.size())); }) {}
+
+  // Parses the whole file; a handler stops it by raising through Stop().
+  void Run() {
+    FileBytes file(path_);
+    driver_.ParseAll(file);
+  }
+
+  // Stops the parse with the exception being handled.
+  void Stop() { driver_.Stop(); }
+
+  // The line the parser is at, for descriptions.
+  std::uint64_t line() const { return driver_.line(); }
+
+ private:
   std::string path_;
-  XML_Parser parser_;
-  std::exception_ptr failure_;
+  xlsx::ExpatDriver driver_;
 };
 
 // What an element is to the structure of a worksheet.
@@ -202,7 +176,7 @@ class BookHandler {
 
   // Reads the file; then read_sheet() is the sheet whose cells grid() holds.
   void Read() {
-    Parser parser(file_, this, &OnStart, &OnEnd, &OnText, &OnDoctype);
+    Parser parser(file_, this, &OnStart, &OnEnd, &OnText);
     parser_ = &parser;
     parser.Run();
     parser_ = nullptr;
@@ -234,13 +208,6 @@ class BookHandler {
   static void OnText(void* data, const char* text, int length) {
     Guard(data, [&](BookHandler& self) {
       self.Text(std::string_view(text, static_cast<std::size_t>(length)));
-    });
-  }
-
-  static void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    Guard(data, [](BookHandler& self) {
-      Fail(SpreadsheetFailure::kCorrupt,
-           self.file_ + ": the XML holds a document type declaration, which a workbook never has");
     });
   }
 

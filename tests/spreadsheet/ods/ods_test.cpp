@@ -1,16 +1,15 @@
 // The OpenDocument reader: .ods files that LibreOffice saved from the .xlsx
-// fixtures read as the .xlsx reader reads the originals and convert to the
-// same documents; the corpus's .ods files read as its index states or end
-// with a named cause; repeats cost only what holds a value.
+// fixtures read as the .xlsx reader reads the originals (that they convert to
+// the same documents is tested with every format, in ../twin_documents_test.cpp);
+// the corpus's .ods files read as its index states or end with a named cause;
+// repeats cost only what holds a value.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
@@ -78,26 +77,24 @@ TEST(OpenDocument, ReadsAsTheXlsxReaderReadsTheOriginal) {
   }
 }
 
-TEST(OpenDocument, ConvertsToTheSameDocuments) {
-  const ScratchDir out;
-  for (const char* kind : {"vat", "freight", "vehicle"}) {
-    SCOPED_TRACE(kind);
-    std::string documents[2];
-    int i = 0;
-    for (const std::string& workbook : {XlsxFixture(std::string(kind) + "-invoices.xlsx"),
-                                        OdsFixture(std::string(kind) + "-invoices.ods")}) {
-      const std::string output = out.File(std::string(kind) + std::to_string(i) + ".xml");
-      std::ostringstream stdout_text;
-      std::ostringstream stderr_text;
-      EXPECT_EQ(cli::Run({"convert", workbook, "-o", output}, stdout_text, stderr_text,
-                         FileSpreadsheetFactory()),
-                cli::kExitSuccess)
-          << stderr_text.str();
-      documents[i++] = ReadWholeFile(output).value_or("");
-    }
-    EXPECT_FALSE(documents[0].empty());
-    EXPECT_EQ(documents[0], documents[1]);
-  }
+// A part that declares a document type is refused before anything is read,
+// and the description says which file and which part.
+TEST(OpenDocument, ADocumentTypeDeclarationIsRefusedNamingTheFileAndPart) {
+  const ScratchDir dir;
+  const std::string ods = dir.File("doctype.ods");
+  WriteWholeFile(ods, ReadWholeFile(OdsFixture("vat-invoices.ods")).value());
+  testing::WriteZipPart(ods, "content.xml",
+                        "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]>"
+                        "<office:document-content "
+                        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>");
+  const std::optional<SpreadsheetError> error =
+      testing::FailureOf([&] { testing::SheetCells(ods, 1); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->code(), SpreadsheetFailure::kCorrupt);
+  const std::string description = error->description();
+  EXPECT_NE(description.find(ods), std::string::npos) << description;
+  EXPECT_NE(description.find("content.xml"), std::string::npos) << description;
+  EXPECT_NE(description.find("document type declaration"), std::string::npos) << description;
 }
 
 // A copy of strings.ods whose content.xml holds `tables`, stored (and whose

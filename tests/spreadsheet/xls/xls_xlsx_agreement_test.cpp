@@ -1,18 +1,17 @@
 // The same rows saved as .xlsx and as .xls read alike: the same row count,
 // the same active sheet and the same text (or failure) in every cell, and the
-// same document from a whole conversion. Both files of a pair are opened the
+// same document from a whole conversion (../twin_documents_test.cpp, with every
+// format). Both files of a pair are opened the
 // way a run opens them, through the application that picks the reader by
 // content.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "cli/cli.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/scratch_dir.h"
 #include "xls_test_support.h"
@@ -94,30 +93,6 @@ TEST(XlsAgreesWithXlsx, CorpusTwins) {
                            "calamine_issues", "calamine_merge_cells", "sheetjs_phonetic_text",
                            "sheetjs_text_and_numbers", "sheetjs_wps_write"}) {
     ExpectSameContent(corpus + "/xlsx/" + name + ".xlsx", corpus + "/xls/" + name + ".xls", 16);
-  }
-}
-
-// `tuvo-cli convert` turns each template example into the same document
-// whether it is saved as .xlsx or as .xls.
-TEST(XlsAgreesWithXlsx, CommandLineConvertsTheSameDocument) {
-  const tuvo::testing::ScratchDir out;
-  for (const char* kind : {"vat", "freight", "vehicle"}) {
-    SCOPED_TRACE(kind);
-    std::string documents[2];
-    int i = 0;
-    for (const char* extension : {".xlsx", ".xls"}) {
-      const std::string workbook = FixturePath(std::string(kind) + "-invoices" + extension);
-      const std::string output = out.File(std::string(kind) + extension + ".xml");
-      std::ostringstream stdout_text;
-      std::ostringstream stderr_text;
-      const int status = cli::Run({"convert", workbook, "-o", output}, stdout_text, stderr_text,
-                                  FileSpreadsheetFactory());
-      EXPECT_EQ(status, cli::kExitSuccess) << stderr_text.str();
-      EXPECT_NE(stdout_text.str().find(output), std::string::npos) << stdout_text.str();
-      documents[i++] = tuvo::testing::ReadWholeFile(output).value_or("");
-    }
-    EXPECT_FALSE(documents[0].empty());
-    EXPECT_EQ(documents[0], documents[1]);
   }
 }
 

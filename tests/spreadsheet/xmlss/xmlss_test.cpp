@@ -1,16 +1,14 @@
 // The XML Spreadsheet 2003 reader: workbooks that SheetJS saved from the
 // .xlsx fixtures read as the .xlsx reader reads the originals (row count and
-// every cell's text or failure) and convert to the same documents; the file
-// is recognised by its content whatever its name; broken files end with a
-// cause.
+// every cell's text or failure; that they convert to the same documents, given
+// under another name, is tested with every format in ../twin_documents_test.cpp);
+// broken files end with a cause.
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
@@ -51,31 +49,6 @@ TEST(XmlSpreadsheet, ReadsAsTheXlsxReaderReadsTheOriginal) {
     } else {
       EXPECT_EQ(xml[i], xlsx[i]);
     }
-  }
-}
-
-TEST(XmlSpreadsheet, ConvertsToTheSameDocumentsWhateverTheFileIsCalled) {
-  const ScratchDir out;
-  for (const char* kind : {"vat", "freight", "vehicle"}) {
-    SCOPED_TRACE(kind);
-    std::string documents[2];
-    int i = 0;
-    for (const std::string& workbook : {XlsxFixture(std::string(kind) + "-invoices.xlsx"),
-                                        XmlFixture(std::string(kind) + "-invoices.xml")}) {
-      // Named .xls, as exports often are: the content decides.
-      const std::string copy = out.File(std::string(kind) + std::to_string(i) + ".xls");
-      WriteWholeFile(copy, ReadWholeFile(workbook).value());
-      const std::string output = out.File(std::string(kind) + std::to_string(i) + ".xml");
-      std::ostringstream stdout_text;
-      std::ostringstream stderr_text;
-      EXPECT_EQ(cli::Run({"convert", copy, "-o", output}, stdout_text, stderr_text,
-                         FileSpreadsheetFactory()),
-                cli::kExitSuccess)
-          << stderr_text.str();
-      documents[i++] = ReadWholeFile(output).value_or("");
-    }
-    EXPECT_FALSE(documents[0].empty());
-    EXPECT_EQ(documents[0], documents[1]);
   }
 }
 

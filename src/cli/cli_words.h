@@ -1,0 +1,85 @@
+// The command line's own words, in Chinese and in English (the language of
+// the locale, console_ui.h): usage and help, usage errors, the lines of a
+// check and of the commands beside convert. The warnings and their details
+// are the engine's (engine/messages.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/ui_port.h"
+
+namespace tuvo::cli::words {
+
+// The usage lines, and the help that follows them for --help, naming the
+// extensions taken from folders and the templates' names (from their rows).
+std::string Usage(Language language);
+std::string Help(Language language, std::string_view extensions, std::string_view kinds);
+
+// --- Usage errors: one line each, after "tuvo-cli: " ---
+std::string NoCommand(Language language);
+std::string UnknownCommand(Language language, std::string_view command);
+std::string UnknownOption(Language language, std::string_view option);
+std::string OptionNeedsValue(Language language, std::string_view option);
+std::string UnexpectedArgument(Language language, std::string_view argument,
+                               std::string_view after);
+std::string NotAnOptionOf(Language language, std::string_view option, std::string_view command);
+std::string NoWorkbookGiven(Language language);
+// `extensions`: ".xlsx, .xlsm, .xls, .ods" (the format rows).
+std::string NoWorkbookInFolders(Language language, std::string_view extensions);
+std::string ListTakesNothingElse(Language language);
+std::string TemplateTakesOneKind(Language language);
+// `names`: "vat, freight, vehicle" (the template rows).
+std::string UnknownTemplate(Language language, std::string_view name, std::string_view names);
+std::string TemplateNeedsOutput(Language language);
+std::string CellsTakesOneWorkbook(Language language);
+std::string RowsSyntax(Language language, std::string_view rows);
+std::string OutputNameEmpty(Language language);
+std::string OutputAndOutputDir(Language language);
+std::string OutputNamesOne(Language language, std::size_t workbooks);
+std::string CannotNameOutput(Language language, std::string_view workbook);
+// The output folder does not exist and could not be made.
+std::string OutputDirNotMade(Language language, std::string_view folder, std::string_view cause);
+// A batch: the workbook's name has no "." to put "xml" after.
+std::string CannotNameOutputInBatch(Language language);
+// A failure no command foresaw.
+std::string InternalError(Language language);
+// Printed after the usage error: where the whole help is.
+std::string SeeHelp(Language language);
+
+// --- tuvo-cli template ---
+// One line of --list: "1  vat      增值税发票数据（16列，表头在第4行，发票从第5行起）".
+std::string TemplateListLine(Language language, int number, std::string_view name,
+                             std::string_view title, int columns, int header_row, int first_row);
+std::string TemplateExists(Language language, std::string_view path);
+std::string TemplateNotWritten(Language language, std::string_view path, std::string_view cause);
+std::string NoTemplateCommand(Language language);
+// What the writer of the blank workbook ran into.
+enum class TemplateFailure { kNoFolder, kCannotCreate, kMemory, kOther };
+std::string TemplateWriteCause(Language language, TemplateFailure failure,
+                               std::string_view library_text);
+
+// --- tuvo-cli convert ---
+// After the summary of a conversion that went through: the advice a check finds.
+std::string AdviceAfterSummary(Language language, std::int64_t advice);
+
+// --- tuvo-cli check ---
+// A finding's line: "问题：" and the detail.
+std::string FindingLine(Language language, bool advice, std::string_view detail);
+// Findings of one cause in one column, grouped: "C列有48,000个税号校验位不对：
+// C5、C6、C9……（用 --all 列出每一个）" and what to do.
+std::string GroupLine(Language language, bool advice, std::string_view column,
+                      std::string_view header, std::int64_t count, std::string_view what,
+                      const std::string& cells, bool more, std::string_view remedy);
+// After the first findings of a cause that names no column: how many more.
+std::string MoreOfTheSame(Language language, std::int64_t count);
+// The list separator of the cells of a group ("、" or ", ").
+std::string_view CellSeparator(Language language);
+// The last line after several workbooks.
+std::string CheckTotal(Language language, std::size_t workbooks, std::size_t convertible,
+                       std::int64_t problems, std::int64_t advice);
+// `count` with thousands separators ("48,000").
+std::string Thousands(std::int64_t count);
+
+}  // namespace tuvo::cli::words
