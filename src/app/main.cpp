@@ -1,10 +1,13 @@
 // tuvo: the conversion window. `tuvo --version` prints the version and
-// `tuvo --help` a short usage, each instead of opening the window.
+// `tuvo --help` a short usage, each instead of opening the window;
+// `tuvo WORKBOOK` opens it with WORKBOOK chosen (the desktop entry's %F).
 #include <cstring>
 #include <iostream>
 
 #include "app/tuvo_app.h"
+#include "dialog/workbook_argument.h"
 #include "engine/messages.h"
+#include "platform/command_line.h"
 #include "platform/write_signals.h"
 #include "spreadsheet/file_spreadsheet.h"
 
@@ -15,14 +18,16 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << "Usage: tuvo [--help | --version]\n"
+      std::cout << "Usage: tuvo [--help | --version | WORKBOOK]\n"
                    "Opens the window that converts an invoice workbook into the XML file\n"
-                   "that tax-invoicing software imports. For the command line (many\n"
-                   "workbooks, checks, blank templates) see tuvo-cli --help.\n";
+                   "that tax-invoicing software imports, with WORKBOOK chosen when given.\n"
+                   "For the command line (many workbooks, checks, blank templates) see\n"
+                   "tuvo-cli --help.\n";
       return 0;
     }
   }
   tuvo::platform::IgnoreWriteSignals();
-  tuvo::app::CTuvoApp app(argc, argv);
-  return app.InitInstance(tuvo::FileSpreadsheetFactory());
+  tuvo::app::CTuvoApp app(argc, argv);  // takes Qt's own options out of argv
+  return app.InitInstance(tuvo::FileSpreadsheetFactory(),
+                          tuvo::dialog::WorkbookArgument(tuvo::platform::Arguments(argc, argv)));
 }

@@ -12,10 +12,10 @@ namespace {
 
 constexpr int kDetailWidth = 480;  // pixels
 
-std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, std::string_view caption,
-                                     const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QString::fromUtf8(caption), text,
-                                           QMessageBox::Ok, owner);
+std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon,
+                                     std::string_view caption, const QString& text) {
+  auto box =
+      std::make_unique<QMessageBox>(icon, QString::fromUtf8(caption), text, QMessageBox::Ok, owner);
   QAbstractButton* ok = box->button(QMessageBox::Ok);
   ok->setText(QString::fromUtf8(messages::kOkButton));
   ok->setIcon(QIcon());  // a plain button, like the dialog's own
@@ -29,7 +29,8 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, std::string_view caption,
 
 std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& detail,
                                             const QString& trace) {
-  std::unique_ptr<QMessageBox> box = MakeBox(nullptr, messages::kWarningCaption, text);
+  std::unique_ptr<QMessageBox> box =
+      MakeBox(nullptr, QMessageBox::Warning, messages::kWarningCaption, text);
   if (!detail.isEmpty()) {
     box->setInformativeText(detail);
     // Wide enough for a path and a sentence a line, wrapped below that.
@@ -45,7 +46,7 @@ std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& 
 }
 
 std::unique_ptr<QMessageBox> MakeSummaryBox(QWidget* owner, const QString& text) {
-  return MakeBox(owner, messages::kSummaryCaption, text);
+  return MakeBox(owner, QMessageBox::NoIcon, messages::kSummaryCaption, text);
 }
 
 void ModalMessageBoxes::ShowWarning(const QString& text, const QString& detail,

@@ -14,12 +14,14 @@ namespace tuvo::app {
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  // A warning of the conversion: no owner window, an OK button only, no icon.
+  // A warning of the conversion: no owner window, the warning icon, an OK
+  // button only.
   // `detail` (what went wrong and what to do) stands below the text, wrapped;
   // `trace`, when not empty, is the box's detailed text behind a button (the
   // technical description, for support). Returns when the user has closed it.
   virtual void ShowWarning(const QString& text, const QString& detail, const QString& trace) = 0;
-  // The summary of a successful conversion, owned by `owner`, an OK button only.
+  // The summary of a successful conversion, owned by `owner`, no icon, an OK
+  // button only.
   virtual void ShowSummary(QWidget* owner, const QString& text) = 0;
 };
 

@@ -22,10 +22,12 @@ CTuvoApp::CTuvoApp(int& argc, char** argv) : QApplication(argc, argv) {
   }
 }
 
-int CTuvoApp::InitInstance(const SpreadsheetFactory& spreadsheet) {
+int CTuvoApp::InitInstance(const SpreadsheetFactory& spreadsheet,
+                           const std::optional<std::string>& workbook) {
   OpenFileChooser chooser;
   ModalMessageBoxes boxes;
   CTuvoDlg dialog(spreadsheet, chooser, boxes);
+  if (workbook) dialog.ChooseWorkbook(*workbook);
   dialog.exec();
   return 0;
 }

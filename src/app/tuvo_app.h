@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QTranslator>
+#include <optional>
+#include <string>
 
 #include "engine/spreadsheet_port.h"
 
@@ -16,8 +18,10 @@ class CTuvoApp : public QApplication {
   CTuvoApp(int& argc, char** argv);
 
   // Runs the main dialog, with `spreadsheet` opening the workbooks, until the
-  // user closes it. Returns the program's exit code.
-  int InitInstance(const SpreadsheetFactory& spreadsheet);
+  // user closes it; `workbook`, when given, is chosen as the dialog opens.
+  // Returns the program's exit code.
+  int InitInstance(const SpreadsheetFactory& spreadsheet,
+                   const std::optional<std::string>& workbook);
 
  private:
   // Qt's own texts (the file dialog, the details button of the fault box, the

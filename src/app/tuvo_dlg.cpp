@@ -122,6 +122,8 @@ QString CTuvoDlg::xml_path() const {
   return QFile::decodeName(QByteArray::fromStdString(controller_.xml_path()));
 }
 
+void CTuvoDlg::ChooseWorkbook(const std::string& path) { controller_.ChooseWorkbook(path); }
+
 void CTuvoDlg::OnChooseExcel() { controller_.OnChooseExcel(); }
 
 void CTuvoDlg::OnChooseXml() { controller_.OnChooseXml(); }
@@ -163,7 +165,7 @@ void CTuvoDlg::OnAbout() {
 
 void CTuvoDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  menu.addAction(about_action_);
+  menu.addActions(actions());
   menu.exec(event->globalPos());
 }
 

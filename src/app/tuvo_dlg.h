@@ -37,11 +37,15 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   QProgressBar* progress_bar() const { return progress_bar_; }
   QPushButton* choose_excel_button() const { return choose_excel_button_; }
   QPushButton* choose_xml_button() const { return choose_xml_button_; }
-  // "关于 Tuvo(&A)...": in the window's context menu and on F1.
+  // "关于 Tuvo(&A)...": in the window's context menu and on F1. The context
+  // menu holds the window's actions (QWidget::actions()), in the order added.
   QAction* about_action() const { return about_action_; }
   // The workbook path and the output path as last chosen.
   QString excel_path() const;
   QString xml_path() const;
+  // A workbook chosen another way (the program's argument): as through
+  // "EXCEL文件选取". `path` is the file system's bytes.
+  void ChooseWorkbook(const std::string& path);
 
  public slots:
   void OnChooseExcel();

@@ -3,10 +3,17 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "engine/messages.h"
 #include "engine/utf8.h"
+#include "platform/files.h"
+#include "platform/replacement_file.h"
 
 namespace tuvo::cli {
 namespace {
@@ -56,10 +63,44 @@ std::string KindNames() {
   return names + numbers;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// A name for libxlsxwriter's file in the folder for temporary files, removed
+// with this object.
+class ScratchWorkbook {
+ public:
+  ScratchWorkbook() {
+    std::error_code error;
+    const fs::path folder = fs::temp_directory_path(error);
+    std::random_device random;
+    path_ = folder / ("tuvo-template-" + std::to_string(random()) + ".xlsx");
+  }
+  ~ScratchWorkbook() {
+    std::error_code error;
+    fs::remove(path_, error);
+  }
+  ScratchWorkbook(const ScratchWorkbook&) = delete;
+  ScratchWorkbook& operator=(const ScratchWorkbook&) = delete;
+  // The name as the C library's fopen takes it (the ANSI code page on Windows).
+  std::string narrow() const { return path_.string(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
 std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::string& path,
                                               const AddRows& add_rows) {
+  // The target first: a path that cannot take a file is refused before anything is written.
+  platform::ReplacementFile target;
+  target.Create(path, {});
+  const ScratchWorkbook scratch;
   const TemplateLayout& layout = LayoutOf(kind);
-  lxw_workbook* workbook = workbook_new(path.c_str());
+  lxw_workbook* workbook = workbook_new(scratch.narrow().c_str());
   if (workbook == nullptr) return std::string("the workbook could not be created");
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, ToUtf8(layout.title).c_str());
   lxw_format* text_format = workbook_add_format(workbook);
@@ -86,6 +127,11 @@ std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::strin
   if (add_rows) add_rows(workbook, sheet);
   const lxw_error error = workbook_close(workbook);
   if (error != LXW_NO_ERROR) return std::string(lxw_strerror(error));
+  std::ifstream made(scratch.path(), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(made), std::istreambuf_iterator<char>()};
+  if (!made && !made.eof()) return std::string("the workbook written could not be read back");
+  target.Write(bytes.data(), bytes.size());
+  target.Commit();
   return std::nullopt;
 }
 

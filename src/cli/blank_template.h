@@ -30,8 +30,14 @@ std::string KindNames();
 // Called before the workbook is closed, to add rows (tests fill invoices in).
 using AddRows = std::function<void(lxw_workbook*, lxw_worksheet*)>;
 
-// Writes the blank template of `kind` to `path`. Returns libxlsxwriter's
-// description of a failure, or nothing.
+// Writes the blank template of `kind` to `path` (UTF-8, any name the system
+// takes). libxlsxwriter opens its file by a narrow name (in the ANSI code page
+// on Windows), so it writes a scratch file of ours in the folder for
+// temporary files, whose bytes then take the template's place through a
+// replacement file (platform/replacement_file.h): where anything fails,
+// nothing is left at `path` or in the scratch folder. Raises
+// platform::FileError when `path` cannot be written; returns libxlsxwriter's
+// description of its own failure, or nothing.
 std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::string& path,
                                               const AddRows& add_rows = {});
 

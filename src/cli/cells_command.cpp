@@ -76,7 +76,7 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     const auto parsed = ParseRows(*options.rows);
     if (!parsed) {
       err << "tuvo-cli: " << words::RowsSyntax(language, *options.rows) << '\n'
-          << words::Usage(language);
+          << UsageText(language);
       return kExitUsage;
     }
     range = *parsed;

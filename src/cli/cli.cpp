@@ -37,7 +37,7 @@ struct Context {
 
 int UsageError(const Context& context, const std::string& problem) {
   context.err << "tuvo-cli: " << problem << '\n'
-              << words::Usage(context.language) << words::SeeHelp(context.language) << '\n';
+              << UsageText(context.language) << words::SeeHelp(context.language) << '\n';
   return kExitUsage;
 }
 
@@ -52,8 +52,7 @@ std::string TemplateNames() {
 }
 
 std::string HelpText(Language language) {
-  return words::Usage(language) + '\n' +
-         words::Help(language, FolderExtensionList(), TemplateNames());
+  return UsageText(language) + '\n' + words::Help(language, FolderExtensionList(), TemplateNames());
 }
 
 int RunTemplateCommand(const Options& options, const Context& context) {
@@ -79,34 +78,38 @@ int RunTemplateCommand(const Options& options, const Context& context) {
 #endif
 }
 
-// The table of commands: the name, the options it takes beside --help, and
-// what runs it (after the options were checked against the table). The usage
-// and help texts are in cli_words.cpp, in the same order.
+// The table of commands, a small one of our own over the option table of
+// options.cpp: the name, the usage line of its operands and options (in
+// cli_words.cpp), the options it takes beside --help, and what runs it once
+// the options given were checked against the row.
 struct Command {
   std::string_view name;
+  std::string (*usage)(Language language);  // its operands and options
   unsigned options;
   int (*run)(const Options& options, const Context& context);
 };
 
 constexpr Command kCommands[] = {
-    {"convert",
+    {"convert", words::ConvertUsage,
      kOutputOption | kOutputDirOption | kJsonOption | kQuietOption | kRecursiveOption |
          kVerboseOption,
      [](const Options& options, const Context& context) {
        const int status =
            RunConvert(options, context.out, context.err, context.spreadsheet, context.interactive);
        if (status == kExitUsage)
-         context.err << words::Usage(context.language) << words::SeeHelp(context.language) << '\n';
+         context.err << UsageText(context.language) << words::SeeHelp(context.language) << '\n';
        return status;
      }},
-    {"check", kJsonOption | kQuietOption | kRecursiveOption | kAllOption | kVerboseOption,
+    {"check", words::CheckUsage,
+     kJsonOption | kQuietOption | kRecursiveOption | kAllOption | kVerboseOption,
      [](const Options& options, const Context& context) {
        if (options.operands.empty())
          return UsageError(context, words::NoWorkbookGiven(context.language));
        return RunCheck(options, context.out, context.err, context.spreadsheet, context.interactive);
      }},
-    {"template", kOutputOption | kListOption | kQuietOption, RunTemplateCommand},
-    {"cells", kRowsOption | kJsonOption,
+    {"template", words::TemplateUsage, kOutputOption | kListOption | kQuietOption,
+     RunTemplateCommand},
+    {"cells", words::CellsUsage, kRowsOption | kJsonOption,
      [](const Options& options, const Context& context) {
        if (options.operands.size() != 1)
          return UsageError(context, words::CellsTakesOneWorkbook(context.language));
@@ -126,6 +129,16 @@ bool NamesAWorkbook(const std::string& argument) {
   std::error_code error;
   return IsWorkbookName(argument) || std::filesystem::exists(platform::PathOf(argument), error);
 }
+
+}  // namespace
+
+std::string UsageText(Language language) {
+  std::vector<std::string> commands;
+  for (const Command& command : kCommands) commands.push_back(command.usage(language));
+  return words::Usage(language, commands);
+}
+
+namespace {
 
 // Standard output and error flushed and checked: a write that failed there
 // fails the run as a file's would, its cause on standard error.

@@ -1,4 +1,4 @@
-// tuvo-cli: converts one workbook from the command line.
+// tuvo-cli: the command line of the conversion, the check and the templates.
 #pragma once
 
 #include <ostream>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/spreadsheet_port.h"
+#include "engine/ui_port.h"
 
 namespace tuvo::cli {
 
@@ -17,6 +18,9 @@ inline constexpr int kExitUsage = 2;
 // Runs the command line `args` (without the program name). Normal output goes
 // to `out`, warnings, faults and usage errors to `err`; `interactive` allows a
 // progress line on `err`. Returns the exit status.
+// The usage lines of every command of the table, in `language`.
+std::string UsageText(Language language);
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const SpreadsheetFactory& spreadsheet, bool interactive = false);
 

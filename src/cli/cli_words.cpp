@@ -1,6 +1,7 @@
 #include "cli/cli_words.h"
 
 #include <string>
+#include <vector>
 
 namespace tuvo::cli::words {
 namespace {
@@ -10,22 +11,6 @@ bool English(Language language) { return language == Language::kEnglish; }
 std::string Quoted(Language language, std::string_view text) {
   return English(language) ? "'" + std::string(text) + "'" : "“" + std::string(text) + "”";
 }
-
-constexpr std::string_view kUsageChinese =
-    "用法：tuvo-cli [convert] 工作簿或文件夹... [-r] [-o 输出.xml | --output-dir 文件夹]\n"
-    "                         [--json] [-q] [--verbose]\n"
-    "      tuvo-cli check 工作簿或文件夹... [-r] [--all] [--json] [-q] [--verbose]\n"
-    "      tuvo-cli template 种类 -o 文件.xlsx | tuvo-cli template --list\n"
-    "      tuvo-cli cells 工作簿 [--rows 起始行-结束行] [--json]\n"
-    "      tuvo-cli --help | --version\n";
-
-constexpr std::string_view kUsageEnglish =
-    "Usage: tuvo-cli [convert] WORKBOOK|FOLDER... [-r] [-o OUTPUT | --output-dir DIR]\n"
-    "                          [--json] [-q] [--verbose]\n"
-    "       tuvo-cli check WORKBOOK|FOLDER... [-r] [--all] [--json] [-q] [--verbose]\n"
-    "       tuvo-cli template KIND -o FILE.xlsx | tuvo-cli template --list\n"
-    "       tuvo-cli cells WORKBOOK [--rows FIRST-LAST] [--json]\n"
-    "       tuvo-cli --help | --version\n";
 
 constexpr std::string_view kHelpChinese =
     "把按三种模板（增值税发票数据、货物运输业增值税专用发票、机动车销售统一发票）填写的\n"
@@ -104,8 +89,48 @@ constexpr std::string_view kHelpEnglish =
 
 }  // namespace
 
-std::string Usage(Language language) {
-  return std::string(English(language) ? kUsageEnglish : kUsageChinese);
+std::string ConvertUsage(Language language) {
+  return English(language)
+             ? "[convert] WORKBOOK|FOLDER... [-r] [-o OUTPUT | --output-dir DIR]\n"
+               "[--json] [-q] [--verbose]"
+             : "[convert] 工作簿或文件夹... [-r] [-o 输出.xml | --output-dir 文件夹]\n"
+               "[--json] [-q] [--verbose]";
+}
+
+std::string CheckUsage(Language language) {
+  return English(language) ? "check WORKBOOK|FOLDER... [-r] [--all] [--json] [-q] [--verbose]"
+                           : "check 工作簿或文件夹... [-r] [--all] [--json] [-q] [--verbose]";
+}
+
+std::string TemplateUsage(Language language) {
+  return English(language) ? "template KIND -o FILE.xlsx | tuvo-cli template --list"
+                           : "template 种类 -o 文件.xlsx | tuvo-cli template --list";
+}
+
+std::string CellsUsage(Language language) {
+  return English(language) ? "cells WORKBOOK [--rows FIRST-LAST] [--json]"
+                           : "cells 工作簿 [--rows 起始行-结束行] [--json]";
+}
+
+std::string Usage(Language language, const std::vector<std::string>& commands) {
+  const std::string head = English(language) ? "Usage: " : "用法：";
+  // The lines under the first start below its "tuvo-cli".
+  const std::string indent(English(language) ? 7 : 6, ' ');
+  std::string usage;
+  std::vector<std::string> lines = commands;
+  lines.push_back("--help | --version");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    usage += (i == 0 ? head : indent) + "tuvo-cli ";
+    // A command's second line lines up under its operands.
+    const std::string& line = lines[i];
+    const std::size_t feed = line.find('\n');
+    usage += line.substr(0, feed) + '\n';
+    if (feed != std::string::npos) {
+      const std::size_t under = line.find(' ');
+      usage += indent + std::string(9 + under + 1, ' ') + line.substr(feed + 1) + '\n';
+    }
+  }
+  return usage;
 }
 
 std::string Help(Language language, std::string_view extensions, std::string_view kinds) {
@@ -222,6 +247,19 @@ std::string OutputDirNotMade(Language language, std::string_view folder, std::st
              ? "the output folder '" + std::string(folder) +
                    "' does not exist and cannot be made: " + std::string(cause)
              : "输出文件夹“" + std::string(folder) + "”不存在，也无法创建：" + std::string(cause);
+}
+
+std::string FolderCause(Language language, const std::error_code& error) {
+  const bool english = English(language);
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+    return english ? "no permission" : "没有权限";
+  if (error == std::errc::file_exists || error == std::errc::not_a_directory)
+    return english ? "a file of that name is in the way" : "已经有同名的文件";
+  if (error == std::errc::no_space_on_device) return english ? "the disk is full" : "磁盘已满";
+  if (error == std::errc::read_only_file_system)
+    return english ? "the disk is read-only" : "磁盘是只读的";
+  return english ? "the system refused (" + error.message() + ")"
+                 : "系统拒绝了（错误代码" + std::to_string(error.value()) + "）";
 }
 
 std::string CannotNameOutputInBatch(Language language) {

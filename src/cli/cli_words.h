@@ -7,14 +7,24 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "engine/ui_port.h"
 
 namespace tuvo::cli::words {
 
-// The usage lines, and the help that follows them for --help, naming the
-// extensions taken from folders and the templates' names (from their rows).
-std::string Usage(Language language);
+// The operands and options of each command, after "tuvo-cli " (a second line
+// after a line feed).
+std::string ConvertUsage(Language language);
+std::string CheckUsage(Language language);
+std::string TemplateUsage(Language language);
+std::string CellsUsage(Language language);
+// The usage lines: "用法：tuvo-cli " and each command's usage in the order
+// given, then --help and --version.
+std::string Usage(Language language, const std::vector<std::string>& commands);
+// The help that follows the usage for --help, naming the extensions taken
+// from folders and the templates' names (from their rows).
 std::string Help(Language language, std::string_view extensions, std::string_view kinds);
 
 // --- Usage errors: one line each, after "tuvo-cli: " ---
@@ -41,6 +51,8 @@ std::string OutputNamesOne(Language language, std::size_t workbooks);
 std::string CannotNameOutput(Language language, std::string_view workbook);
 // The output folder does not exist and could not be made.
 std::string OutputDirNotMade(Language language, std::string_view folder, std::string_view cause);
+// Why a folder could not be made.
+std::string FolderCause(Language language, const std::error_code& error);
 // A batch: the workbook's name has no "." to put "xml" after.
 std::string CannotNameOutputInBatch(Language language);
 // A failure no command foresaw.

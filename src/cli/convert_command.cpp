@@ -120,28 +120,14 @@ int UsageProblem(std::ostream& err, const std::string& problem) {
   return kExitUsage;
 }
 
-// Why a folder could not be made, in the clerk's words.
-std::string FolderCause(Language language, const std::error_code& error) {
-  const bool english = language == Language::kEnglish;
-  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-    return english ? "no permission" : "没有权限";
-  if (error == std::errc::file_exists || error == std::errc::not_a_directory)
-    return english ? "a file of that name is in the way" : "已经有同名的文件";
-  if (error == std::errc::no_space_on_device) return english ? "the disk is full" : "磁盘已满";
-  if (error == std::errc::read_only_file_system)
-    return english ? "the disk is read-only" : "磁盘是只读的";
-  return english ? "the system refused (" + error.message() + ")"
-                 : "系统拒绝了（错误代码" + std::to_string(error.value()) + "）";
-}
-
 // Makes `folder` and the folders above it; the cause when it cannot.
 std::optional<std::string> MakeFolder(Language language, const fs::path& folder) {
   std::error_code error;
   if (fs::is_directory(folder, error)) return std::nullopt;
   fs::create_directories(folder, error);
-  if (error) return FolderCause(language, error);
+  if (error) return words::FolderCause(language, error);
   if (!fs::is_directory(folder, error))
-    return FolderCause(language, std::make_error_code(std::errc::not_a_directory));
+    return words::FolderCause(language, std::make_error_code(std::errc::not_a_directory));
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/blank_template.h"
 #include "cli/cli.h"
 #include "cli/cli_words.h"
+#include "engine/convert_to_xml.h"
 #include "engine/invoice_kind.h"
 #include "engine/utf8.h"
 #include "platform/files.h"
@@ -18,7 +19,8 @@ namespace {
 // What the blank workbook's writer ran into, from its description.
 words::TemplateFailure FailureOf(const std::string& description) {
   if (description == lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE) ||
-      description == lxw_strerror(LXW_ERROR_CREATING_TMPFILE)) {
+      description == lxw_strerror(LXW_ERROR_CREATING_TMPFILE) ||
+      description == "the workbook could not be created") {
     return words::TemplateFailure::kCannotCreate;
   }
   if (description == lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED))
@@ -56,11 +58,18 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err, La
         << '\n';
     return kExitConversionFailed;
   }
-  if (const auto failure = WriteBlankTemplate(*kind, path)) {
-    err << "tuvo-cli: "
-        << words::TemplateNotWritten(
-               language, path, words::TemplateWriteCause(language, FailureOf(*failure), *failure))
-        << '\n';
+  try {
+    if (const auto failure = WriteBlankTemplate(*kind, path)) {
+      err << "tuvo-cli: "
+          << words::TemplateNotWritten(
+                 language, path, words::TemplateWriteCause(language, FailureOf(*failure), *failure))
+          << '\n';
+      return kExitConversionFailed;
+    }
+  } catch (const platform::FileError& failure) {
+    // The path cannot take a file (read-only, held open, a device name): the words a conversion
+    // uses.
+    err << "tuvo-cli: " << path << ": " << OutputFileProblem(language, failure, path) << '\n';
     return kExitConversionFailed;
   }
   if (!options.quiet) out << path << '\n';

@@ -25,8 +25,8 @@ class DialogView {
   virtual void ShowOutputPath(const std::string& path) = 0;
   // The progress bar, range 0 to 10.
   virtual void SetProgressPosition(int position) = 0;
-  // A warning of the run: caption "警告!", an OK button only, no icon, no
-  // owner window. `detail` (what went wrong and what to do, possibly empty)
+  // A warning of the run: caption "警告!", the warning icon, an OK button
+  // only, no owner window. `detail` (what went wrong and what to do, possibly empty)
   // stands below the text; `trace` (the technical description, possibly
   // empty) is for support. Returns when the user has closed it.
   virtual void ShowWarning(const std::string& text, const std::string& detail,

@@ -121,6 +121,14 @@ std::string_view OutputFaultKey(platform::FileProblem problem) {
   return "output-failed";
 }
 
+// The detail key of an output failure; a whole name at fault is one that
+// ends in a space or ".".
+std::string_view OutputFaultKeyOf(const platform::FileError& error) {
+  if (error.problem() == platform::FileProblem::kForbiddenCharacter && error.subject().size() > 1)
+    return "output-forbidden-character.name-end";
+  return OutputFaultKey(error.problem());
+}
+
 // Counts the problems a check shows: the warnings about the workbook's
 // content (a fault has no `what`).
 class ProblemCount : public UserInterface {
@@ -165,6 +173,15 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string OutputFileProblem(Language language, const platform::FileError& error,
+                              const std::string& path) {
+  messages::DetailFacts facts;
+  facts.output = path;
+  facts.folder = FolderOf(path);
+  if (!error.subject().empty()) facts.found = messages::Visible(language, error.subject());
+  return messages::Detail(language, OutputFaultKeyOf(error), facts);
+}
 
 std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_path,
                           UserInterface& ui, const SpreadsheetFactory& spreadsheet) {
@@ -647,14 +664,8 @@ std::int32_t ConversionRun::SpreadsheetFault(const SpreadsheetError& error) {
 
 std::int32_t ConversionRun::OutputFault(const OutputFileError& error) {
   messages::DetailFacts facts;
-  std::string_view key = OutputFaultKey(error.problem());
-  if (!error.subject().empty()) {
-    facts.found = messages::Visible(ui_.language(), error.subject());
-    // A whole name at fault: it ends in a space or ".".
-    if (error.problem() == platform::FileProblem::kForbiddenCharacter && error.subject().size() > 1)
-      key = "output-forbidden-character.name-end";
-  }
-  return FaultPath(key, std::move(facts), error.what());
+  if (!error.subject().empty()) facts.found = messages::Visible(ui_.language(), error.subject());
+  return FaultPath(OutputFaultKeyOf(error), std::move(facts), error.what());
 }
 
 std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFacts facts,

@@ -6,6 +6,7 @@
 
 #include "engine/spreadsheet_port.h"
 #include "engine/ui_port.h"
+#include "platform/replacement_file.h"
 
 namespace tuvo {
 
@@ -28,6 +29,12 @@ std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_
 // another run is in progress.
 std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
                            const SpreadsheetFactory& spreadsheet);
+
+// What a clerk is told when a file other than a conversion's document cannot
+// be written to `path` (a blank template): the same words a conversion uses
+// for the same cause, in `language`.
+std::string OutputFileProblem(Language language, const platform::FileError& error,
+                              const std::string& path);
 
 // The detail of a workbook that cannot be read, in `language`: the words of
 // the conversion's fault for `error` (messages::Detail), for a command that

@@ -152,19 +152,18 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
 constexpr const TemplateLayout* kLayouts[] = {&kVatInvoiceLayout, &kFreightInvoiceLayout,
                                               &kVehicleInvoiceLayout};
 
-}  // namespace
-
-bool IsKnownKind(InvoiceKind kind) {
-  for (const TemplateLayout* layout : kLayouts) {
-    if (layout->kind == kind) return true;
+// The rows stand in the order of their kinds, so that a kind finds its row
+// at once (LayoutOf runs for every cell a conversion reads).
+constexpr bool RowsInKindOrder() {
+  for (std::size_t i = 0; i < std::size(kLayouts); ++i) {
+    if (static_cast<std::size_t>(kLayouts[i]->kind) != i + 1) return false;
   }
-  return false;
+  return true;
 }
+static_assert(RowsInKindOrder(), "kLayouts holds the rows of kinds 1, 2, 3, ... in that order");
 
-const TemplateLayout& LayoutOf(InvoiceKind kind) {
-  for (const TemplateLayout* layout : kLayouts) {
-    if (layout->kind == kind) return *layout;
-  }
+// Out of line, so that the look-up above stays a few instructions.
+[[noreturn]] [[gnu::noinline]] void FailUnknownKind(InvoiceKind kind) {
   std::string kinds;
   for (const TemplateLayout* layout : kLayouts) {
     kinds += (kinds.empty()                                 ? ""
@@ -174,6 +173,18 @@ const TemplateLayout& LayoutOf(InvoiceKind kind) {
   }
   throw std::out_of_range("invoice kind " + std::to_string(static_cast<int>(kind)) + " is not " +
                           kinds);
+}
+
+}  // namespace
+
+bool IsKnownKind(InvoiceKind kind) {
+  const auto number = static_cast<std::int32_t>(kind);
+  return number >= 1 && static_cast<std::size_t>(number) <= std::size(kLayouts);
+}
+
+const TemplateLayout& LayoutOf(InvoiceKind kind) {
+  if (!IsKnownKind(kind)) FailUnknownKind(kind);
+  return *kLayouts[static_cast<std::size_t>(kind) - 1];
 }
 
 std::span<const TemplateLayout* const> Layouts() { return kLayouts; }

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/utf8.h"
+
 namespace tuvo::messages {
 namespace {
 
@@ -22,10 +24,10 @@ constexpr DetailText kDetails[] = {
     // The template.
     {"unknown-title",
      "文件“{file}”的当前工作表“{sheet}”中，A1单元格的内容是“{found}”，不是模板标题。A1应为"
-     "“增值税发票数据”、“货物运输业增值税专用发票”或“机动车销售统一发票”之一，不能有多余的空格。"
+     "{titles}之一，不能有多余的空格。"
      "请确认选择了正确的表格，并在保存前把要转换的工作表设为当前工作表。",
      "In '{file}', cell A1 of the active sheet '{sheet}' holds '{found}', which is not a template "
-     "title. A1 must hold 增值税发票数据, 货物运输业增值税专用发票 or 机动车销售统一发票, with no "
+     "title. A1 must hold {titles}, with no "
      "extra spaces. Check that this is the right workbook and that the sheet to convert was the "
      "active one when it was saved."},
     {"header-mismatch",
@@ -377,6 +379,21 @@ void Replace(std::string& text, std::string_view name, std::string_view value) {
 
 bool IsEnglish(Language language) { return language == Language::kEnglish; }
 
+// Every template's title, from the template rows: “A”、“B”或“C” / A, B or C.
+std::string TitleList(Language language) {
+  const auto layouts = Layouts();
+  std::string list;
+  for (std::size_t i = 0; i < layouts.size(); ++i) {
+    if (i > 0) {
+      const bool last = i + 1 == layouts.size();
+      list += IsEnglish(language) ? (last ? " or " : ", ") : (last ? "或" : "、");
+    }
+    const std::string title = ToUtf8(layouts[i]->title);
+    list += IsEnglish(language) ? title : "“" + title + "”";
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string FieldTooLong(int row, int column, int limit) {
@@ -403,6 +420,7 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
       Replace(text, " ({header})", "");
     }
     Replace(text, "{resave}", IsEnglish(language) ? kReSaveEnglish : kReSave);
+    Replace(text, "{titles}", TitleList(language));
     if (!facts.last_row.empty() && facts.last_row == facts.row) {  // a range of one row
       Replace(text, "第{row}行到第{last_row}行（共{count}行）是", "第{row}行是");
       Replace(text, "Rows {row} to {last_row} ({count} rows) are", "Row {row} is");
@@ -516,6 +534,14 @@ std::string WorkbookLinkLeavesFolder(Language language, std::string_view link,
   }
   return "未转换：“" + std::string(link) + "”是指向文件夹“" + std::string(folder) +
          "”以外文件的符号链接。如需转换，请在命令行中直接写出它。";
+}
+
+std::string Interrupted(Language language) {
+  if (IsEnglish(language)) {
+    return "tuvo-cli: interrupted: the conversion did not finish; no XML file was written and an "
+           "existing one was left as it was.";
+  }
+  return "tuvo-cli: 已中断：转换没有完成，没有写出XML文件，原有的文件保持原样。";
 }
 
 std::string ColumnNote(bool required, int limit, ColumnRole role) {

@@ -140,6 +140,20 @@ std::string OutputIsLink(Language language, std::string_view output_path);
 std::string WorkbookLinkLeavesFolder(Language language, std::string_view link,
                                      std::string_view folder);
 
+// --- The command line's own lines ---
+
+// Ctrl+C or the console closed during a run: nothing was written.
+std::string Interrupted(Language language);
+// tuvo-cli.exe started from Explorer, in a console of its own: what it is,
+// how to use it, and the window program beside it (then a key closes it).
+inline constexpr std::string_view kCommandLineProgram =
+    "tuvo-cli.exe 是命令行程序，需要在“命令提示符”或 PowerShell 中输入命令来使用，例如：\n"
+    "  tuvo-cli convert 工作簿.xlsx\n"
+    "  tuvo-cli --help\n"
+    "要在窗口中选择工作簿并转换，请双击同一文件夹中的 tuvo.exe。\n"
+    "\n"
+    "按任意键关闭此窗口。";
+
 // --- A blank template (tuvo-cli template) ---
 
 // The comment on a header cell: whether the column must be filled, its byte

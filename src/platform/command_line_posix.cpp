@@ -6,7 +6,7 @@ namespace tuvo::platform {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
-void PrepareStandardStreams() {}
+void PrepareStandardStreams(bool) {}
 
 bool StandardErrorIsTerminal() { return ::isatty(2) == 1; }
 

@@ -7,7 +7,8 @@
 // unnamed files it has a hidden name from the start (".NAME.XXXXXX.tmp" beside
 // the target, NAME cut short where the whole would be longer than the folder
 // takes), which every way out removes: SIGTERM, SIGINT and SIGHUP too, by a
-// handler that removes it before the process ends. The folder is opened once,
+// handler that removes it (and empties a file written in place) before the
+// process ends. The folder is opened once,
 // by Create, and everything after is done relative to it (openat, renameat).
 // A hidden file stays locked (flock) by the process that made it; one that a
 // SIGKILL left behind is removed by the next run to the same target. A
@@ -86,6 +87,13 @@ class FileError : public std::runtime_error {
 // \\?\ or \\.\ form are taken as they are. Nothing on Linux, whose file
 // names take every character but "/" and NUL. Create raises the same error.
 std::optional<FileError> NameProblemOf(const std::string& path);
+
+#ifdef _WIN32
+// For a handler of Ctrl+C or a closed console, just before the process ends:
+// empties the file being written in place, if any, so that it never looks
+// complete (a replacement file needs nothing: it goes with its handle).
+void EmptyFileWrittenInPlace() noexcept;
+#endif
 
 class ReplacementFile {
  public:

@@ -185,11 +185,18 @@ struct PendingName {
 };
 PendingName g_pending[8];
 std::atomic<bool> g_handlers_installed{false};
+// A regular file being written in place: emptied, so that it never looks
+// complete, as every other way out leaves it.
+std::atomic<int> g_in_place_fd{-1};
 
 extern "C" void RemovePendingNamesAndEnd(int signal_number) {
   for (PendingName& pending : g_pending) {
     const int folder = pending.folder.load();
     if (folder >= 0) ::unlinkat(folder, pending.name, 0);
+  }
+  const int in_place = g_in_place_fd.load();
+  if (in_place >= 0) {
+    [[maybe_unused]] const int ignored = ::ftruncate(in_place, 0);
   }
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -364,6 +371,8 @@ void ReplacementFile::Create(const std::string& target, const std::string& workb
       }
       fd_ = in_place;
       in_place_ = true;
+      InstallHandlers();
+      g_in_place_fd.store(in_place);
       has_mode_ = false;
       return;
     }
@@ -381,6 +390,7 @@ void ReplacementFile::WriteAt(std::uint64_t offset, const char* data, std::size_
 
 void ReplacementFile::Commit() {
   if (in_place_) {
+    if (g_in_place_fd.load() == fd_) g_in_place_fd.store(-1);  // complete now
     struct stat info {};
     const bool regular = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
     if (regular && ::fsync(fd_) != 0) Fail("write", target_, errno);
@@ -425,6 +435,7 @@ void ReplacementFile::Commit() {
 }
 
 void ReplacementFile::Discard() noexcept {
+  if (fd_ >= 0 && g_in_place_fd.load() == fd_) g_in_place_fd.store(-1);
   if (fd_ >= 0) {
     if (in_place_) {
       struct stat info {};

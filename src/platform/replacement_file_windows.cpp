@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -152,7 +153,17 @@ bool IsReservedDeviceName(std::string_view name) {
          upper[3] >= '1' && upper[3] <= '9';
 }
 
+// The file being written in place, for EmptyFileWrittenInPlace.
+std::atomic<HANDLE> g_in_place{nullptr};
+
 }  // namespace
+
+void EmptyFileWrittenInPlace() noexcept {
+  const HANDLE file = g_in_place.load();
+  if (file == nullptr || !IsDisk(file)) return;
+  FILE_END_OF_FILE_INFO end{};
+  SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
+}
 
 std::optional<FileError> NameProblemOf(const std::string& path) {
   if (path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0) return std::nullopt;
@@ -287,6 +298,7 @@ void ReplacementFile::OpenInPlace(const std::string& target) {
   }
   handle_ = file;
   in_place_ = true;
+  g_in_place.store(file);
 }
 
 void ReplacementFile::Write(const char* data, std::size_t size) {
@@ -303,6 +315,7 @@ void ReplacementFile::Commit() {
   const bool disk = IsDisk(file);
   if (disk && !FlushFileBuffers(file)) Fail("write", target_, GetLastError());
   if (in_place_) {
+    g_in_place.store(nullptr);
     handle_ = nullptr;
     if (!CloseHandle(file) && disk) Fail("write", target_, GetLastError());
     return;
@@ -334,6 +347,7 @@ void ReplacementFile::Commit() {
 void ReplacementFile::Discard() noexcept {
   if (handle_ != nullptr) {
     const HANDLE file = AsHandle(handle_);
+    if (in_place_) g_in_place.store(nullptr);
     if (in_place_ && IsDisk(file)) {
       LARGE_INTEGER start{};
       SetFilePointerEx(file, start, nullptr, FILE_BEGIN);

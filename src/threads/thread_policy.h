@@ -27,10 +27,12 @@ struct ThreadPolicy {
   std::uint64_t count_ahead_sheet_from_bytes = 4u << 20;
   // A conversion of a sheet of this many rows or more makes the next rows'
   // output bytes on a thread of its own (engine/cell_bytes_ahead.h), in
-  // batches that end after the row passing this many bytes, or this many rows.
+  // batches that end after the row passing this many bytes, or this many rows
+  // (batches four times as large measured no faster, and 2 to 5 % slower on
+  // 60,000 rows held to two cores: the bytes no longer stay in the cache).
   std::int32_t output_ahead_from_rows = 4096;
-  std::size_t output_batch_bytes = 1u << 20;
-  std::size_t output_batch_rows = 4096;
+  std::size_t output_batch_bytes = 256u << 10;
+  std::size_t output_batch_rows = 1024;
   // An output file that grows past this many bytes has its blocks of this
   // size written on a thread of its own (engine/block_writer.h).
   std::size_t write_behind_from_bytes = 1u << 20;

@@ -2,11 +2,14 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "dialog/dialog_controller.h"
 #include "engine/messages.h"
@@ -19,10 +22,22 @@ namespace {
 using platform::Narrow;
 using platform::Widen;
 
+// The window's right-click menu (also Shift+F10 and the menu key), one entry
+// a row: its command, sent as WM_COMMAND, and its text.
+struct MenuEntry {
+  UINT command;
+  std::string_view text;
+};
+constexpr MenuEntry kContextMenu[] = {
+    {IDM_ABOUTBOX, messages::kAboutMenuEntry},
+};
+
 class CTuvoDlg : public dialog::DialogView {
  public:
-  CTuvoDlg(HINSTANCE instance, const SpreadsheetFactory& spreadsheet)
+  CTuvoDlg(HINSTANCE instance, const SpreadsheetFactory& spreadsheet,
+           std::optional<std::string> workbook)
       : instance_(instance),
+        workbook_(std::move(workbook)),
         controller_(*this, spreadsheet),
         icon_(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                             0, 0, LR_DEFAULTSIZE | LR_SHARED))),
@@ -69,12 +84,12 @@ class CTuvoDlg : public dialog::DialogView {
   }
   void ShowWarning(const std::string& text, const std::string& detail,
                    const std::string& trace) override {
-    // No owner window, no icon, an OK button only; what went wrong below the
-    // text (the technical description only when nothing else says it).
+    // No owner window, the warning icon, an OK button only; what went wrong
+    // below the text (the technical description only when nothing else says it).
     const std::string& below = detail.empty() ? trace : detail;
     const std::string shown = below.empty() ? text : text + "\n\n" + below;
     MessageBoxW(nullptr, Widen(shown).c_str(), Widen(messages::kWarningCaption).c_str(),
-                MB_OK | MB_SETFOREGROUND);
+                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
   }
   void ShowSummary(const std::string& text) override {
     MessageBoxW(window_, Widen(text).c_str(), Widen(messages::kSummaryCaption).c_str(), MB_OK);
@@ -82,7 +97,7 @@ class CTuvoDlg : public dialog::DialogView {
   void Trace(const std::string& text) override { std::cerr << text << '\n' << std::flush; }
 
  private:
-  INT_PTR Handle(HWND window, UINT message, WPARAM wparam, LPARAM) {
+  INT_PTR Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
       case WM_INITDIALOG:
         window_ = window;
@@ -90,10 +105,19 @@ class CTuvoDlg : public dialog::DialogView {
         return TRUE;
       case WM_SYSCOMMAND:
         if ((wparam & 0xFFF0) == IDM_ABOUTBOX) {
-          DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_ABOUTBOX), window, AboutProcedure, 0);
+          OnAbout();
           return TRUE;
         }
         return FALSE;
+      case WM_HELP:  // F1
+        OnAbout();
+        return TRUE;
+      case WM_CONTEXTMENU:
+        ShowContextMenu(lparam);
+        return TRUE;
+      case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wparam));
+        return TRUE;
       case WM_PAINT:
         if (IsIconic(window)) {
           PaintIcon(window);
@@ -117,6 +141,9 @@ class CTuvoDlg : public dialog::DialogView {
           case IDC_CHOOSE_XML:
             controller_.OnChooseXml();
             return TRUE;
+          case IDM_ABOUTBOX:  // the right-click menu's entry
+            OnAbout();
+            return TRUE;
           default:
             return FALSE;
         }
@@ -136,6 +163,41 @@ class CTuvoDlg : public dialog::DialogView {
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
     SendDlgItemMessageW(window_, IDC_PROGRESS, PBM_SETRANGE32, 0, 10);
+    DragAcceptFiles(window_, TRUE);
+    if (workbook_) controller_.ChooseWorkbook(*workbook_);
+  }
+
+  void OnAbout() {
+    DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_ABOUTBOX), window_, AboutProcedure, 0);
+  }
+
+  // At the pointer, or for the keyboard (lparam -1) at the window's top left
+  // corner inside the frame.
+  void ShowContextMenu(LPARAM lparam) {
+    const HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    for (const MenuEntry& entry : kContextMenu) {
+      AppendMenuW(menu, MF_STRING, entry.command, Widen(entry.text).c_str());
+    }
+    POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    if (lparam == -1) {
+      at = {0, 0};
+      ClientToScreen(window_, &at);
+    }
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window_,
+                   nullptr);
+    DestroyMenu(menu);
+  }
+
+  // One file dropped from Explorer is chosen as through "EXCEL文件选取";
+  // a drop of several files is left alone, as in the Qt window.
+  void OnDropFiles(HDROP drop) {
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+      std::wstring file(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+      file.resize(DragQueryFileW(drop, 0, file.data(), static_cast<UINT>(file.size())));
+      if (!file.empty()) controller_.ChooseWorkbook(Narrow(file));
+    }
+    DragFinish(drop);
   }
 
   void PaintIcon(HWND window) {
@@ -160,6 +222,7 @@ class CTuvoDlg : public dialog::DialogView {
   }
 
   HINSTANCE instance_;
+  std::optional<std::string> workbook_;  // given on the command line
   HWND window_ = nullptr;
   dialog::DialogController controller_;
   HICON icon_;
@@ -168,8 +231,9 @@ class CTuvoDlg : public dialog::DialogView {
 
 }  // namespace
 
-void RunMainDialog(HINSTANCE instance, const SpreadsheetFactory& spreadsheet) {
-  CTuvoDlg dialog(instance, spreadsheet);
+void RunMainDialog(HINSTANCE instance, const SpreadsheetFactory& spreadsheet,
+                   std::optional<std::string> workbook) {
+  CTuvoDlg dialog(instance, spreadsheet, std::move(workbook));
   DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_TUVO_DIALOG), nullptr, CTuvoDlg::Procedure,
                   reinterpret_cast<LPARAM>(&dialog));
 }

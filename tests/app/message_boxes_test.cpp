@@ -19,12 +19,13 @@ class MessageBoxesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void aWarningHasNoOwnerNoIconAndOkOnly() {
+  void aWarningHasNoOwnerTheWarningIconAndOkOnly() {
     const auto box =
         MakeWarningBox(QStringLiteral("请检查表格模板是否出错!"), QString(), QString());
     QCOMPARE(box->windowTitle(), QStringLiteral("警告!"));
     QCOMPARE(box->text(), QStringLiteral("请检查表格模板是否出错!"));
-    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QVERIFY(!box->iconPixmap().isNull());
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     QVERIFY(box->parentWidget() == nullptr);

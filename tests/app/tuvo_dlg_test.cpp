@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -519,6 +520,20 @@ class TuvoDlgTest : public QObject {
     QVERIFY(!dlg.isVisible());
     QCOMPARE(rejected.count(), 1);
     QVERIFY(fake_->calls().empty());
+  }
+
+  // The program's argument ("打开方式", the desktop entry's %F), as main hands it on.
+  void aWorkbookGivenAtTheStartIsChosen() {
+    CTuvoDlg& dlg = *dialog_;
+    dlg.ChooseWorkbook(
+        QFile::encodeName(QStringLiteral("/srv/发票 数据/十二月.xls")).toStdString());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.excel_edit()->text(), QStringLiteral("/srv/发票 数据/十二月.xls"));
+    QCOMPARE(dlg.xml_edit()->text(), QStringLiteral("/srv/发票 数据/十二月.xml"));
+    QCOMPARE(dlg.excel_path(), dlg.excel_edit()->text());
+    QCOMPARE(dlg.xml_path(), dlg.xml_edit()->text());
+    QVERIFY(chooser_->owners.empty());  // no file dialog was shown
   }
 
   void aDroppedWorkbookIsChosen_data() {

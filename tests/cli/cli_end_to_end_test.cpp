@@ -1,6 +1,9 @@
 // tuvo-cli, the real program, on workbooks that a real writer made: each
 // template gives the document the engine's tests expect, and a file that is
 // not a workbook ends with the fault message and its cause.
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +11,9 @@
 #include <string>
 
 #include "engine/messages.h"
+#ifdef _WIN32
+#include "platform/windows_text.h"
+#endif
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
 #include "support/test_paths.h"
@@ -35,6 +41,34 @@ std::string Quote(const std::string& text) {
 #endif
 }
 
+#ifdef _WIN32
+// Text the program wrote to a file on Windows: in the console's code page
+// (the ANSI code page without a console, 936 here) with CR LF
+// (platform/command_line.h), taken back to the UTF-8 with LF that tests
+// compare. Any other bytes, a line feed without its CR, fail the test.
+std::string TextOfRedirected(const std::string& bytes) {
+  UINT code_page = GetConsoleOutputCP();
+  if (code_page == 0) code_page = GetACP();
+  EXPECT_EQ(code_page, 936u);
+  const int n = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(),
+                                    static_cast<int>(bytes.size()), nullptr, 0);
+  EXPECT_TRUE(bytes.empty() || n > 0) << bytes;
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  const std::string utf8 = tuvo::platform::Narrow(wide);
+  std::string text;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\n') {
+      EXPECT_TRUE(i > 0 && utf8[i - 1] == '\r') << "a line feed without CR";
+    }
+    if (utf8[i] != '\r' || i + 1 >= utf8.size() || utf8[i + 1] != '\n') text += utf8[i];
+  }
+  return text;
+}
+#endif
+
+// On Windows standard output and error are taken back from the console's
+// code page, except standard output with --json, which is UTF-8 as it is.
 Outcome RunCli(const ScratchDir& dir, const std::string& args) {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
   const std::string command =
@@ -42,11 +76,14 @@ Outcome RunCli(const ScratchDir& dir, const std::string& args) {
 #ifdef _WIN32
   // cmd.exe: the whole line quoted once more; the status is the program's exit code.
   const int status = _wsystem(tuvo::testing::FsPath("\"" + command + "\"").c_str());
+  std::string out_text = ReadWholeFile(out).value_or("");
+  if (args.find("--json") == std::string::npos) out_text = TextOfRedirected(out_text);
+  return {status, out_text, TextOfRedirected(ReadWholeFile(err).value_or(""))};
 #else
   const int raw = std::system(command.c_str());
   const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
   return {status, ReadWholeFile(out).value_or(""), ReadWholeFile(err).value_or("")};
+#endif
 }
 
 // The template's title and header, and one data row of cells that name themselves.

@@ -395,6 +395,36 @@ TEST_P(WaysOutOfARun, CheckShowsEveryProblemAndWritesNothing) {
   EXPECT_EQ(sheet.calls(), kClosedAndQuit);
 }
 
+// A conversion stops at its first problem; the detail says how many more a
+// check finds, in the interface's language, and nothing when there are none.
+TEST(ConversionRun, AStoppingConversionSaysHowManyMoreProblemsTheWorkbookHolds) {
+  for (const Language language : {Language::kChinese, Language::kEnglish}) {
+    ScratchDir dir;
+    FakeSpreadsheet sheet;
+    PutTitleAndHeader(sheet, VatSheet());
+    for (std::int32_t row = 5; row <= 8; ++row) PutMarkedRow(sheet, row, 16);
+    sheet.SetCell(5, 1, std::u16string(21, u'a'));  // over-long: the conversion stops here
+    sheet.SetCell(6, 7, std::u16string(9, u'a'));   // and two more
+    sheet.FailAtCell(8, 16);
+    RecordingUi ui;
+    ui.language_used = language;
+    EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("out.xml"), ui, sheet.Factory()), -1);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].code, "field-too-long");
+    EXPECT_THAT(ui.shown[0].detail, ::testing::EndsWith(messages::MoreProblems(language, 2)));
+    EXPECT_FALSE(ui.shown[0].what.empty());
+  }
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  PutTitleAndHeader(sheet, VatSheet());
+  PutMarkedRow(sheet, 5, 16);
+  sheet.SetCell(5, 1, std::u16string(21, u'a'));
+  RecordingUi ui;
+  EXPECT_EQ(ConvertToXml(kWorkbookPath, dir.File("out.xml"), ui, sheet.Factory()), -1);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_THAT(ui.shown[0].detail, ::testing::Not(HasSubstr("tuvo-cli check")));
+}
+
 TEST(ConversionRun, CheckOfASoundSheetGivesTheCountAndOnlyAdvice) {
   ScratchDir dir;
   const std::string xml_path = dir.File("book.xml");

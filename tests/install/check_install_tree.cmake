@@ -64,7 +64,15 @@ if(NOT result EQUAL 0 OR NOT complaints STREQUAL "")
   message(FATAL_ERROR "desktop-file-validate rejects the desktop entry:\n${complaints}")
 endif()
 file(STRINGS ${PREFIX}/share/applications/tuvo.desktop entry ENCODING UTF-8)
-foreach(line "Exec=tuvo" "Icon=tuvo" "Name[zh_CN]=发票文件转换工具")
+# The window takes the first file it is opened with ("打开方式", %F) and is
+# offered for .xlsx, .xlsm, .xls and .ods (a whole line, read as text: CMake
+# lists split at ";").
+file(READ ${PREFIX}/share/applications/tuvo.desktop entry_text)
+string(FIND "${entry_text}" "\nMimeType=application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;application/vnd.ms-excel.sheet.macroEnabled.12;application/vnd.ms-excel;application/vnd.oasis.opendocument.spreadsheet;\n" found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "the desktop entry does not declare the workbook types")
+endif()
+foreach(line "Exec=tuvo %F" "Icon=tuvo" "Name[zh_CN]=发票文件转换工具")
   list(FIND entry "${line}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks \"${line}\"")

@@ -20,6 +20,9 @@
 #include "platform/files.h"
 #include "platform/pages.h"
 #include "platform/replacement_file.h"
+#ifdef _WIN32
+#include "platform/windows_text.h"
+#endif
 #include "support/scratch_dir.h"
 #include "support/test_paths.h"
 
@@ -136,6 +139,75 @@ TEST(Files, AScratchFileKeepsItsBytesAndLeavesNothing) {
 #endif
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
+
+// A path is judged by its text: what Windows reserves or forbids there,
+// nothing on Linux.
+TEST(Names, DeviceNamesAndForbiddenCharactersAreToldByTheirText) {
+  using tuvo::platform::FileProblem;
+  struct Case {
+    const char* path;
+    FileProblem windows;  // kNone: a name Windows takes
+    const char* subject;
+  };
+  const Case cases[] = {
+      {"out.xml", FileProblem::kNone, ""},
+      {"C:\\data\\out.xml", FileProblem::kNone, ""},
+      {"\\\\server\\share\\out.xml", FileProblem::kNone, ""},
+      {"../console.xml", FileProblem::kNone, ""},
+      {"COM10.xml", FileProblem::kNone, ""},
+      {"LPT0", FileProblem::kNone, ""},
+      {"\\\\?\\C:\\aux.xml", FileProblem::kNone, ""},
+      {"aux.xml", FileProblem::kReservedName, "aux.xml"},
+      {"Nul", FileProblem::kReservedName, "Nul"},
+      {"d:\\con.tar.gz", FileProblem::kReservedName, "con.tar.gz"},
+      {"Com7 .xml", FileProblem::kReservedName, "Com7 .xml"},
+      {"LPT9/out.xml", FileProblem::kReservedName, "LPT9"},
+      {"a<b.xml", FileProblem::kForbiddenCharacter, "<"},
+      {"C:\\x\\y:z.xml", FileProblem::kForbiddenCharacter, ":"},
+      {"tab\t.xml", FileProblem::kForbiddenCharacter, "\t"},
+      {"out.xml.", FileProblem::kForbiddenCharacter, "out.xml."},
+      {"folder \\out.xml", FileProblem::kForbiddenCharacter, "folder "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::optional<tuvo::platform::FileError> problem = tuvo::platform::NameProblemOf(c.path);
+#ifdef _WIN32
+    if (c.windows == FileProblem::kNone) {
+      EXPECT_FALSE(problem.has_value()) << problem->what();
+    } else {
+      ASSERT_TRUE(problem.has_value());
+      EXPECT_EQ(problem->problem(), c.windows);
+      EXPECT_EQ(problem->subject(), c.subject);
+      EXPECT_NE(std::string(problem->what()).find(c.path), std::string::npos) << problem->what();
+    }
+#else
+    EXPECT_FALSE(problem.has_value());
+#endif
+  }
+}
+
+#ifdef _WIN32
+// Paths past the system's old limit go in the \\?\ form, made absolute.
+TEST(Names, LongPathsTakeTheFormWithoutALimit) {
+  const std::string folder = std::string(150, 'a') + "\\" + std::string(150, 'b');
+  EXPECT_EQ(tuvo::platform::WidePath("C:\\" + folder + "\\.\\x.xml"),
+            L"\\\\?\\C:\\" + tuvo::platform::Widen(folder) + L"\\x.xml");
+  EXPECT_EQ(tuvo::platform::WidePath("\\\\server\\share\\" + folder),
+            L"\\\\?\\UNC\\server\\share\\" + tuvo::platform::Widen(folder));
+  EXPECT_EQ(tuvo::platform::WidePath("C:/short/x.xml"), L"C:/short/x.xml");
+  ScratchDir dir;
+  const std::string deep = dir.File(std::string(120, 'c') + "/" + std::string(120, 'd'));
+  std::filesystem::create_directories(tuvo::platform::WidePath(deep));
+  const std::string file = deep + "/" + std::string(60, 'e') + ".xml";
+  tuvo::platform::ReplacementFile out;
+  out.Create(file, {});
+  out.Write("long", 4);
+  out.Commit();
+  InputFile in;
+  ASSERT_TRUE(in.Open(file)) << in.error().text;
+  EXPECT_EQ(ReadAll(in), "long");
+}
+#endif
 
 TEST(Pages, AreWritableAndGivenBack) {
   const std::size_t size = 3 * 65536 + 17;

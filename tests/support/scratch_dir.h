@@ -25,7 +25,7 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// The names of the files and folders in `folder`, sorted.
+// The names (UTF-8) of the files and folders in `folder`, sorted.
 std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
 // The whole content of `path` (UTF-8), or nothing when it cannot be read (missing).
