@@ -8,7 +8,8 @@ same for both programs. Used before and after changing how workbooks are read:
     bench/compare_outputs.py OLD/tuvo-cli NEW/tuvo-cli [FOLDER_OR_FILE...]
 
 Without folders it takes bench/out/ (the benchmark workbooks, `bench/run.py
---generate-only` writes them), ../shared/corpus/ and examples/. Prints one line
+--generate-only` writes them), the nearest shared/corpus/ beside the repository
+or a folder above it, and examples/; a folder that does not exist is named. Prints one line
 per difference and a total; exits 1 when anything differs.
 """
 
@@ -70,13 +71,27 @@ def convert(cli, workbook, scratch):
             "stderr": p.stderr.decode("utf-8", "replace")}
 
 
+def default_corpus():
+    """The nearest shared/corpus beside the repository or a folder above it (a
+    worktree may sit two folders below the one that holds shared/)."""
+    d = os.path.dirname(ROOT)
+    for _ in range(3):
+        if os.path.isdir(os.path.join(d, "shared", "corpus")):
+            return os.path.join(d, "shared", "corpus")
+        d = os.path.dirname(d)
+    return os.path.join(os.path.dirname(ROOT), "shared", "corpus")
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
     old, new = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    paths = sys.argv[3:] or [os.path.join(HERE, "out"), os.path.join(ROOT, "..", "shared", "corpus"),
+    paths = sys.argv[3:] or [os.path.join(HERE, "out"), default_corpus(),
                              os.path.join(ROOT, "examples")]
+    for p in paths:
+        if not os.path.exists(p):
+            print(f"compare_outputs.py: {p} does not exist: not compared", file=sys.stderr)
     books = list(workbooks(p for p in paths if os.path.exists(p)))
     differ = 0
     with tempfile.TemporaryDirectory() as scratch, ThreadPoolExecutor(2) as pool:

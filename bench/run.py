@@ -82,13 +82,15 @@ def runs_for(rows, tool):
 
 # ---------------------------------------------------------------- build
 
-def build(build_dir, source=ROOT, targets=("tuvo-cli", "tuvo_bench_workbook")):
+def build(build_dir, source=ROOT, targets=()):
+    """Configures and builds `source` Release in `build_dir` (`targets`, or all)."""
     log(f"== building Release in {build_dir}")
     cfg = ["cmake", "-S", source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
            "-DTUVO_BUILD_APP=OFF", "-DTUVO_BUILD_TESTS=OFF", "-DTUVO_BUILD_BENCH=ON"]
     if shutil.which("ninja") and not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
         cfg += ["-G", "Ninja"]
-    for cmd in (cfg, ["cmake", "--build", build_dir, "--parallel", "2", "--target", *targets]):
+    make = ["cmake", "--build", build_dir, "--parallel", "2"]
+    for cmd in (cfg, make + (["--target", *targets] if targets else [])):
         p = run(cmd)
         if p.returncode != 0:
             sys.exit(f"run.py: build failed: {' '.join(cmd)}\n{p.stdout[-3000:]}{p.stderr[-3000:]}")

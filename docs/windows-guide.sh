@@ -36,7 +36,12 @@ HEAD
     windows && /^[ \t]*-->[ \t]*$/ { windows = 0; next }
     { print }
     END { if (linux || windows) { print "windows-guide.sh: a Linux or Windows part is not closed" > "/dev/stderr"; exit 1 } }
-  ' "$guide" | "$cmark" --extension table --to html
+  ' "$guide" | "$cmark" --extension table --to html |
+    # A line break of the Markdown between two Chinese characters joins them:
+    # browsers would show it as a space (code blocks are left as they are).
+    perl -CSD -0777 -pe '
+      my $cjk = qr/[\p{Han}\p{InCJKSymbolsAndPunctuation}\p{InHalfwidthAndFullwidthForms}\x{201C}\x{201D}]/;
+      s{(<pre.*?</pre>)|($cjk)\n(?=$cjk)}{defined $1 ? $1 : $2}gse'
   printf '</body>\n</html>\n'
 } > "$out.tmp"
 mv "$out.tmp" "$out"

@@ -448,8 +448,9 @@ void ConversionRun::ShowProblem(Warning warning, bool count_others) {
   if (warning.remedy.empty())
     warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
   if (mode_ == RunMode::kConvert && count_others) {
-    const int others = OtherProblems();
-    if (others > 0) warning.detail += messages::MoreProblems(ui_.language(), others);
+    warning.more_problems = OtherProblems();
+    if (warning.more_problems > 0)
+      warning.detail += messages::MoreProblems(ui_.language(), warning.more_problems);
   }
   ui_.ShowWarning(warning);
 }
@@ -685,8 +686,9 @@ std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFact
     // A value confined to one cell: a check finds what else the workbook holds.
     warning.what = messages::FindingWhat(ui_.language(), warning.code);
     warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
-    const int others = OtherProblems();
-    if (others > 0) warning.detail += messages::MoreProblems(ui_.language(), others);
+    warning.more_problems = OtherProblems();
+    if (warning.more_problems > 0)
+      warning.detail += messages::MoreProblems(ui_.language(), warning.more_problems);
   }
   ReleaseReferences();
   ui_.ShowWarning(warning);

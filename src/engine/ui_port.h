@@ -31,6 +31,9 @@ struct Warning {
   std::string what = {};
   // What to do, one sentence in the interface's language; `detail` says it too.
   std::string remedy = {};
+  // A conversion's warning about the workbook's content: how many further
+  // problems a check of the workbook finds (the end of `detail` says so).
+  int more_problems = 0;
 };
 
 class UserInterface {

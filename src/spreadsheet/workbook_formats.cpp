@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "spreadsheet/ods/ods_workbook.h"
-#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/reading/workbook_limits.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/xls_workbook.h"
 #include "spreadsheet/xlsx/xlsx_workbook.h"

@@ -413,6 +413,7 @@ TEST(ConversionRun, AStoppingConversionSaysHowManyMoreProblemsTheWorkbookHolds) 
     EXPECT_EQ(ui.shown[0].code, "field-too-long");
     EXPECT_THAT(ui.shown[0].detail, ::testing::EndsWith(messages::MoreProblems(language, 2)));
     EXPECT_FALSE(ui.shown[0].what.empty());
+    EXPECT_EQ(ui.shown[0].more_problems, 2);
   }
   ScratchDir dir;
   FakeSpreadsheet sheet;

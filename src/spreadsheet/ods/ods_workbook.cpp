@@ -13,9 +13,9 @@
 #include "engine/utf8.h"
 #include "spreadsheet/cell_text/cell_text.h"
 #include "spreadsheet/cell_text/iso_date.h"
-#include "spreadsheet/read_failure.h"
-#include "spreadsheet/text_grid.h"
-#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/reading/read_failure.h"
+#include "spreadsheet/reading/text_grid.h"
+#include "spreadsheet/reading/workbook_limits.h"
 #include "spreadsheet/xml/expat_driver.h"
 #include "spreadsheet/zip/zip_package.h"
 

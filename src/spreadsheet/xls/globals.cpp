@@ -4,8 +4,8 @@
 #include <map>
 
 #include "engine/spreadsheet_port.h"
-#include "spreadsheet/read_failure.h"
-#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/reading/read_failure.h"
+#include "spreadsheet/reading/workbook_limits.h"
 #include "spreadsheet/xls/little_endian.h"
 #include "spreadsheet/xls/text_encoding.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/spreadsheet_port.h"
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 #include "spreadsheet/xls/little_endian.h"
 
 namespace tuvo::xls {

@@ -8,7 +8,7 @@
 
 #include "engine/spreadsheet_port.h"
 #include "spreadsheet/cell_text/cell_text.h"
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 #include "spreadsheet/xls/biff_records.h"
 #include "spreadsheet/xls/little_endian.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/globals.h"
 #include "spreadsheet/xls/old_excel.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/reading/workbook_limits.h"
 
 namespace tuvo::xlsx {
 

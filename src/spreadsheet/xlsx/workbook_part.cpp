@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/reading/workbook_limits.h"
 #include "spreadsheet/xlsx/xlsx_errors.h"
 #include "spreadsheet/xml/xml_stream.h"
 

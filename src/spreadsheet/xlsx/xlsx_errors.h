@@ -1,9 +1,9 @@
 // The .xlsx reader words its failures with the helper every reader shares
-// (spreadsheet/read_failure.h): the file, then the part or the sheet and cell
+// (spreadsheet/reading/read_failure.h): the file, then the part or the sheet and cell
 // it concerns, then the cause.
 #pragma once
 
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 
 namespace tuvo::xlsx {
 

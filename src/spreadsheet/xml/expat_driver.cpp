@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 #include "spreadsheet/xml/markup_guard.h"
 #include "spreadsheet/xml/markup_limits.h"
 

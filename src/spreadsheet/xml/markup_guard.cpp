@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 
 namespace tuvo::xlsx {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 #include "spreadsheet/zip/zip_package.h"
 
 namespace tuvo::xlsx {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 
 namespace tuvo::xlsx {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/files.h"
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 #include "spreadsheet/zip/zip_local_headers.h"
 
 namespace tuvo::xlsx {

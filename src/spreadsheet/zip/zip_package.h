@@ -16,7 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "spreadsheet/workbook_limits.h"
+#include "spreadsheet/reading/workbook_limits.h"
 #include "spreadsheet/zip/byte_source.h"
 
 struct zip;

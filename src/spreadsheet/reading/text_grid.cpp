@@ -1,9 +1,9 @@
-#include "spreadsheet/text_grid.h"
+#include "spreadsheet/reading/text_grid.h"
 
 #include <utility>
 
 #include "engine/cell_name.h"
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 
 namespace tuvo {
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/read_failure.h"
+#include "spreadsheet/reading/read_failure.h"
 
 #include <cmath>
 #include <utility>
