@@ -179,6 +179,11 @@ class GuardedWorksheet : public Worksheet {
     return WithinMemory(book_->file, "the sheet's rows",
                         [&] { return sheet_->UsedRangeRowCount(); });
   }
+  std::int32_t UsedRangeLastColumn() override {
+    CheckRunning(*app_, "UsedRangeLastColumn");
+    CheckOpen(*book_, "UsedRangeLastColumn");
+    return sheet_->UsedRangeLastColumn();
+  }
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     CheckRunning(*app_, "ReadCellText");
     CheckOpen(*book_, "ReadCellText");
@@ -227,6 +232,12 @@ class GuardedWorkbook : public Workbook {
     return std::make_unique<GuardedWorksheet>(
         app_, state_,
         WithinMemory(state_->file, "the active sheet", [&] { return book_->ActiveSheet(); }));
+  }
+
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    CheckRunning(*app_, "OtherSheetsFirstCells");
+    CheckOpen(*state_, "OtherSheetsFirstCells");
+    return book_->OtherSheetsFirstCells();
   }
   void Close() override {
     CheckRunning(*app_, "Close");

@@ -626,7 +626,7 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
     return Ods({OdsRow(OdsText("1") + OdsText("2"), " table:number-rows-repeated=\"1048576\""), "",
                 0, ""});
   });
-  ods("ods_repeats_of_long_text", made_too_much, "", [] {
+  ods("ods_repeats_of_long_text", "come to more than", "", [] {
     return Ods({OdsRow(OdsText(Letters(100), " table:number-columns-repeated=\"16384\""),
                        " table:number-rows-repeated=\"1048576\""),
                 "", 0, ""});

@@ -170,9 +170,15 @@ const char* KindName(Kind kind) {
 // after that sheet is read a second time, for that sheet's cells alone.
 class BookHandler {
  public:
-  // `survey` is complete when `sheet` is given: only that sheet's cells are read.
-  BookHandler(std::string file, Survey survey, std::optional<std::size_t> sheet)
-      : file_(std::move(file)), survey_(std::move(survey)), target_(sheet) {}
+  // `survey` is complete when `sheet` is given: only that sheet's cells are
+  // read. With `first_rows` (and a complete survey), the first row of every
+  // sheet is read instead, into first_cells().
+  BookHandler(std::string file, Survey survey, std::optional<std::size_t> sheet,
+              bool first_rows = false)
+      : file_(std::move(file)),
+        survey_(std::move(survey)),
+        target_(sheet),
+        first_rows_(first_rows) {}
 
   // Reads the file; then read_sheet() is the sheet whose cells grid() holds.
   void Read() {
@@ -188,6 +194,9 @@ class BookHandler {
   // Styles or the date system were given after the cells were read.
   bool late_survey() const { return late_survey_; }
   std::shared_ptr<TextGrid> grid() const { return grid_; }
+  // With `first_rows`: each sheet's first cell, and the index of its sheet.
+  std::vector<SheetFirstCell>& first_cells() { return first_cells_; }
+  const std::vector<std::size_t>& first_sheets() const { return first_sheets_; }
 
  private:
   template <typename Call>
@@ -281,6 +290,12 @@ class BookHandler {
     }
     const std::size_t wanted = target_ ? *target_ : survey_.active;
     reading_ = read_sheet_ < 0 && worksheet_ == static_cast<std::int64_t>(wanted);
+    if (first_rows_) {
+      reading_ = static_cast<std::size_t>(worksheet_) < survey_.sheet_names.size();
+      grid_ = std::make_shared<TextGrid>();
+      in_comment_ = 0;
+      in_data_ = false;
+    }
     if (reading_) {
       read_sheet_ = worksheet_;
       open_.clear();
@@ -430,7 +445,8 @@ class BookHandler {
               return "cell " + CellName(row_, column_) +
                      " (which may merge up to column XFD, the last column of a sheet)";
             }));
-        grid_->Set(row_, column_, {});
+        // An empty cell counts for the used range only with a style of its own.
+        if (!style_.empty() && style_ != "Default") grid_->SetStyled(row_, column_, row_, column_);
         break;
       }
       case Kind::kData: {
@@ -461,12 +477,19 @@ class BookHandler {
       if (type_ == "Error") {
         grid_->SetError(row_, column_, text_.substr(0, 40));
       } else {
-        grid_->Set(row_, column_, CellText());
+        grid_->Set(row_, column_, CellText(), type_ == "Number" || type_ == "DateTime");
       }
     } else if (kind == Kind::kCell) {
       column_ += merge_across_;
     } else if (kind == Kind::kRow) {
       row_ += row_span_;
+      if (first_rows_) {
+        if (grid_->Error(1, 1) == nullptr) {
+          first_cells_.push_back({worksheet_name(), grid_->Text(1, 1)});
+          first_sheets_.push_back(static_cast<std::size_t>(worksheet_));
+        }
+        reading_ = false;  // the rest of the sheet is passed over
+      }
     }
   }
 
@@ -542,6 +565,9 @@ class BookHandler {
   std::string file_;
   Survey survey_;
   std::optional<std::size_t> target_;
+  bool first_rows_ = false;
+  std::vector<SheetFirstCell> first_cells_;
+  std::vector<std::size_t> first_sheets_;
   Parser* parser_ = nullptr;
   std::shared_ptr<TextGrid> grid_ = std::make_shared<TextGrid>();
   std::unordered_map<std::string, cell_text::NumberFormatKind> kinds_;
@@ -586,6 +612,24 @@ class XmlSpreadsheetWorkbook : public Workbook {
     }
     return std::make_unique<TextGridSheet>(grid_, survey_.sheet_names[survey_.active], file_,
                                            closed_);
+  }
+
+  // The first row of every sheet, in one more pass over the file.
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    BookHandler first(file_, survey_, 0, /*first_rows=*/true);
+    try {
+      first.Read();
+    } catch (const SpreadsheetError&) {
+      return {};  // sheets that do not read say nothing of their titles
+    }
+    std::vector<SheetFirstCell> cells;
+    for (std::size_t i = 0; i < first.first_cells().size() && cells.size() < kMaxSheetsLooked;
+         ++i) {
+      if (first.first_sheets()[i] != survey_.active) {
+        cells.push_back(std::move(first.first_cells()[i]));
+      }
+    }
+    return cells;
   }
 
   void Close() override {
