@@ -428,6 +428,8 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
       Replace(text, "they become {count} empty fee lines", "it becomes an empty fee line");
       Replace(text, "each is taken for", "it is taken for");
       Replace(text, "Select these whole rows", "Select the whole row");
+      Replace(text, "请选中这些整行并删除", "请选中这一整行并删除");
+      Replace(text, "每一行都被当作", "它被当作");
     }
     const std::pair<std::string_view, const std::string*> names[] = {
         {"{file}", &facts.file},
