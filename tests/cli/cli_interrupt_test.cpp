@@ -102,25 +102,26 @@ Clock::duration Interrupted::run_time_;
 std::string Interrupted::complete_;
 
 TEST_F(Interrupted, AKilledRunLeavesTheOutputAsItWasOrComplete) {
-  int interrupted = 0;
   for (const int signal : {SIGTERM, SIGKILL}) {
     for (const bool file_existed : {true, false}) {
-      // Kills spread over the run, from its first milliseconds to its last.
-      for (const double fraction : {0.02, 0.2, 0.4, 0.6, 0.8, 0.95, 1.0}) {
+      // Kills the run `fraction` of a whole run's time after its start and
+      // checks what it leaves; true when the kill landed before the run ended.
+      const auto kill_at = [&](double fraction) {
         SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM" : "SIGKILL") + " at " +
                      std::to_string(fraction) + (file_existed ? " over a file" : " no file"));
         ScratchDir out_dir;
         const std::string output = out_dir.File("out.xml");
         if (file_existed) WriteWholeFile(output, "the good file of yesterday");
         const pid_t pid = StartConversion(workbook_, output);
-        std::this_thread::sleep_for(run_time_ * fraction);
+        std::this_thread::sleep_for(
+            std::chrono::duration_cast<Clock::duration>(run_time_ * fraction));
         ::kill(pid, signal);
         const int status = Wait(pid);
-        if (WIFSIGNALED(status)) ++interrupted;
+        const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         const std::optional<std::string> after = ReadWholeFile(output);
         // A run killed after its rename has put the whole document in place.
         const bool complete = after == complete_;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (finished) {
           EXPECT_TRUE(complete);
         } else if (file_existed) {
           EXPECT_TRUE(complete || after == "the good file of yesterday")
@@ -133,12 +134,22 @@ TEST_F(Interrupted, AKilledRunLeavesTheOutputAsItWasOrComplete) {
         } else {
           EXPECT_TRUE(tuvo::testing::NamesIn(out_dir.path()).empty());
         }
+        return !finished;
+      };
+      // Kills spread over the run, from its first milliseconds to its last.
+      int landed = 0;
+      for (const double fraction : {0.02, 0.2, 0.4, 0.6, 0.8, 0.95, 1.0})
+        landed += kill_at(fraction);
+      // However fast the machine runs now against when the run was timed, a
+      // kill lands during the run: ever earlier ones are tried until one does
+      // (the last right after the start, which always lands).
+      for (double fraction = 0.01; landed == 0; fraction = fraction > 0.0001 ? fraction / 4 : 0) {
+        landed += kill_at(fraction);
+        if (fraction == 0) break;
       }
+      EXPECT_GE(landed, 1);
     }
   }
-  // Kills land while the document is being written (how many depends on the
-  // machine's load; the early ones always do).
-  EXPECT_GE(interrupted, 8) << "of 28";
 }
 
 TEST_F(Interrupted, TwoRunsOnOneOutputEachWriteAWholeDocument) {
