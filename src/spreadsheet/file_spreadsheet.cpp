@@ -174,6 +174,11 @@ class GuardedWorksheet : public Worksheet {
     CheckOpen(*book_, "UsedRangeRowCount");
     return sheet_->UsedRangeRowCount();
   }
+  std::int32_t UsedRangeLastColumn() override {
+    CheckRunning(*app_, "UsedRangeLastColumn");
+    CheckOpen(*book_, "UsedRangeLastColumn");
+    return sheet_->UsedRangeLastColumn();
+  }
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     CheckRunning(*app_, "ReadCellText");
     CheckOpen(*book_, "ReadCellText");
@@ -219,6 +224,12 @@ class GuardedWorkbook : public Workbook {
     CheckRunning(*app_, "ActiveSheet");
     CheckOpen(*state_, "ActiveSheet");
     return std::make_unique<GuardedWorksheet>(app_, state_, book_->ActiveSheet());
+  }
+
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    CheckRunning(*app_, "OtherSheetsFirstCells");
+    CheckOpen(*state_, "OtherSheetsFirstCells");
+    return book_->OtherSheetsFirstCells();
   }
   void Close() override {
     CheckRunning(*app_, "Close");
