@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/blank_template.h"
 #include "cli/cli.h"
 #include "cli/cli_words.h"
 #include "engine/convert_to_xml.h"
 #include "engine/invoice_kind.h"
 #include "engine/utf8.h"
 #include "platform/files.h"
+#include "writing/blank_template.h"
 
 namespace tuvo::cli {
 namespace {
@@ -40,7 +40,7 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err, La
     }
     return kExitSuccess;
   }
-  const std::optional<InvoiceKind> kind = KindNamed(options.operands[0]);
+  const std::optional<InvoiceKind> kind = writing::KindNamed(options.operands[0]);
   const std::string& path = *options.output;
   std::error_code error;
   if (std::filesystem::exists(platform::PathOf(path), error) ||
@@ -59,7 +59,7 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err, La
     return kExitConversionFailed;
   }
   try {
-    if (const auto failure = WriteBlankTemplate(*kind, path)) {
+    if (const auto failure = writing::WriteBlankTemplate(*kind, path)) {
       err << "tuvo-cli: "
           << words::TemplateNotWritten(
                  language, path, words::TemplateWriteCause(language, FailureOf(*failure), *failure))

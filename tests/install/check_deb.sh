@@ -24,6 +24,7 @@ for path in ./usr/bin/tuvo ./usr/bin/tuvo-cli \
     ./usr/share/man/man1/tuvo.1.gz ./usr/share/man/man1/tuvo-cli.1.gz \
     ./usr/share/doc/tuvo/copyright ./usr/share/doc/tuvo/changelog.gz \
     ./usr/share/doc/tuvo/使用说明.md ./usr/share/doc/tuvo/screenshots/dialog.png \
+    ./usr/share/doc/tuvo/screenshots/problem-list.png ./usr/share/doc/tuvo/screenshots/batch-result.png \
     ./usr/share/doc/tuvo/examples/vat-invoices.xlsx ./usr/share/doc/tuvo/examples/freight-invoices.xlsx \
     ./usr/share/doc/tuvo/examples/vehicle-invoices.xlsx; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
