@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -58,9 +59,9 @@ std::string SubtractDigits(const std::string& a, const std::string& b) {
   return Normal(difference);
 }
 
-// The value of the element `tag` on `line` ("  <Je>9720</Je>"), if it is one.
+// The value of the element `tag` on `line` ("<Je>9720</Je>", blanks around
+// it trimmed), if it is one.
 std::optional<std::string_view> ValueOf(std::string_view line, std::string_view tag) {
-  line = Trim(line);
   if (line.size() < tag.size() + 2 || line[0] != '<' || line.substr(1, tag.size()) != tag ||
       line[tag.size() + 1] != '>') {
     return std::nullopt;
@@ -71,8 +72,8 @@ std::optional<std::string_view> ValueOf(std::string_view line, std::string_view 
   return line.substr(0, end);
 }
 
+// True when `line` (blanks around it trimmed) is the tag `tag` alone ("<Fp>").
 bool IsTag(std::string_view line, std::string_view tag) {
-  line = Trim(line);
   return line.size() == tag.size() + 2 && line[0] == '<' && line.substr(1, tag.size()) == tag &&
          line.back() == '>';
 }
@@ -205,8 +206,10 @@ std::optional<DocumentTotals> TotalsOfDocument(const std::string& path) {
       ++totals.not_numbers;
     }
   };
-  std::string line;
-  while (std::getline(in, line)) {
+  // One line of the document (without its line end).
+  const auto take_line = [&](std::string_view raw) {
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line[0] != '<') return;
     if (kind == Kind::kUnknown || kind == Kind::kBusiness) {
       if (IsTag(line, "Kp")) kind = Kind::kVat;
       if (IsTag(line, "business")) kind = Kind::kBusiness;
@@ -236,7 +239,7 @@ std::optional<DocumentTotals> TotalsOfDocument(const std::string& path) {
           ++totals.not_numbers;
         }
       }
-      continue;
+      return;
     }
     if (ValueOf(line, "djh")) ++totals.invoices;
     if (kind == Kind::kFreight) {
@@ -250,7 +253,25 @@ std::optional<DocumentTotals> TotalsOfDocument(const std::string& path) {
       if (const auto v = ValueOf(line, "bhsj")) add(totals.amount, *v);
       if (const auto v = ValueOf(line, "zzsse")) add(totals.tax, *v);
     }
+  };
+  // The document read in blocks and cut at its line ends.
+  std::string pending;  // a line begun in an earlier block
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    std::string_view data(block.data(), static_cast<std::size_t>(in.gcount()));
+    for (std::size_t end; (end = data.find('\n')) != std::string_view::npos;) {
+      if (pending.empty()) {
+        take_line(data.substr(0, end));
+      } else {
+        pending.append(data.substr(0, end));
+        take_line(pending);
+        pending.clear();
+      }
+      data.remove_prefix(end + 1);
+    }
+    pending.append(data);
   }
+  if (!pending.empty()) take_line(pending);
   if (kind == Kind::kUnknown) return std::nullopt;
   return totals;
 }
