@@ -41,4 +41,8 @@ using AddRows = std::function<void(lxw_workbook*, lxw_worksheet*)>;
 std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::string& path,
                                               const AddRows& add_rows = {});
 
+// libxlsxwriter's description of its error code `error` (an lxw_error), as
+// WriteBlankTemplate returns it; empty when the library cannot be loaded.
+std::string XlsxWriterErrorText(int error);
+
 }  // namespace tuvo::cli

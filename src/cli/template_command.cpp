@@ -18,12 +18,12 @@ namespace {
 
 // What the blank workbook's writer ran into, from its description.
 words::TemplateFailure FailureOf(const std::string& description) {
-  if (description == lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE) ||
-      description == lxw_strerror(LXW_ERROR_CREATING_TMPFILE) ||
+  if (description == XlsxWriterErrorText(LXW_ERROR_CREATING_XLSX_FILE) ||
+      description == XlsxWriterErrorText(LXW_ERROR_CREATING_TMPFILE) ||
       description == "the workbook could not be created") {
     return words::TemplateFailure::kCannotCreate;
   }
-  if (description == lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED))
+  if (description == XlsxWriterErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED))
     return words::TemplateFailure::kMemory;
   return words::TemplateFailure::kOther;
 }
