@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import time
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -33,6 +34,8 @@ WORKBOOKS = [
     ("vat_60k.xlsx", "vat", 60000, None),
     ("vat_60k.xls", "vat", 60000, "vat_60k.xlsx"),
     ("vat_100k.xlsx", "vat", 100000, None),
+    # 金额 as =ROUND(M*N,2) without a stored result, as scripts write it
+    ("vat_100k_formulas.xlsx", "vat", 100000, "vat_100k.xlsx"),
     ("vat_1m.xlsx", "vat", 1000000, None),
     ("freight_100k.xlsx", "freight", 100000, None),
     ("vehicle_100k.xlsx", "vehicle", 100000, None),
@@ -98,6 +101,22 @@ def build(build_dir, source=ROOT, targets=()):
 
 # ---------------------------------------------------------------- workbooks
 
+def formulas_without_results(source, path):
+    """Copies the VAT workbook `source` to `path` with every 金额 cell (column O
+    of a goods row) replaced by the formula =ROUND(Mn*Nn,2) and no result, as
+    openpyxl and scripts write formulas."""
+    cell = re.compile(r'<c r="O(\d+)"><v>[^<]*</v></c>')
+    with zipfile.ZipFile(source) as zin, zipfile.ZipFile(path + ".tmp", "w",
+                                                         zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename == "xl/worksheets/sheet1.xml":
+                data = cell.sub(lambda m: f'<c r="O{m[1]}"><f>ROUND(M{m[1]}*N{m[1]},2)</f></c>',
+                                data.decode("utf-8")).encode("utf-8")
+            zout.writestr(item, data)
+    os.replace(path + ".tmp", path)
+
+
 def generate(out, generator, only):
     """Writes the missing workbooks; returns {name: sidecar} for those present."""
     have = {}
@@ -108,7 +127,12 @@ def generate(out, generator, only):
         path = os.path.join(out, name)
         if source:
             meta_path = os.path.join(out, source + ".json")
-            if not os.path.exists(path):
+            if not os.path.exists(path) and name.endswith("_formulas.xlsx"):
+                if source not in have:
+                    continue
+                log(f"== deriving {name} from {source}: 金额 as formulas without results")
+                formulas_without_results(os.path.join(out, source), path)
+            elif not os.path.exists(path):
                 if not soffice:
                     log(f"-- soffice not found: skipping {name} (install libreoffice-calc-nogui)")
                     continue

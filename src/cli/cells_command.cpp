@@ -80,6 +80,15 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     }
     range = *parsed;
   }
+  std::optional<std::int32_t> columns_asked;
+  if (options.columns) {
+    columns_asked = PositiveNumber(*options.columns);
+    if (!columns_asked || *columns_asked > kMaxColumns) {
+      err << "tuvo-cli: " << words::ColumnsSyntax(language, *options.columns, kMaxColumns) << '\n'
+          << UsageText(language);
+      return kExitUsage;
+    }
+  }
   const std::string& workbook = options.operands[0];
   try {
     std::unique_ptr<SpreadsheetApplication> application = spreadsheet();
@@ -88,6 +97,9 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     const std::int32_t row_count = sheet->UsedRangeRowCount();
     // Rows asked for by number are read even past the used range.
     const std::int32_t last = range.last ? *range.last : row_count;
+    const std::int32_t last_column = sheet->UsedRangeLastColumn();
+    const std::int32_t columns =
+        columns_asked ? *columns_asked : (last_column > 0 ? last_column : kCellsColumns);
     JsonStream json(out);
     if (options.json) {
       json.BeginObject();
@@ -104,7 +116,7 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     std::vector<CellText> cells;
     for (std::int32_t row = range.first; row <= last; ++row) {
       cells.clear();
-      for (int column = 1; column <= kCellsColumns; ++column) {
+      for (std::int32_t column = 1; column <= columns; ++column) {
         try {
           sheet->ReadCellText(row, column, text);
           cells.push_back({ToUtf8(text), false});

@@ -10,16 +10,20 @@
 namespace tuvo::cli {
 
 // Prints rows 1 to R of the active sheet (or --rows FIRST-LAST, read even
-// past R; FIRST- runs to R), one line a
-// row: the text of columns 1 to the last non-empty one of the row (at most
-// kCellsColumns), tab-separated, with "\t", "\n" and "\\" for tab, line feed
+// past R; FIRST- runs to R), one line a row: the text of columns 1 to the
+// last non-empty one of the row, within the used range's last column (or
+// --columns N, at most kMaxColumns; kCellsColumns where the reader cannot
+// tell), tab-separated, with "\t", "\n" and "\\" for tab, line feed
 // and backslash; a cell whose value cannot be read shows as "\E" followed by
-// its error value. --json: {"workbook", "sheet", "row_count", "rows": [{"row",
+// its error value (or "=" and the formula, for a formula without a stored
+// result that cannot be computed here). --json: {"workbook", "sheet", "row_count", "rows": [{"row",
 // "cells": [text or {"error": value}]}]} on one line.
 int RunCells(const Options& options, std::ostream& out, std::ostream& err,
              const SpreadsheetFactory& spreadsheet);
 
-// The columns read in each row: all a template uses, and more.
+// The columns read in each row where the reader does not say how far the
+// used range reaches: all a template uses, and more.
 inline constexpr int kCellsColumns = 64;
+inline constexpr int kMaxColumns = 16'384;
 
 }  // namespace tuvo::cli

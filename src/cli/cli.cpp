@@ -107,7 +107,7 @@ constexpr Command kCommands[] = {
      }},
     {"template", words::TemplateUsage, kOutputOption | kListOption | kQuietOption,
      RunTemplateCommand},
-    {"cells", words::CellsUsage, kRowsOption | kJsonOption,
+    {"cells", words::CellsUsage, kRowsOption | kColumnsOption | kJsonOption,
      [](const Options& options, const Context& context) {
        if (options.operands.size() != 1)
          return UsageError(context, words::CellsTakesOneWorkbook(context.language));
@@ -171,7 +171,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << HelpText(language);
     return kExitSuccess;
   }
-  for (unsigned bit = 1; bit <= kVerboseOption; bit <<= 1) {
+  for (unsigned bit = 1; bit <= kColumnsOption; bit <<= 1) {
     if ((options.given & bit) != 0 && (command->options & bit) == 0 && bit != kHelpOption) {
       return UsageError(context,
                         words::NotAnOptionOf(language, OptionName(OptionBit(bit)), command->name));

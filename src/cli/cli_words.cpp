@@ -40,8 +40,9 @@ constexpr std::string_view kHelpChinese =
     "template：写出一个空白模板工作簿（种类：{kinds}，或 1、2、3；--list\n"
     "列出全部）。已存在的文件不会被覆盖。\n"
     "\n"
-    "cells：按转换读取的样子打印当前工作表的单元格，每行一行，用制表符分隔（--rows 5-9：\n"
-    "只打印这些行；--json：行数、工作表名和各行）。\n"
+    "cells：按转换读取的样子打印当前工作表的单元格，每行一行，用制表符分隔，直到工作表用到的\n"
+    "最后一列（--rows 5-9：只打印这些行；--columns 16：只打印A到P列；--json：行数、工作表名\n"
+    "和各行）。\n"
     "\n"
     "退出码：0 全部转换成功（check：全部可以转换，只有建议不算失败），1 其他情况，\n"
     "2 用法错误。\n";
@@ -81,7 +82,8 @@ constexpr std::string_view kHelpEnglish =
     "or 1, 2, 3; --list shows them). An existing file is never overwritten.\n"
     "\n"
     "cells: prints the active sheet's cells as a conversion reads them, one row a\n"
-    "line, tab-separated (--rows 5-9: those rows only; --json: the row count, the\n"
+    "line, tab-separated, up to the last column the sheet uses (--rows 5-9: those\n"
+    "rows only; --columns 16: columns A to P only; --json: the row count, the\n"
     "sheet's name and the rows).\n"
     "\n"
     "Exit status: 0 when every workbook was converted (check: would convert; advice\n"
@@ -108,8 +110,8 @@ std::string TemplateUsage(Language language) {
 }
 
 std::string CellsUsage(Language language) {
-  return English(language) ? "cells WORKBOOK [--rows FIRST-LAST] [--json]"
-                           : "cells 工作簿 [--rows 起始行-结束行] [--json]";
+  return English(language) ? "cells WORKBOOK [--rows FIRST-LAST] [--columns N] [--json]"
+                           : "cells 工作簿 [--rows 起始行-结束行] [--columns 列数] [--json]";
 }
 
 std::string Usage(Language language, const std::vector<std::string>& commands) {
@@ -217,6 +219,14 @@ std::string RowsSyntax(Language language, std::string_view rows) {
                                  std::string(rows) + "'"
                            : "--rows 的写法是 起始行-结束行、起始行- 或 行号（从1数起），不是“" +
                                  std::string(rows) + "”";
+}
+
+std::string ColumnsSyntax(Language language, std::string_view columns, int max_columns) {
+  return English(language)
+             ? "--columns takes a number of columns from 1 to " + std::to_string(max_columns) +
+                   ", not '" + std::string(columns) + "'"
+             : "--columns 的写法是列数（1到" + std::to_string(max_columns) + "），不是“" +
+                   std::string(columns) + "”";
 }
 
 std::string OutputNameEmpty(Language language) {

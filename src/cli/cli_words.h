@@ -45,6 +45,7 @@ std::string UnknownTemplate(Language language, std::string_view name, std::strin
 std::string TemplateNeedsOutput(Language language);
 std::string CellsTakesOneWorkbook(Language language);
 std::string RowsSyntax(Language language, std::string_view rows);
+std::string ColumnsSyntax(Language language, std::string_view columns, int max_columns);
 std::string OutputNameEmpty(Language language);
 std::string OutputAndOutputDir(Language language);
 std::string OutputNamesOne(Language language, std::size_t workbooks);

@@ -18,6 +18,7 @@ constexpr ValueOption kValueOptions[] = {
     {"-o", "--output", kOutputOption, &Options::output},
     {nullptr, "--output-dir", kOutputDirOption, &Options::output_dir},
     {nullptr, "--rows", kRowsOption, &Options::rows},
+    {nullptr, "--columns", kColumnsOption, &Options::columns},
 };
 
 struct FlagOption {

@@ -24,6 +24,7 @@ enum OptionBit : unsigned {
   kHelpOption = 1u << 7,       // -h, --help
   kAllOption = 1u << 8,        // --all
   kVerboseOption = 1u << 9,    // --verbose
+  kColumnsOption = 1u << 10,   // --columns
 };
 
 struct Options {
@@ -32,6 +33,7 @@ struct Options {
   std::optional<std::string> output;      // -o, --output
   std::optional<std::string> output_dir;  // --output-dir
   std::optional<std::string> rows;        // --rows
+  std::optional<std::string> columns;     // --columns
   bool json = false;                      // --json
   bool quiet = false;                     // -q, --quiet
   bool recursive = false;                 // -r, --recursive

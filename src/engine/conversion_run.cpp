@@ -42,6 +42,14 @@ std::string DescribeSpreadsheetError(const SpreadsheetError& error) {
 }
 
 // The detail key of a spreadsheet failure.
+// The cause of a cell whose value has no text, by what the reader found: an
+// error value ("#N/A"), a formula it could not compute ("=VLOOKUP(...)"),
+// or nothing it could name.
+std::string_view CellValueKey(std::string_view found) {
+  if (found.empty()) return "cell-value.unknown";
+  return found.front() == '=' ? "cell-value.formula" : "cell-value";
+}
+
 std::string_view SpreadsheetFaultKey(const SpreadsheetError& error) {
   switch (error.code()) {
     case SpreadsheetFailure::kCannotOpen:
@@ -84,7 +92,7 @@ std::string_view SpreadsheetFaultKey(const SpreadsheetError& error) {
     case SpreadsheetFailure::kNotAWorksheet:
       return "not-a-worksheet";
     case SpreadsheetFailure::kCellValue:
-      return error.found().empty() ? "cell-value.unknown" : "cell-value";
+      return CellValueKey(error.found());
     case SpreadsheetFailure::kUnavailable:
     case SpreadsheetFailure::kCallFailed:
       break;
@@ -261,7 +269,21 @@ std::int32_t ConversionRun::Run() {
   if (layout == nullptr) {
     messages::DetailFacts facts;
     facts.found = messages::Visible(ui_.language(), ToUtf8(masterplate_[0]));
-    Warn(messages::kUnknownTitle, "unknown-title", std::move(facts));
+    // The usual cause: another sheet, which holds a title, was not the
+    // active one when the workbook was saved.
+    std::string key = "unknown-title";
+    try {
+      for (const SheetFirstCell& other : workbook_->OtherSheetsFirstCells()) {
+        if (FindLayoutByTitle(other.a1) == nullptr) continue;
+        facts.other_sheet = other.name;
+        facts.title = ToUtf8(other.a1);
+        key = "unknown-title.other-sheet";
+        break;
+      }
+    } catch (const SpreadsheetError&) {
+      // Without the other sheets the detail names none.
+    }
+    Warn(messages::kUnknownTitle, key, std::move(facts));
     CloseAndQuit();
     return -1;
   }
@@ -313,8 +335,7 @@ std::u16string ConversionRun::ReadHeaderRow(const TemplateLayout& layout) {
       messages::DetailFacts facts;
       facts.cell = CellName(layout.header_row, column);
       facts.found = error.found();
-      Warn(messages::kFault, error.found().empty() ? "cell-value.unknown" : "cell-value",
-           std::move(facts));
+      Warn(messages::kFault, CellValueKey(error.found()), std::move(facts));
       // Told once: the header test takes the cell as right.
       text = column <= layout.columns ? std::u16string(layout.header_texts[column]) : u"";
     }
@@ -387,8 +408,7 @@ const std::u16string& ConversionRun::CheckedText(std::int32_t row, int column) {
     facts.cell = CellName(row, column);
     facts.header = HeaderText(column);
     facts.found = row_errors_[at];
-    Warn(messages::kFault, row_errors_[at].empty() ? "cell-value.unknown" : "cell-value",
-         std::move(facts));
+    Warn(messages::kFault, CellValueKey(row_errors_[at]), std::move(facts));
   }
   return row_texts_[at];
 }

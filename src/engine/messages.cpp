@@ -30,6 +30,13 @@ constexpr DetailText kDetails[] = {
      "title. A1 must hold {titles}, with no "
      "extra spaces. Check that this is the right workbook and that the sheet to convert was the "
      "active one when it was saved."},
+    // ... when another sheet holds a title in its A1.
+    {"unknown-title.other-sheet",
+     "文件“{file}”的当前工作表“{sheet}”中，A1单元格的内容是“{found}”，不是模板标题。"
+     "工作表“{other_sheet}”的A1是“{title}”：请选中该工作表后保存，再转换。",
+     "In '{file}', cell A1 of the active sheet '{sheet}' holds '{found}', which is not a template "
+     "title. Cell A1 of sheet '{other_sheet}' holds '{title}': select that sheet, save the "
+     "workbook and convert it again."},
     {"header-mismatch",
      "文件“{file}”工作表“{sheet}”第{row}行的表头与“{title}”模板不一致：{list}。请按模板改正表头。",
      "In '{file}', sheet '{sheet}', the header in row {row} differs from the {title} template: "
@@ -63,6 +70,12 @@ constexpr DetailText kDetails[] = {
      "转换。",
      "Cell {cell} ({header}) holds the error value {found}, which cannot be converted. Correct the "
      "cell's formula or value, save, and convert again."},
+    {"cell-value.formula",
+     "{cell}单元格（“{header}”）的公式{found}没有保存计算结果，本程序也不能代为计算。请在表格软件中"
+     "打开并保存后再转换。",
+     "Cell {cell} ({header}) holds the formula {found}, saved without its result, which this "
+     "program cannot compute. Open and save the workbook in a spreadsheet program, then convert "
+     "again."},
     {"cell-value.unknown",
      "{cell}单元格（“{header}”）的值无法转换为文本（例如没有保存计算结果的公式）。请在表格软件中"
      "打开并保存后再转换。",
@@ -445,6 +458,7 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
         {"{count}", &facts.count},
         {"{column}", &facts.column},
         {"{pointer}", &facts.pointer},
+        {"{other_sheet}", &facts.other_sheet},
     };
     for (const auto& [name, value] : names) Replace(text, name, *value);
     return text;

@@ -62,6 +62,7 @@ struct DetailFacts {
   std::string count;         // how many
   std::string column;        // a column's letters ("C")
   std::string pointer;       // the characters two texts differ in (DifferingCharacters)
+  std::string other_sheet;   // another sheet's name
 };
 
 // The detail of cause `key` in `language`. An unknown key gives an empty text.

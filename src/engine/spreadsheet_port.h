@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tuvo {
 
@@ -27,8 +28,9 @@ enum class SpreadsheetFailure : std::int32_t {
   kEncrypted = 6,      // the workbook is protected by a password
   kTooLarge = 7,       // a limit protecting memory or time was exceeded
   kNotAWorksheet = 8,  // the active sheet is a chart, macro or dialog sheet
-  kCellValue = 9,    // a cell's value cannot be turned into text (an error value, no cached result)
-  kCallFailed = 10,  // any other failing call (for example after Close or Quit)
+  kCellValue = 9,      // a cell's value cannot be turned into text (an error value, no cached
+                       // result); found() is the error value ("#N/A") or the formula ("=...")
+  kCallFailed = 10,    // any other failing call (for example after Close or Quit)
 };
 
 // What a reader found, beside the failure code, where a clerk is better told
@@ -77,6 +79,10 @@ class Worksheet {
   // Number of rows of the used range, counted from row 1 of the sheet when the
   // used range begins there (the last row the sheet uses). 0 for an empty sheet.
   virtual std::int32_t UsedRangeRowCount() = 0;
+  // The last column of the used range, counted from column A (the rightmost
+  // column holding a cell that counts for it); 0 for an empty sheet, or when
+  // the reader cannot tell. Only `tuvo-cli cells` asks.
+  virtual std::int32_t UsedRangeLastColumn() { return 0; }
   // The text of cell (row, column), both from 1, as UTF-16 code units, written
   // into `text` (replacing its content). An empty cell gives empty text.
   virtual void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) = 0;
@@ -90,11 +96,24 @@ class Worksheet {
   }
 };
 
+// A worksheet's name and the text of its cell A1.
+struct SheetFirstCell {
+  std::string name;  // UTF-8
+  std::u16string a1;
+};
+
 class Workbook {
  public:
   virtual ~Workbook() = default;
   // The active sheet; raises kNotAWorksheet when it is not a worksheet.
   virtual std::unique_ptr<Worksheet> ActiveSheet() = 0;
+  // The first cell of every worksheet other than the active one, in tab
+  // order (at most kMaxSheetsLooked of them), for telling a clerk which sheet
+  // holds a template title when the active one does not. A sheet whose A1
+  // cannot be read is left out; empty when the reader cannot tell. Called
+  // after ActiveSheet.
+  virtual std::vector<SheetFirstCell> OtherSheetsFirstCells() { return {}; }
+  static constexpr std::size_t kMaxSheetsLooked = 64;
   // Closes the workbook without saving. Sheets taken from it are no longer valid.
   virtual void Close() = 0;
 };

@@ -174,6 +174,11 @@ class GuardedWorksheet final : public Worksheet {
     CheckOpen(*book_, "UsedRangeRowCount");
     return sheet_->UsedRangeRowCount();
   }
+  std::int32_t UsedRangeLastColumn() override {
+    CheckRunning(*app_, "UsedRangeLastColumn");
+    CheckOpen(*book_, "UsedRangeLastColumn");
+    return sheet_->UsedRangeLastColumn();
+  }
   // Called for every cell: the checks that pass cost a few comparisons, and
   // a failing one is raised out of line, in the order the checks are made.
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
@@ -239,6 +244,12 @@ class GuardedWorkbook : public Workbook {
     CheckRunning(*app_, "ActiveSheet");
     CheckOpen(*state_, "ActiveSheet");
     return std::make_unique<GuardedWorksheet>(app_, state_, book_->ActiveSheet());
+  }
+
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    CheckRunning(*app_, "OtherSheetsFirstCells");
+    CheckOpen(*state_, "OtherSheetsFirstCells");
+    return book_->OtherSheetsFirstCells();
   }
   void Close() override {
     CheckRunning(*app_, "Close");

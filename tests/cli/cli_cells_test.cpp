@@ -59,6 +59,34 @@ TEST(CliCells, EscapesTabLineFeedAndBackslash) {
   EXPECT_EQ(RunCli(dir, "cells '" + dir.File("missing.xlsx") + "'").status, 1);
 }
 
+// Every column up to the last the used range reaches, in every format (here
+// a cell in column 100, past the 64 a template could use), or --columns N.
+TEST(CliCells, PrintsEveryColumnTheSheetUsesOrThoseAskedFor) {
+  ScratchDir dir;
+  const std::string path = dir.File("wide.xlsx");
+  {
+    tuvo::testing::WorkbookWriter writer(path);
+    lxw_worksheet* sheet = writer.AddSheet("Sheet1");
+    worksheet_write_string(sheet, 0, 0, "a", nullptr);
+    worksheet_write_number(sheet, 1, 99, 7, nullptr);
+    writer.Close();
+  }
+  const auto run = RunCli(dir, "cells '" + path + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "a\n" + std::string(99, '\t') + "7\n");
+  EXPECT_EQ(RunCli(dir, "cells '" + path + "' --columns 99").out, "a\n\n");
+  for (const char* bad : {"0", "x", "16385"}) {
+    EXPECT_EQ(RunCli(dir, "cells '" + path + "' --columns " + bad).status, 2) << bad;
+  }
+  EXPECT_EQ(RunCli(dir, "convert '" + path + "' --columns 3").status, 2);
+  // Columns Q to Z of the formula fixture, past the template's 16.
+  const auto formulas = RunCli(
+      dir, "cells '" + kRoot + "/tests/spreadsheet/xlsx/fixtures/openpyxl-formulas.xlsx' --rows 5");
+  EXPECT_EQ(Lines(formulas.out).at(0).substr(Lines(formulas.out).at(0).rfind("\t1263.6")),
+            "\t1263.6\t大额\t11042\tFP20261201001-1\t180.50\t1236.5\t0.0999999999999943\t"
+            "26.9252077562327\t\\E=VLOOKUP(A5,A5:B9,2,FALSE)\t\\E#DIV/0!");
+}
+
 // The texts the reader tests check in corpus files, as the command prints them.
 TEST(CliCells, PrintsTheCorpusTextsTheReaderTestsCheck) {
   const std::filesystem::path corpus(TUVO_CORPUS_DIR);

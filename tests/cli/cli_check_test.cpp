@@ -265,13 +265,17 @@ TEST(CliCheck, NoLineIsEnglishUnderAChineseLocale) {
   const std::string workbook = dir.File("book.xlsx");
   Cases().front().workbook.Write(workbook);
   tuvo::testing::WriteWholeFile(dir.File("notes.xlsx"), "these are notes, not a workbook");
-  const std::vector<std::string> allowed = {
-      "tuvo",      "cli",    "convert",   "check", "template", "cells",   "help",
-      "version",   "output", "dir",       "json",  "quiet",    "all",     "verbose",
-      "rows",      "list",   "recursive", "vat",   "freight",  "vehicle", "xlsx",
-      "xlsm",      "xls",    "ods",       "xml",   "XML",      "GBK",     "Excel",
-      "Microsoft", "Office", "CSV",       "PDF",   "HTML",     "zip",     "Spreadsheet",
-      "JSON",      "DIV",    "bogus",     "chek",  "car"};  // the last three: what was typed
+  const std::vector<std::string> allowed = {"tuvo",     "cli",       "convert", "check",
+                                            "template", "cells",     "help",    "version",
+                                            "output",   "dir",       "json",    "quiet",
+                                            "all",      "verbose",   "rows",    "columns",
+                                            "list",     "recursive", "vat",     "freight",
+                                            "vehicle",  "xlsx",      "xlsm",    "xls",
+                                            "ods",      "xml",       "XML",     "GBK",
+                                            "Excel",    "Microsoft", "Office",  "CSV",
+                                            "PDF",      "HTML",      "zip",     "Spreadsheet",
+                                            "JSON",     "DIV",       "bogus",   "chek",
+                                            "car"};  // the last three: what was typed
   const std::string commands[] = {"--help",
                                   "",
                                   "chek",

@@ -74,6 +74,23 @@ struct Cause {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
+// A VAT invoice workbook in `dir` whose cell O5 is written as `cell` (the
+// sheet part's XML); returns its quoted path.
+std::string WriteVatWorkbookWithO5(const ScratchDir& dir, const std::string& cell) {
+  WriteVatWorkbook(dir.File("a.xlsx"));
+  tuvo::testing::RewriteZipPart(dir.File("a.xlsx"), "xl/worksheets/sheet1.xml",
+                                [&](std::string xml) {
+                                  const std::size_t at = xml.find("<c r=\"O5\"");
+                                  const std::size_t end = xml.find("</c>", at) + 4;
+                                  return xml.replace(at, end - at, cell);
+                                });
+  return Quoted(dir.File("a.xlsx"));
+}
+
+std::string WriterFixture(const std::string& path) {
+  return std::string(TUVO_TESTS_DIR) + "/" + path;
+}
+
 const Cause kCauses[] = {
     {"workbook-missing",
      [](const ScratchDir& d) { return Quoted(d.File("none.xlsx")); },
@@ -140,17 +157,17 @@ const Cause kCauses[] = {
      {"older than Excel 5.0 (Excel 4.0)"}},
     {"cell-value",
      [](const ScratchDir& d) {
-       WriteVatWorkbook(d.File("a.xlsx"));
-       tuvo::testing::RewriteZipPart(
-           d.File("a.xlsx"), "xl/worksheets/sheet1.xml", [](std::string xml) {
-             const std::size_t at = xml.find("<c r=\"O5\"");
-             const std::size_t end = xml.find("</c>", at) + 4;
-             return xml.replace(at, end - at, "<c r=\"O5\" t=\"e\"><f>NA()</f><v>#N/A</v></c>");
-           });
-       return Quoted(d.File("a.xlsx"));
+       return WriteVatWorkbookWithO5(d, "<c r=\"O5\" t=\"e\"><f>NA()</f><v>#N/A</v></c>");
      },
      {"O5单元格（“金额”）的值是错误值#N/A"},
      {"Cell O5 (金额) holds the error value #N/A"}},
+    // A formula saved without its result that this program does not compute.
+    {"cell-value",
+     [](const ScratchDir& d) {
+       return WriteVatWorkbookWithO5(d, "<c r=\"O5\"><f>VLOOKUP(M5,M5:N9,2,FALSE)</f></c>");
+     },
+     {"O5单元格（“金额”）的公式=VLOOKUP(M5,M5:N9,2,FALSE)没有保存计算结果"},
+     {"Cell O5 (金额) holds the formula =VLOOKUP(M5,M5:N9,2,FALSE), saved without its result"}},
     {"unknown-title",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"), {{1, 1, u"增值税发票 "}});
@@ -158,6 +175,45 @@ const Cause kCauses[] = {
      },
      {"当前工作表“发票”中，A1单元格的内容是“增值税发票[空格]”", "“增值税发票数据”"},
      {"A1 of the active sheet '发票' holds '增值税发票[space]'", "增值税发票数据"}},
+    // The workbook saved with a sheet of notes active: the detail names the
+    // sheet that holds the title, in every format (LibreOffice's .ods and
+    // .xls of openpyxl's .xlsx; an XML Spreadsheet 2003 written here).
+    {"unknown-title",
+     [](const ScratchDir&) {
+       return Quoted(WriterFixture("spreadsheet/xlsx/fixtures/wrong-active-sheet.xlsx"));
+     },
+     {"当前工作表“说明”中，A1单元格的内容是“填写说明”，不是模板标题。工作表“发票”的A1是“增值税发票"
+      "数"
+      "据”：请选中该工作表后保存"},
+     {"Cell A1 of sheet '发票' holds '增值税发票数据': select that sheet, save"}},
+    {"unknown-title",
+     [](const ScratchDir&) {
+       return Quoted(WriterFixture("spreadsheet/ods/fixtures/lo-wrong-active-sheet.ods"));
+     },
+     {"工作表“发票”的A1是“增值税发票数据”：请选中该工作表后保存"},
+     {"Cell A1 of sheet '发票' holds '增值税发票数据'"}},
+    {"unknown-title",
+     [](const ScratchDir&) {
+       return Quoted(WriterFixture("spreadsheet/xls/fixtures/lo-wrong-active-sheet.xls"));
+     },
+     {"工作表“发票”的A1是“增值税发票数据”：请选中该工作表后保存"},
+     {"Cell A1 of sheet '发票' holds '增值税发票数据'"}},
+    {"unknown-title",
+     [](const ScratchDir& d) {
+       WriteWholeFile(
+           d.File("a.xml"),
+           "<?xml version=\"1.0\"?><Workbook "
+           "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+           "<Worksheet ss:Name=\"说明\"><Table><Row><Cell><Data "
+           "ss:Type=\"String\">填写说明</Data></Cell></Row></Table></Worksheet>"
+           "<Worksheet ss:Name=\"空白\"><Table/></Worksheet>"
+           "<Worksheet ss:Name=\"运输\"><Table><Row><Cell><Data ss:Type=\"String\">"
+           "货物运输业增值税专用发票</Data></Cell></Row></Table></Worksheet></Workbook>");
+       return Quoted(d.File("a.xml"));
+     },
+     {"工作表“运输”的A1是“货物运输业增值税专用发票”：请选中该工作表后保存"},
+     {"Cell A1 of sheet '运输' holds '货物运输业增值税专用发票'"}},
     {"header-mismatch",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"), {{4, 3, u"税号"}, {4, 16, u"税率 "}});

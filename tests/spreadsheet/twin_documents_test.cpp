@@ -9,6 +9,8 @@
 
 #include "cli/cli.h"
 #include "spreadsheet/file_spreadsheet.h"
+#include "support/conversion_outcome.h"
+#include "support/gzip_file.h"
 #include "support/scratch_dir.h"
 
 namespace tuvo::testing {
@@ -56,6 +58,50 @@ TEST(Twins, ConvertToTheDocumentOfTheirXlsxOriginal) {
           given, ReadWholeFile(std::string(twin.fixtures) + "/" + name + twin.extension).value());
       EXPECT_EQ(Convert(given, out.File(name + "." + twin.format + ".xml")), original);
     }
+  }
+}
+
+// Workbooks other writers saved (the make_* scripts of the fixture folders),
+// each against the .xlsx it was made from or that holds the same cells: the
+// whole outcome of a conversion agrees, the document or the warning and its
+// detail (the workbook's name aside). LibreOffice's XML 2003 exports are
+// kept compressed (29 MB each unpacked); of the VAT one's two filled rows it
+// keeps one, so only the vehicle one is here (xmlss_test reads both).
+TEST(Twins, FromOtherWritersConvertAsTheirXlsxTwin) {
+  struct Pair {
+    const char* twin;
+    const char* xlsx;
+  };
+  const Pair pairs[] = {
+      // Trailing rows filled with a colour, a "¥"#,##0.00 price column.
+      {TUVO_ODS_FIXTURES "/lo-formatted-vat-invoices.ods",
+       TUVO_WRITER_TWINS "/formatted-vat-invoices.xlsx"},
+      {TUVO_ODS_FIXTURES "/gnumeric-formatted-vat-invoices.ods",
+       TUVO_WRITER_TWINS "/formatted-vat-invoices.xlsx"},
+      {TUVO_ODS_FIXTURES "/lo-formatted-vehicle-invoices.ods",
+       TUVO_WRITER_TWINS "/formatted-vehicle-invoices.xlsx"},
+      {TUVO_ODS_FIXTURES "/gnumeric-formatted-vehicle-invoices.ods",
+       TUVO_WRITER_TWINS "/formatted-vehicle-invoices.xlsx"},
+      {TUVO_XMLSS_FIXTURES "/lo-formatted-vehicle-invoices.xml.gz",
+       TUVO_WRITER_TWINS "/formatted-vehicle-invoices.xlsx"},
+      // The notes sheet active, the invoices on another.
+      {TUVO_ODS_FIXTURES "/lo-wrong-active-sheet.ods",
+       TUVO_WRITER_TWINS "/wrong-active-sheet.xlsx"},
+      {TUVO_XLS_FIXTURES "/lo-wrong-active-sheet.xls",
+       TUVO_WRITER_TWINS "/wrong-active-sheet.xlsx"},
+      // openpyxl's formulas without results against the stored results.
+      {TUVO_WRITER_TWINS "/openpyxl-formulas.xlsx", TUVO_XLS_FIXTURES "/vat-invoices.xlsx"},
+  };
+  const ScratchDir dir;
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.twin);
+    std::string twin = pair.twin;
+    if (twin.size() > 3 && twin.substr(twin.size() - 3) == ".gz") {
+      const std::string unpacked = dir.File("unpacked.xml");
+      WriteWholeFile(unpacked, ReadGzipFile(twin).value());
+      twin = unpacked;
+    }
+    EXPECT_EQ(ConversionOutcome(twin), ConversionOutcome(pair.xlsx));
   }
 }
 

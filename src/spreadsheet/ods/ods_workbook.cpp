@@ -12,6 +12,8 @@
 #include "engine/utf8.h"
 #include "spreadsheet/cell_text/cell_text.h"
 #include "spreadsheet/cell_text/iso_date.h"
+#include "spreadsheet/ods/data_styles.h"
+#include "spreadsheet/ods/odf_names.h"
 #include "spreadsheet/reading/read_failure.h"
 #include "spreadsheet/reading/text_grid.h"
 #include "spreadsheet/reading/workbook_limits.h"
@@ -22,25 +24,12 @@ namespace tuvo::ods {
 namespace {
 
 constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
-constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
-constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
-constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
-constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
-// Cells set by repeating a row or a cell that holds a value: far beyond any
-// invoice workbook, and a bound on what a few bytes of repeat counts can cost.
+// Cells set by repeating a row or a cell that holds a value or a cell style
+// of its own: far beyond any invoice workbook, and a bound on what a few
+// bytes of repeat counts can cost.
 constexpr std::int64_t kMaxRepeatedCells = 20'000'000;
 
 using reading::Fail;
-
-using Name = xlsx::ExpatName;
-
-Name Split(const char* name) { return xlsx::SplitExpatName(name); }
-
-const char* Attribute(const char** attributes, std::string_view ns, std::string_view local) {
-  return xlsx::FindExpatAttribute(attributes, ns, local);
-}
 
 std::int64_t Count(const char* text) {
   if (text == nullptr) return 1;
@@ -75,35 +64,6 @@ class PartParser {
   Start start_;
   End end_;
   Text text_;
-};
-
-// Data styles by name (their kind), and cell styles by name (their data style).
-struct Styles {
-  std::map<std::string, cell_text::NumberFormatKind, std::less<>> data_styles;
-  std::map<std::string, std::string, std::less<>> cell_styles;
-
-  cell_text::NumberFormatKind KindOf(std::string_view cell_style) const {
-    const auto cell = cell_styles.find(cell_style);
-    if (cell == cell_styles.end()) return cell_text::NumberFormatKind::kNumber;
-    const auto data = data_styles.find(cell->second);
-    return data == data_styles.end() ? cell_text::NumberFormatKind::kNumber : data->second;
-  }
-
-  // Collects the styles of a styles.xml or of content.xml's automatic styles.
-  void Start(const Name& n, const char** attributes) {
-    if (n.ns == kNumberNs && n.local.size() > 6 && n.local.substr(n.local.size() - 6) == "-style") {
-      const char* name = Attribute(attributes, kStyleNs, "name");
-      if (name == nullptr) return;
-      cell_text::NumberFormatKind kind = cell_text::NumberFormatKind::kNumber;
-      if (n.local == "date-style") kind = cell_text::NumberFormatKind::kDate;
-      if (n.local == "currency-style") kind = cell_text::NumberFormatKind::kCurrency;
-      data_styles[name] = kind;
-    } else if (n.Is(kStyleNs, "style")) {
-      const char* name = Attribute(attributes, kStyleNs, "name");
-      const char* data = Attribute(attributes, kStyleNs, "data-style-name");
-      if (name != nullptr && data != nullptr) cell_styles[name] = data;
-    }
-  }
 };
 
 // Seconds of an ISO 8601 duration "PT10H10M10.5S" (or with days), as a
@@ -142,12 +102,18 @@ std::optional<double> DurationInDays(std::string_view text) {
 
 class ContentReader {
  public:
-  ContentReader(std::string file, std::string active, Styles& styles)
-      : file_(std::move(file)), active_(std::move(active)), styles_(styles) {}
+  // `first_rows`: the first row of every table is read instead of the active
+  // table, into first_cells.
+  ContentReader(std::string file, std::string active, DataStyles& styles, bool first_rows = false)
+      : file_(std::move(file)),
+        active_(std::move(active)),
+        styles_(styles),
+        first_rows_(first_rows) {}
 
   std::shared_ptr<TextGrid> grid = std::make_shared<TextGrid>();
   std::string sheet_name;
   bool found_sheet = false;
+  std::vector<SheetFirstCell> first_cells;  // with first_rows: A1 of each table
 
   void Start(const Name& n, const char** attributes) {
     if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = true;
@@ -161,14 +127,22 @@ class ContentReader {
     } else if (n.Is(kTableNs, "table")) {
       const char* name = Attribute(attributes, kTableNs, "name");
       const std::string table = name != nullptr ? name : "";
-      in_table_ = !found_sheet && (active_.empty() || table == active_);
+      in_table_ = first_rows_ || (!found_sheet && (active_.empty() || table == active_));
+      if (first_rows_) grid = std::make_shared<TextGrid>();
       if (in_table_) {
         found_sheet = true;
         sheet_name = table;
         row_ = 0;
+        columns_ = 0;
+        column_styles_.clear();
       }
     } else if (!in_table_) {
       return;
+    } else if (n.Is(kTableNs, "table-column")) {
+      const char* style = Attribute(attributes, kTableNs, "default-cell-style-name");
+      columns_ += Count(Attribute(attributes, kTableNs, "number-columns-repeated"));
+      column_styles_.push_back(
+          {std::min<std::int64_t>(columns_, kMaxColumns), style != nullptr ? style : ""});
     } else if (n.Is(kTableNs, "table-row")) {
       row_repeat_ = Count(Attribute(attributes, kTableNs, "number-rows-repeated"));
       column_ = 0;
@@ -196,6 +170,7 @@ class ContentReader {
 
   void End(const Name& n) {
     if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = false;
+    if (in_styles_) styles_.End(n);
     if (in_styles_ || !in_table_) return;
     if (n.Is(kTableNs, "table")) {
       in_table_ = false;
@@ -209,16 +184,57 @@ class ContentReader {
   }
 
   void Text(std::string_view text) {
+    if (in_styles_) styles_.Text(text);
     if (in_cell_ && annotation_depth_ == 0 && paragraphs_ > 0) text_.append(text);
   }
 
  private:
+  // A run of cells of the row that count for the used range: holding a
+  // value (or an error), or empty with a style of their own (`styled`).
   struct RowCell {
     std::int64_t column;
     std::int64_t repeat;
     std::u16string text;
     std::string error;
+    bool number = false;
+    bool styled = false;
   };
+  struct ColumnStyle {
+    std::int64_t last;  // the last column (from 1) of the run
+    std::string style;  // its default cell style, or ""
+  };
+
+  // The default cell style of `column` (from 1), or "".
+  std::string_view ColumnDefaultStyle(std::int64_t column) const {
+    for (const ColumnStyle& run : column_styles_) {
+      if (run.last >= column) return run.style;
+    }
+    return {};
+  }
+
+  // The first and last column of columns first..last (from 1) whose cells of
+  // `style` carry a style of their own: one that is neither none, nor
+  // "Default", nor the column's default cell style. Nothing when none does.
+  std::optional<std::pair<std::int64_t, std::int64_t>> OwnStyleSpan(std::string_view style,
+                                                                    std::int64_t first,
+                                                                    std::int64_t last) const {
+    if (style.empty() || style == "Default") return std::nullopt;
+    std::optional<std::pair<std::int64_t, std::int64_t>> span;
+    std::int64_t run_first = 1;
+    const auto add = [&](std::int64_t from, std::int64_t to) {
+      if (from > to) return;
+      if (!span) span = {from, to};
+      span->second = to;
+    };
+    for (const ColumnStyle& run : column_styles_) {
+      if (run_first > last) break;
+      if (run.last >= first && run.style != style)
+        add(std::max(run_first, first), std::min(run.last, last));
+      run_first = run.last + 1;
+    }
+    add(std::max(run_first, first), last);  // columns the table does not describe
+    return span;
+  }
 
   void StartCell(bool covered, const char** attributes) {
     in_cell_ = true;
@@ -269,12 +285,18 @@ class ContentReader {
     using cell_text::NumberFormatKind;
     std::u16string out;
     if (covered_) return out;
-    if (type_ == "float") {
-      cell_text::AppendNumericCellText(Number(value_), styles_.KindOf(style_), date1904_, out);
-    } else if (type_ == "percentage") {
-      cell_text::AppendNumericCellText(Number(value_), NumberFormatKind::kNumber, date1904_, out);
+    // The cell's data style as an Excel format code decides, as in .xlsx; a
+    // cell without one is what its value type says.
+    // A cell without a style of its own has its column's default cell style.
+    bool has_format = false;
+    const NumberFormatKind kind =
+        styles_.KindOf(style_.empty() ? ColumnDefaultStyle(column_ + 1) : style_, &has_format);
+    const auto kind_or = [&](NumberFormatKind fallback) { return has_format ? kind : fallback; };
+    if (type_ == "float" || type_ == "percentage") {
+      cell_text::AppendNumericCellText(Number(value_), kind, date1904_, out);
     } else if (type_ == "currency") {
-      cell_text::AppendNumericCellText(Number(value_), NumberFormatKind::kCurrency, date1904_, out);
+      cell_text::AppendNumericCellText(Number(value_), kind_or(NumberFormatKind::kCurrency),
+                                       date1904_, out);
     } else if (type_ == "date") {
       const std::optional<double> serial =
           cell_text::IsoDateToSerial(date_value_.value_or(""), date1904_);
@@ -283,7 +305,7 @@ class ContentReader {
                                                date_value_.value_or("").substr(0, 40) +
                                                "\" cannot be read");
       }
-      cell_text::AppendNumericCellText(*serial, NumberFormatKind::kDate, date1904_, out);
+      cell_text::AppendNumericCellText(*serial, kind_or(NumberFormatKind::kDate), date1904_, out);
     } else if (type_ == "time") {
       const std::optional<double> days = DurationInDays(time_value_.value_or(""));
       if (!days) {
@@ -291,7 +313,7 @@ class ContentReader {
                                                time_value_.value_or("").substr(0, 40) +
                                                "\" cannot be read");
       }
-      cell_text::AppendNumericCellText(*days, NumberFormatKind::kNumber, date1904_, out);
+      cell_text::AppendNumericCellText(*days, kind, date1904_, out);
     } else if (type_ == "boolean") {
       cell_text::AppendBooleanText(boolean_value_.value_or("") == "true", out);
     } else if (string_value_) {
@@ -311,8 +333,17 @@ class ContentReader {
         cell.error = text_.empty() ? "#VALUE!" : text_.substr(0, 40);
       } else {
         cell.text = CellText();
+        cell.number = !covered_ && (type_ == "float" || type_ == "percentage" ||
+                                    type_ == "currency" || type_ == "date" || type_ == "time");
       }
-      if (!cell.text.empty() || !cell.error.empty()) row_cells_.push_back(std::move(cell));
+      const bool holds_value = !covered_ && (!type_.empty() || error_ || !cell.text.empty());
+      if (holds_value) {
+        row_cells_.push_back(std::move(cell));
+      } else if (const auto span = OwnStyleSpan(
+                     style_, column_ + 1, std::min<std::int64_t>(column_ + repeat, kMaxColumns))) {
+        row_cells_.push_back(
+            RowCell{span->first, span->second - span->first + 1, {}, {}, false, true});
+      }
     }
     column_ += repeat;
   }
@@ -328,16 +359,29 @@ class ContentReader {
       if (repeated_cells_ > kMaxRepeatedCells) {
         Fail(SpreadsheetFailure::kTooLarge,
              reading::SheetPrefix(file_, sheet_name) +
-                 "repeated rows and cells holding values come to more than " +
+                 "repeated rows and cells holding values or cell styles come to more than " +
                  std::to_string(kMaxRepeatedCells) + " cells, the limit of this reader");
       }
-      for (std::int64_t r = 0; r < rows; ++r) {
+      // Formatted empty cells set nothing but the used range, at once for
+      // all the rows they repeat in.
+      bool values = false;
+      for (const RowCell& cell : row_cells_) {
+        values = values || !cell.styled;
+        if (cell.styled) {
+          grid->SetStyled(static_cast<std::int32_t>(row_ + 1),
+                          static_cast<std::int32_t>(cell.column),
+                          static_cast<std::int32_t>(row_ + rows),
+                          static_cast<std::int32_t>(cell.column + cell.repeat - 1));
+        }
+      }
+      for (std::int64_t r = 0; values && r < rows; ++r) {
         const auto row = static_cast<std::int32_t>(row_ + 1 + r);
         for (const RowCell& cell : row_cells_) {
+          if (cell.styled) continue;
           for (std::int64_t c = 0; c < cell.repeat && cell.column + c <= kMaxColumns; ++c) {
             const auto column = static_cast<std::int32_t>(cell.column + c);
             if (cell.error.empty()) {
-              grid->Set(row, column, cell.text);
+              grid->Set(row, column, cell.text, cell.number);
             } else {
               grid->SetError(row, column, cell.error);
             }
@@ -346,11 +390,16 @@ class ContentReader {
       }
     }
     row_ += repeat;
+    if (first_rows_) {
+      if (grid->Error(1, 1) == nullptr) first_cells.push_back({sheet_name, grid->Text(1, 1)});
+      in_table_ = false;  // the rest of the table is passed over
+    }
   }
 
   std::string file_;
   std::string active_;
-  Styles& styles_;
+  DataStyles& styles_;
+  bool first_rows_ = false;
   bool in_styles_ = false;
   bool in_table_ = false;
   bool date1904_ = false;
@@ -359,6 +408,8 @@ class ContentReader {
   std::int64_t column_ = 0;
   std::int64_t repeated_cells_ = 0;
   std::vector<RowCell> row_cells_;
+  std::int64_t columns_ = 0;                // the columns the table describes
+  std::vector<ColumnStyle> column_styles_;  // their default cell styles, in runs
   bool in_cell_ = false;
   bool covered_ = false;
   bool error_ = false;
@@ -407,10 +458,12 @@ class OdsWorkbook : public Workbook {
     if (*closed_)
       Fail(SpreadsheetFailure::kCallFailed,
            file + ": ActiveSheet was called after the workbook was closed");
-    Styles styles;
+    DataStyles& styles = styles_;
+    styles = DataStyles{};
     if (package_->Find("styles.xml")) {
       PartParser parser([&](const Name& n, const char** a) { styles.Start(n, a); },
-                        [](const Name&) {}, [](std::string_view) {});
+                        [&](const Name& n) { styles.End(n); },
+                        [&](std::string_view t) { styles.Text(t); });
       parser.Parse(*package_, "styles.xml", xlsx::PackageLimits().max_other_part_bytes);
     }
     std::string active = ActiveTableName(*package_);
@@ -421,12 +474,37 @@ class OdsWorkbook : public Workbook {
                         [&](std::string_view t) { content.Text(t); });
       parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
       if (content.found_sheet) {
+        active_ = content.sheet_name;
         return std::make_unique<TextGridSheet>(content.grid, content.sheet_name, file, closed_);
       }
       if (active.empty()) break;
       active.clear();  // settings name a table that is not there: the first one
     }
     Fail(SpreadsheetFailure::kCorrupt, file + ": the spreadsheet holds no table");
+  }
+
+  // The first row of every table, in one more pass over content.xml.
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    if (!active_) return {};  // ActiveSheet was not called
+    ContentReader content(package_->file_name(), {}, styles_, true);
+    PartParser parser([&](const Name& n, const char** a) { content.Start(n, a); },
+                      [&](const Name& n) { content.End(n); },
+                      [&](std::string_view t) { content.Text(t); });
+    try {
+      parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
+    } catch (const SpreadsheetError&) {
+      return {};  // tables that do not read say nothing of their titles
+    }
+    std::vector<SheetFirstCell> cells;
+    bool active_passed = false;
+    for (SheetFirstCell& cell : content.first_cells) {
+      if (!active_passed && cell.name == *active_) {
+        active_passed = true;
+        continue;
+      }
+      if (cells.size() < kMaxSheetsLooked) cells.push_back(std::move(cell));
+    }
+    return cells;
   }
 
   void Close() override {
@@ -437,6 +515,8 @@ class OdsWorkbook : public Workbook {
 
  private:
   std::shared_ptr<xlsx::ZipPackage> package_;
+  DataStyles styles_;
+  std::optional<std::string> active_;  // the active table's name, once read
   std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
 };
 

@@ -10,9 +10,13 @@
 // a line feed; annotations left out); covered cells are empty; an error
 // result (calcext:value-type "error") fails when the cell is read.
 //
-// Repeated rows and cells are expanded only where they hold a value: a run
-// of empty rows, formatted or not, costs nothing and does not count for the
-// used range, which ends at the last row holding a value.
+// Repeated rows and cells are expanded only where they hold a value. The
+// used range (reading/used_range.h) takes the cells holding a value and the empty
+// cells with a cell style of their own: one other than "Default" and the
+// column's default cell style. A run of empty rows without such cells (as
+// LibreOffice closes a table with) costs nothing and does not count; one
+// with them costs only its bounds, and is counted within the cap on
+// repeated cells.
 #pragma once
 
 #include <memory>

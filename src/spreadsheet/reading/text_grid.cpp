@@ -7,13 +7,19 @@
 
 namespace tuvo {
 
-void TextGrid::Set(std::int32_t row, std::int32_t column, std::u16string text) {
-  if (row > last_row_) last_row_ = row;
+void TextGrid::Set(std::int32_t row, std::int32_t column, std::u16string text, bool number) {
+  used_.AddCell(row, column, true, false);
+  if (number) numbers_.insert(Key(row, column));
   if (!text.empty()) cells_[Key(row, column)] = std::move(text);
 }
 
+void TextGrid::SetStyled(std::int32_t row, std::int32_t column, std::int32_t last_row,
+                         std::int32_t last_column) {
+  used_.AddCells(row, column, last_row, last_column);
+}
+
 void TextGrid::SetError(std::int32_t row, std::int32_t column, std::string value) {
-  if (row > last_row_) last_row_ = row;
+  used_.AddCell(row, column, true, false);
   errors_[Key(row, column)] = std::move(value);
 }
 
@@ -44,7 +50,17 @@ void TextGridSheet::CheckOpen(const char* call) const {
 
 std::int32_t TextGridSheet::UsedRangeRowCount() {
   CheckOpen("UsedRangeRowCount");
-  return grid_->last_row();
+  return grid_->used().RowCount();
+}
+
+std::int32_t TextGridSheet::UsedRangeLastColumn() {
+  CheckOpen("UsedRangeLastColumn");
+  return grid_->used().last_column;
+}
+
+bool TextGridSheet::HoldsNumber(std::int32_t row, std::int32_t column) {
+  CheckOpen("HoldsNumber");
+  return grid_->HoldsNumber(row, column);
 }
 
 void TextGridSheet::ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) {

@@ -1,5 +1,5 @@
 // A worksheet whose cells' texts were all made when it was opened, for the
-// readers that take a sheet in one pass before the run reads it (XML
+// readers that take a sheet in one pass before the run reads it (.ods, XML
 // Spreadsheet 2003): memory grows with the texts, not with empty cells.
 #pragma once
 
@@ -7,23 +7,34 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/spreadsheet_port.h"
+#include "spreadsheet/reading/used_range.h"
 
 namespace tuvo {
 
 class TextGrid {
  public:
-  // Sets the text of cell (row, column), both from 1; an empty text is an
-  // empty cell that still counts for the used range.
-  void Set(std::int32_t row, std::int32_t column, std::u16string text);
+  // Sets the text of cell (row, column), both from 1, a cell that holds a
+  // value (`number`: a numeric one) and so counts for the used range, even
+  // with an empty text.
+  void Set(std::int32_t row, std::int32_t column, std::u16string text, bool number = false);
+  // Adds empty cells with a cell style of their own, (row, column) to
+  // (last_row, last_column), to the used range.
+  void SetStyled(std::int32_t row, std::int32_t column, std::int32_t last_row,
+                 std::int32_t last_column);
   // Marks cell (row, column) as holding the error value `value` ("#N/A"):
   // reading it raises kCellValue.
   void SetError(std::int32_t row, std::int32_t column, std::string value);
   // The error value of cell (row, column), or nullptr.
   const std::string* Error(std::int32_t row, std::int32_t column) const;
-  // The last row holding a cell, or 0.
-  std::int32_t last_row() const { return last_row_; }
+  // True when cell (row, column) holds a number.
+  bool HoldsNumber(std::int32_t row, std::int32_t column) const {
+    return numbers_.count(Key(row, column)) != 0;
+  }
+  // The cells that count for the used range (reading/used_range.h).
+  const UsedRange& used() const { return used_; }
   // The text of cell (row, column); empty when the cell is.
   const std::u16string& Text(std::int32_t row, std::int32_t column) const;
 
@@ -34,7 +45,8 @@ class TextGrid {
   }
   std::unordered_map<std::uint64_t, std::u16string> cells_;
   std::unordered_map<std::uint64_t, std::string> errors_;
-  std::int32_t last_row_ = 0;
+  std::unordered_set<std::uint64_t> numbers_;
+  UsedRange used_;
 };
 
 // The active sheet of a workbook read as a TextGrid. `closed` is shared with
@@ -45,7 +57,9 @@ class TextGridSheet : public Worksheet {
                 std::shared_ptr<const bool> closed);
   std::string Name() const override { return name_; }
   std::int32_t UsedRangeRowCount() override;
+  std::int32_t UsedRangeLastColumn() override;
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override;
+  bool HoldsNumber(std::int32_t row, std::int32_t column) override;
 
  private:
   void CheckOpen(const char* call) const;

@@ -129,9 +129,9 @@ void SheetCells::Add(std::uint32_t row, std::uint32_t column, std::size_t offset
   cells_.push_back(Cell{row << 16 | column, static_cast<std::uint32_t>(offset)});
 }
 
-void SheetCells::UseRow(std::uint32_t row) {
-  if (first_row_ < 0 || row < first_row_) first_row_ = row;
-  if (static_cast<std::int64_t>(row) > last_row_) last_row_ = row;
+void SheetCells::Use(std::uint32_t row, std::uint32_t first, std::uint32_t last) {
+  used_.AddCells(static_cast<std::int32_t>(row + 1), static_cast<std::int32_t>(first + 1),
+                 static_cast<std::int32_t>(row + 1), static_cast<std::int32_t>(last + 1));
 }
 
 void SheetCells::Walk(bool index) {
@@ -161,8 +161,7 @@ void SheetCells::Walk(bool index) {
   }
 
   first_record_ = r.offset + 4 + r.data.size();
-  first_row_ = -1;
-  last_row_ = -1;
+  used_ = UsedRange{};
   if (index) {
     // No cell takes fewer than 6 bytes of the stream (a MULRK entry); room for
     // that many is reserved at once (pages never written cost nothing), so the
@@ -177,7 +176,7 @@ void SheetCells::Walk(bool index) {
     if (index) {
       for (std::uint32_t column = first; column <= last; ++column) Add(row, column, offset);
     }
-    UseRow(row);
+    Use(row, first, last);
   };
   int depth = 1;  // charts embedded in the sheet are nested BOF..EOF blocks
   while (depth > 0 && reader.Next(r)) {
@@ -213,7 +212,7 @@ void SheetCells::Walk(bool index) {
         const std::uint32_t first = ReadU16(d + 2);
         const std::size_t count = (r.data.size() - 6) / 6;
         if (count == 0) {
-          UseRow(ReadU16(d));
+          used_.AddFormattedRow(ReadU16(d) + 1);
           break;
         }
         const auto last =
@@ -222,20 +221,18 @@ void SheetCells::Walk(bool index) {
         break;
       }
       case record::kBlank:
-        if (ReadU16(d + 4) != kDefaultCellXf) UseRow(ReadU16(d));
+        used_.AddCell(ReadU16(d) + 1, ReadU16(d + 2) + 1, false, ReadU16(d + 4) != kDefaultCellXf);
         break;
       case record::kMulBlank: {
         const std::size_t count = (r.data.size() - 6) / 2;
         for (std::size_t i = 0; i < count; ++i) {
-          if (ReadU16(d + 4 + 2 * i) != kDefaultCellXf) {
-            UseRow(ReadU16(d));
-            break;
-          }
+          used_.AddCell(ReadU16(d) + 1, ReadU16(d + 2) + static_cast<std::int32_t>(i) + 1, false,
+                        ReadU16(d + 4 + 2 * i) != kDefaultCellXf);
         }
         break;
       }
       case record::kRow:
-        if (d[12] & kRowGhostDirty) UseRow(ReadU16(d));
+        if (d[12] & kRowGhostDirty) used_.AddFormattedRow(ReadU16(d) + 1);
         break;
       case record::kWsBool:
         if (!r.data.empty() && (d[0] & kWsBoolDialog)) {
@@ -262,9 +259,7 @@ void SheetCells::Walk(bool index) {
   cells_.resize(kept);
 }
 
-std::int32_t SheetCells::UsedRowCount() const {
-  return last_row_ < 0 ? 0 : static_cast<std::int32_t>(last_row_ - first_row_ + 1);
-}
+std::int32_t SheetCells::UsedRowCount() const { return used_.RowCount(); }
 
 std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) {
   const std::vector<Cell>* cells = &cells_;

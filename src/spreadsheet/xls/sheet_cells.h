@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/reading/used_range.h"
 #include "spreadsheet/xls/globals.h"
 #include "spreadsheet/xls/text_encoding.h"
 
@@ -36,6 +37,8 @@ class SheetCells {
 
   // Rows of the used range: last used row - first used row + 1; 0 when empty.
   std::int32_t UsedRowCount() const;
+  // The used range (reading/used_range.h), rows and columns from 1.
+  const UsedRange& used() const { return used_; }
 
   // Appends the text of cell (row, column), both from 0, to `out` (nothing
   // for an empty cell). Raises kCellValue for an error value or a formula
@@ -60,7 +63,8 @@ class SheetCells {
   // records are in order. With `index`, also collects every cell into cells_.
   void Walk(bool index);
   void Add(std::uint32_t row, std::uint32_t column, std::size_t offset);
-  void UseRow(std::uint32_t row);
+  // Adds cells first..last of `row` (all from 0) to the used range.
+  void Use(std::uint32_t row, std::uint32_t first, std::uint32_t last);
   // The offset of the record holding cell (row, column), or SIZE_MAX.
   std::size_t Find(std::uint32_t row, std::uint32_t column);
   // Collects the records of `row` into row_cells_ (the cursor moves on).
@@ -84,8 +88,7 @@ class SheetCells {
   std::size_t row_cursor_ = 0;   // in row_cells_, where the last lookup ended
   std::size_t next_record_ = 0;
   int next_depth_ = 1;  // charts embedded in the sheet nest BOF..EOF blocks
-  std::int64_t first_row_ = -1;
-  std::int64_t last_row_ = -1;
+  UsedRange used_;
 };
 
 }  // namespace tuvo::xls

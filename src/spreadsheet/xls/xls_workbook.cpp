@@ -47,6 +47,7 @@ class XlsWorksheet final : public Worksheet {
   std::string Name() const override { return name_; }
 
   std::int32_t UsedRangeRowCount() override { return cells_.UsedRowCount(); }
+  std::int32_t UsedRangeLastColumn() override { return cells_.used().last_column; }
 
   // Rows and columns are within the sheet, and the workbook open: the guards
   // of file_spreadsheet.cpp see to both.
@@ -96,6 +97,28 @@ class XlsWorkbook final : public Workbook {
     }
     SheetCells cells(book_->stream, sheet.bof_offset, book_->globals.version, where);
     return std::make_unique<XlsWorksheet>(book_, std::move(cells), Utf8(sheet.name));
+  }
+
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    std::vector<SheetFirstCell> cells;
+    const auto& sheets = book_->globals.sheets;
+    for (std::size_t tab = 0; tab < sheets.size() && cells.size() < kMaxSheetsLooked; ++tab) {
+      const BoundSheet& sheet = sheets[tab];
+      if (tab == book_->globals.active_tab ||
+          sheet.kind != static_cast<std::uint8_t>(SheetKind::kWorksheet)) {
+        continue;
+      }
+      try {
+        SheetCells sheet_cells(book_->stream, sheet.bof_offset, book_->globals.version,
+                               reading::SheetPlace(book_->file, Utf8(sheet.name)));
+        SheetFirstCell first{Utf8(sheet.name), {}};
+        sheet_cells.AppendCellText(0, 0, book_->globals, *book_->code_page, first.a1);
+        cells.push_back(std::move(first));
+      } catch (const SpreadsheetError&) {
+        // A sheet that does not read says nothing of its title.
+      }
+    }
+    return cells;
   }
 
   // The memory goes with the last of the workbook and its sheets.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/utf8.h"
 #include "spreadsheet/cell_text/cell_text.h"
 #include "spreadsheet/cell_text/iso_date.h"
 #include "spreadsheet/xlsx/text_item.h"
@@ -147,6 +148,66 @@ void AppendCellValueText(const SheetRow& row, const CellRecord& cell, std::int32
       fail(SpreadsheetFailure::kTooLarge, "the cell holds a string of more than " +
                                               std::to_string(kMaxItemLength) + " characters");
       return;
+  }
+}
+
+formula::Value StoredValue(const SheetRow& row, const CellRecord& cell, std::int32_t column,
+                           const CellValueContext& context) {
+  switch (cell.kind) {
+    case CellKind::kEmpty:
+    case CellKind::kNoCachedValue:
+      return {};
+    case CellKind::kNumber: {
+      double value = 0;
+      if (ParseNumber(row.Raw(cell), value)) return formula::Value::Number(value);
+      break;  // raised below
+    }
+    case CellKind::kIsoDate: {
+      const auto serial = cell_text::IsoDateToSerial(row.Raw(cell), context.date1904);
+      if (serial) return formula::Value::Number(*serial);
+      break;
+    }
+    case CellKind::kBoolean: {
+      const std::string_view raw = TrimXmlWhitespace(row.Raw(cell));
+      if (raw == "1" || raw == "true") return formula::Value::Boolean(true);
+      if (raw == "0" || raw == "false") return formula::Value::Boolean(false);
+      break;
+    }
+    case CellKind::kError:
+      return formula::Value::Error(std::string(TrimXmlWhitespace(row.Raw(cell))));
+    default:
+      break;
+  }
+  // Texts, and the failures of garbled values.
+  std::u16string text;
+  AppendCellValueText(row, cell, column, context, text);
+  return formula::Value::Text(ToUtf8(text));
+}
+
+void AppendFormulaResultText(const formula::Value& result, std::uint32_t xf,
+                             std::string_view formula_text, std::int32_t row, std::int32_t column,
+                             const CellValueContext& context, std::u16string& out) {
+  switch (result.kind) {
+    case formula::Value::Kind::kEmpty:
+      return;
+    case formula::Value::Kind::kNumber:
+      cell_text::AppendNumericCellText(result.number, context.styles->FormatKind(xf),
+                                       context.date1904, out);
+      return;
+    case formula::Value::Kind::kText:
+      out.append(ToUtf16(result.text));
+      return;
+    case formula::Value::Kind::kBoolean:
+      cell_text::AppendBooleanText(result.number != 0, out);
+      return;
+    case formula::Value::Kind::kError:
+      throw SpreadsheetError(SpreadsheetFailure::kCellValue,
+                             CellPrefix(context.file_name, context.sheet_name, row, column) +
+                                 "the cell's formula =" + Excerpt(formula_text) +
+                                 ", computed because the file stored no result, gives the error "
+                                 "value " +
+                                 result.text + ", which has no text",
+                             FileFinding::kNone, result.text);
   }
 }
 

@@ -19,10 +19,15 @@ enum class CellKind : std::uint8_t {
   kBoolean,        // raw: "1" or "0"
   kError,          // raw: the error value, such as #N/A
   kIsoDate,        // raw: an ISO 8601 date (t="d")
-  kNoCachedValue,  // a formula whose result was not stored
+  kNoCachedValue,  // raw: the text of a formula whose result was not stored: empty for
+                   // an array formula; for a shared formula kSharedFormulaMark, its
+                   // si, kSharedFormulaMark, then its text (empty in its later cells)
   kUnknownType,    // raw: the unknown t attribute
   kTooLong,        // a string longer than one item may be
 };
+
+// Marks the shared formulas among the formulas without a result.
+inline constexpr char kSharedFormulaMark = '\x01';
 
 struct CellRecord {
   CellKind kind = CellKind::kEmpty;

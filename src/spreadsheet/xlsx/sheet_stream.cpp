@@ -101,11 +101,6 @@ UsedRows SheetStream::ScanUsedRows() {
   return used_;
 }
 
-void SheetStream::MarkUsed(std::int32_t row) {
-  if (used_.first == 0) used_.first = row;
-  used_.last = row;
-}
-
 void SheetStream::CheckRowSize() {
   if (row_->raw().size() + row_->text().size() * 2 > kMaxRowTextBytes) {
     Fail(SpreadsheetFailure::kTooLarge,
@@ -143,6 +138,7 @@ void SheetStream::StartElement(Ns ns, std::string_view local, const XmlAttribute
     case kCellChildDepth:
       if (!in_cell_) break;
       if (local == "v") {
+        in_formula_ = false;
         has_value_ = true;
         in_value_ = true;
         value_has_text_ = false;
@@ -150,6 +146,19 @@ void SheetStream::StartElement(Ns ns, std::string_view local, const XmlAttribute
         value_begin_ = static_cast<std::uint32_t>(row_->raw().size());
       } else if (local == "f") {
         has_formula_ = true;
+        // The text of an ordinary or shared formula, for computing it when
+        // no result follows (sheet_row.h); an array formula's is not kept.
+        const std::string_view t = attributes.FindView("t");
+        in_formula_ =
+            mode_ == Mode::kValues && (t.data() == nullptr || t == "normal" || t == "shared");
+        formula_begin_ = static_cast<std::uint32_t>(row_->raw().size());
+        formula_length_ = 0;
+        if (in_formula_ && t == "shared") {
+          const std::string_view si = attributes.FindView("si");
+          row_->raw() += kSharedFormulaMark;
+          row_->raw().append(si.substr(0, 16));
+          row_->raw() += kSharedFormulaMark;
+        }
       } else if (local == "is") {
         has_inline_ = true;
         in_inline_ = true;
@@ -190,6 +199,11 @@ void SheetStream::EndElement(Ns, std::string_view) {
         in_value_ = false;
         if (mode_ == Mode::kValues) CheckRowSize();
       }
+      if (in_formula_) {
+        in_formula_ = false;
+        formula_length_ = static_cast<std::uint32_t>(row_->raw().size()) - formula_begin_;
+        CheckRowSize();
+      }
       break;
     default:
       break;
@@ -197,7 +211,9 @@ void SheetStream::EndElement(Ns, std::string_view) {
 }
 
 void SheetStream::Text(std::string_view text) {
-  if (in_value_) {
+  if (in_formula_) {
+    row_->raw().append(text);
+  } else if (in_value_) {
     value_has_text_ = true;
     if (mode_ == Mode::kValues) row_->raw().append(text);
   } else if (in_inline_) {
@@ -231,7 +247,7 @@ void SheetStream::StartRow(const XmlAttributes& attributes) {
 void SheetStream::EndRow() {
   in_row_ = false;
   previous_row_ = row_number_;
-  if (row_used_) MarkUsed(row_number_);
+  if (row_used_) used_.AddFormattedRow(row_number_);
   if (mode_ == Mode::kValues && row_->has_values()) {
     row_ready_ = true;
     xml_->Pause();
@@ -295,6 +311,8 @@ void SheetStream::StartCell(const XmlAttributes& attributes) {
   previous_column_ = column;
   xf_ = ParseStyleIndex(s);
   has_formula_ = false;
+  in_formula_ = false;
+  formula_length_ = 0;
   has_value_ = false;
   value_has_text_ = false;
   has_inline_ = false;
@@ -335,6 +353,12 @@ void SheetStream::EndCell() {
   CellRecord cell;
   cell.xf = xf_;
   const bool values = mode_ == Mode::kValues;
+  if (formula_length_ > 0 && has_value_ && value_has_text_) {
+    // A formula with a stored result needs no text: only the result is kept.
+    row_->raw().erase(formula_begin_, formula_length_);
+    value_begin_ -= formula_length_;
+    formula_length_ = 0;
+  }
   const auto raw_end = static_cast<std::uint32_t>(row_->raw().size());
   if (has_inline_) {
     if (inline_item_.overflowed()) {
@@ -392,12 +416,10 @@ void SheetStream::EndCell() {
     }
   } else if (has_formula_) {
     cell.kind = CellKind::kNoCachedValue;
+    cell.begin = formula_begin_;
+    cell.length = formula_length_;  // 0 when its text was not kept
   }
-  if (cell.kind != CellKind::kEmpty || CellStyles::IsOwnStyle(xf_)) {
-    row_used_ = true;
-    if (used_.first_column == 0 || column_ < used_.first_column) used_.first_column = column_;
-    if (column_ > used_.last_column) used_.last_column = column_;
-  }
+  used_.AddCell(row_number_, column_, cell.kind != CellKind::kEmpty, CellStyles::IsOwnStyle(xf_));
   if (values) {
     row_->Set(column_, cell);
   }

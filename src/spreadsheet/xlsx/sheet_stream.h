@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "spreadsheet/reading/used_range.h"
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/xlsx/sheet_row.h"
 #include "spreadsheet/xlsx/styles_part.h"
@@ -34,16 +35,8 @@ struct SheetSource {
   PackageLimits limits;
 };
 
-// The rows of the used range: first and last row number, both 0 when the
-// sheet uses none; and the columns its cells span (row formatting alone spans
-// no column), both 0 when no cell is used.
-struct UsedRows {
-  std::int32_t first = 0;
-  std::int32_t last = 0;
-  std::int32_t first_column = 0;
-  std::int32_t last_column = 0;
-  std::int32_t count() const { return last == 0 ? 0 : last - first + 1; }
-};
+// The used range (reading/used_range.h) as this stream finds it.
+using UsedRows = UsedRange;
 
 // The most text one row may hold, in bytes of stored values.
 inline constexpr std::size_t kMaxRowTextBytes = 64u << 20;
@@ -82,7 +75,6 @@ class SheetStream : private XmlHandler {
   void EndRow();
   void StartCell(const XmlAttributes& attributes);
   void EndCell();
-  void MarkUsed(std::int32_t row);
   void CheckRowSize();
   [[noreturn]] void FailSheet(const std::string& cause) const;
 
@@ -124,6 +116,9 @@ class SheetStream : private XmlHandler {
   ValueType type_ = ValueType::kNumber;  // the t attribute
   std::string unknown_type_;
   bool has_formula_ = false;
+  bool in_formula_ = false;  // in an <f> whose text is kept
+  std::uint32_t formula_begin_ = 0;
+  std::uint32_t formula_length_ = 0;
   bool has_value_ = false;  // a <v> element
   bool value_has_text_ = false;
   bool value_preserve_ = false;

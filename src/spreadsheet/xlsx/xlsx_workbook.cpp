@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/cell_value.h"
 #include "spreadsheet/xlsx/counted_sheet.h"
+#include "spreadsheet/xlsx/formula_cells.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet_count_ahead.h"
@@ -73,6 +74,24 @@ const char* SheetKindName(RelationshipKind kind) {
            "workbook");
 }
 
+// The source of sheet `entry` when it is a worksheet whose part the package
+// holds; nothing otherwise.
+std::optional<SheetSource> WorksheetSource(const WorkbookState& state, const WorkbookSheet& entry) {
+  const Relationship* relationship =
+      FindRelationshipById(state.relationships, entry.relationship_id);
+  if (relationship == nullptr || relationship->kind != RelationshipKind::kWorksheet ||
+      relationship->target_part.empty() || !state.package->Find(relationship->target_part)) {
+    return std::nullopt;
+  }
+  SheetSource source;
+  source.package = state.package.get();
+  source.part = relationship->target_part;
+  source.sheet_name = entry.name;
+  source.styles = &state.styles;
+  source.limits = state.limits;
+  return source;
+}
+
 // Large shared strings and a large active sheet are read at once: the sheet
 // is counted on a thread of its own while the strings are read here. Nothing
 // starts when the active sheet would not open as a worksheet; ActiveSheet
@@ -82,25 +101,14 @@ void StartCountingActiveSheet(WorkbookState& state, const std::string& strings_p
   const ZipPackage& zip = *state.package;
   const auto& sheets = state.workbook.sheets;
   if (state.workbook.active_tab >= sheets.size()) return;
-  const WorkbookSheet& entry = sheets[state.workbook.active_tab];
-  const Relationship* relationship =
-      FindRelationshipById(state.relationships, entry.relationship_id);
-  if (relationship == nullptr || relationship->kind != RelationshipKind::kWorksheet ||
-      relationship->target_part.empty() || !zip.Find(relationship->target_part)) {
-    return;
-  }
+  std::optional<SheetSource> source = WorksheetSource(state, sheets[state.workbook.active_tab]);
+  if (!source) return;
   if (zip.PartSize(strings_part) < policy.count_ahead_strings_from_bytes ||
-      zip.PartSize(relationship->target_part) < policy.count_ahead_sheet_from_bytes) {
+      zip.PartSize(source->part) < policy.count_ahead_sheet_from_bytes) {
     return;
   }
-  SheetSource source;
-  source.package = state.package.get();
-  source.part = relationship->target_part;
-  source.sheet_name = entry.name;
-  source.styles = &state.styles;
-  source.limits = state.limits;
   state.count_ahead =
-      std::make_unique<SheetCountAhead>(state.package, std::move(source), state.path);
+      std::make_unique<SheetCountAhead>(state.package, std::move(*source), state.path);
 }
 
 std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
@@ -137,6 +145,22 @@ std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
   return state;
 }
 
+// The source of the worksheet named `name` (case aside), or nothing when
+// the workbook has no worksheet of that name.
+std::optional<SheetSource> WorksheetSource(const WorkbookState& state, std::string_view name) {
+  const auto upper = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+  };
+  for (const WorkbookSheet& entry : state.workbook.sheets) {
+    if (upper(entry.name) == upper(name)) return WorksheetSource(state, entry);
+  }
+  return std::nullopt;
+}
+
 class XlsxWorksheet : public Worksheet {
  public:
   XlsxWorksheet(std::shared_ptr<WorkbookState> state, std::string sheet_name, std::string part)
@@ -155,7 +179,8 @@ class XlsxWorksheet : public Worksheet {
 
   std::string Name() const override { return source_.sheet_name; }
 
-  std::int32_t UsedRangeRowCount() override { return Counted().used.count(); }
+  std::int32_t UsedRangeRowCount() override { return Counted().used.RowCount(); }
+  std::int32_t UsedRangeLastColumn() override { return Counted().used.last_column; }
 
   // The sheet counted and its rows kept, on the first read of any kind.
   CountedSheet& Counted() {
@@ -175,7 +200,11 @@ class XlsxWorksheet : public Worksheet {
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     text.clear();
     if (const CellRecord* cell = FindCell(row, column)) {
-      AppendCellValueText(row_, *cell, column, context_, text);
+      if (cell->kind == CellKind::kNoCachedValue) {
+        Formulas().AppendResultText(row_, *cell, column, text);
+      } else {
+        AppendCellValueText(row_, *cell, column, context_, text);
+      }
     }
   }
 
@@ -218,12 +247,28 @@ class XlsxWorksheet : public Worksheet {
     }
   }
 
+  // What computes the formulas of the sheet that have no stored result.
+  FormulaCells& Formulas() {
+    if (formulas_ == nullptr) {
+      std::weak_ptr<WorkbookState> state = state_;
+      formulas_ = std::make_unique<FormulaCells>(
+          source_,
+          [state](std::string_view name) -> std::optional<SheetSource> {
+            const auto shared = state.lock();
+            return shared == nullptr ? std::nullopt : WorksheetSource(*shared, name);
+          },
+          context_, state_->path);
+    }
+    return *formulas_;
+  }
+
   std::shared_ptr<WorkbookState> state_;
-  std::shared_ptr<ZipPackage> package_;  // outlives counted_
+  std::shared_ptr<ZipPackage> package_;  // outlives counted_ and formulas_
   std::shared_ptr<const SharedStrings> strings_;
   SheetSource source_;
   CellValueContext context_;
   std::optional<CountedSheet> counted_;
+  std::unique_ptr<FormulaCells> formulas_;
   SheetRow row_;
   bool rewind_ = true;      // the kept rows are read from the top next
   bool row_valid_ = false;  // row_ holds a row of the sheet
@@ -276,6 +321,33 @@ class XlsxWorkbook : public Workbook {
     return std::make_unique<XlsxWorksheet>(state_, entry.name, relationship->target_part);
   }
 
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    std::vector<SheetFirstCell> cells;
+    const auto& sheets = state_->workbook.sheets;
+    for (std::size_t tab = 0; tab < sheets.size() && cells.size() < kMaxSheetsLooked; ++tab) {
+      if (tab == state_->workbook.active_tab) continue;
+      const std::optional<SheetSource> source = WorksheetSource(*state_, sheets[tab]);
+      if (!source) continue;
+      try {
+        // The first row alone, by libzip and expat: the sheet is not read further.
+        SheetStream stream(*source, SheetStream::Mode::kValues, ReadPath::kReference);
+        SheetRow row;
+        SheetFirstCell first{source->sheet_name, {}};
+        const CellRecord* cell = stream.NextRow(row) && row.number() == 1 ? row.Find(1) : nullptr;
+        if (cell != nullptr && cell->kind != CellKind::kNoCachedValue) {
+          CellValueContext context{state_->strings.get(), &state_->styles,
+                                   state_->workbook.date1904, state_->file_name,
+                                   source->sheet_name};
+          AppendCellValueText(row, *cell, 1, context, first.a1);
+        }
+        cells.push_back(std::move(first));
+      } catch (const SpreadsheetError&) {
+        // A sheet that does not read says nothing of its title.
+      }
+    }
+    return cells;
+  }
+
   void Close() override {
     state_->package.reset();
     state_->strings = std::make_shared<SharedStrings>();
@@ -289,8 +361,7 @@ class XlsxWorkbook : public Workbook {
 std::optional<UsedRange> UsedRangeOf(Worksheet& sheet) {
   auto* xlsx_sheet = dynamic_cast<XlsxWorksheet*>(&sheet);
   if (xlsx_sheet == nullptr) return std::nullopt;
-  const UsedRows& used = xlsx_sheet->Counted().used;
-  return UsedRange{used.first, used.last, used.first_column, used.last_column};
+  return xlsx_sheet->Counted().used;
 }
 
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path, const PackageLimits& limits,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/spreadsheet_port.h"
+#include "spreadsheet/reading/used_range.h"
 #include "spreadsheet/xlsx/fast_path.h"
 #include "spreadsheet/zip/zip_package.h"
 
@@ -36,12 +37,7 @@ std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size
 // The used range of a sheet this reader made, rows and columns from 1 (all 0
 // for an empty sheet); for tests and tools that need its columns, which the
 // port does not give. nullopt for a sheet of any other reader.
-struct UsedRange {
-  std::int32_t first_row = 0;
-  std::int32_t last_row = 0;
-  std::int32_t first_column = 0;
-  std::int32_t last_column = 0;
-};
+using UsedRange = ::tuvo::UsedRange;
 std::optional<UsedRange> UsedRangeOf(Worksheet& sheet);
 
 }  // namespace tuvo::xlsx

@@ -186,7 +186,12 @@ class SurveyHandler : public Handler {
 
 class CellHandler : public Handler {
  public:
-  CellHandler(const Survey& survey, std::size_t sheet) : survey_(survey), sheet_(sheet) {}
+  // `first_rows`: the first row of every sheet is read instead of `sheet`,
+  // into first_cells.
+  CellHandler(const Survey& survey, std::size_t sheet, bool first_rows = false)
+      : survey_(survey), sheet_(sheet), first_rows_(first_rows) {}
+  std::vector<SheetFirstCell> first_cells;
+  std::vector<std::size_t> first_sheets;  // the index of each of first_cells' sheets
   std::shared_ptr<TextGrid> grid = std::make_shared<TextGrid>();
 
   static void OnStart(void* data, const char* name, const char** attributes) {
@@ -233,6 +238,11 @@ class CellHandler : public Handler {
     if (n.local == "Worksheet") {
       ++worksheet_;
       in_sheet_ = worksheet_ == static_cast<std::int64_t>(sheet_);
+      if (first_rows_ && static_cast<std::size_t>(worksheet_) < survey_.sheet_names.size()) {
+        sheet_ = static_cast<std::size_t>(worksheet_);
+        grid = std::make_shared<TextGrid>();
+        in_sheet_ = true;
+      }
       row_ = 0;
       return;
     }
@@ -248,7 +258,8 @@ class CellHandler : public Handler {
       style_ = style != nullptr ? style : "";
       const char* merge = Attribute(attributes, "MergeAcross");
       merge_across_ = merge != nullptr ? std::atoi(merge) : 0;
-      grid->Set(row_, column_, {});
+      // An empty cell counts for the used range only with a style of its own.
+      if (!style_.empty() && style_ != "Default") grid->SetStyled(row_, column_, row_, column_);
     } else if (n.local == "Data") {
       const char* type = Attribute(attributes, "Type");
       type_ = type != nullptr ? type : "String";
@@ -268,12 +279,19 @@ class CellHandler : public Handler {
       if (type_ == "Error") {
         grid->SetError(row_, column_, text_.substr(0, 40));
       } else {
-        grid->Set(row_, column_, CellText());
+        grid->Set(row_, column_, CellText(), type_ == "Number" || type_ == "DateTime");
       }
     } else if (n.local == "Cell") {
       if (merge_across_ > 0 && merge_across_ < kMaxColumns) column_ += merge_across_;
     } else if (n.local == "Row") {
       if (row_span_ > 0 && row_span_ < kMaxRows) row_ += row_span_;
+      if (first_rows_) {
+        if (grid->Error(1, 1) == nullptr) {
+          first_cells.push_back({survey_.sheet_names[sheet_], grid->Text(1, 1)});
+          first_sheets.push_back(sheet_);
+        }
+        in_sheet_ = false;  // the rest of the sheet is passed over
+      }
     }
   }
 
@@ -331,6 +349,7 @@ class CellHandler : public Handler {
 
   const Survey& survey_;
   std::size_t sheet_;
+  bool first_rows_ = false;
   std::int64_t worksheet_ = -1;
   bool in_sheet_ = false;
   std::int32_t row_ = 0;
@@ -369,6 +388,25 @@ class XmlSpreadsheetWorkbook : public Workbook {
     parser.Run();
     return std::make_unique<TextGridSheet>(cells.grid, survey_.sheet_names[survey_.active], file_,
                                            closed_);
+  }
+
+  // Each other sheet's first row alone: the file is read up to it.
+  // The first row of every sheet, in one more pass over the file.
+  std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
+    CellHandler first(survey_, 0, true);
+    first.file = file_;
+    Parser parser(file_, &first, &CellHandler::OnStart, &CellHandler::OnEnd, &CellHandler::OnText);
+    first.parser = &parser;
+    try {
+      parser.Run();
+    } catch (const SpreadsheetError&) {
+      return {};  // sheets that do not read say nothing of their titles
+    }
+    std::vector<SheetFirstCell> cells;
+    for (std::size_t i = 0; i < first.first_cells.size() && cells.size() < kMaxSheetsLooked; ++i) {
+      if (first.first_sheets[i] != survey_.active) cells.push_back(std::move(first.first_cells[i]));
+    }
+    return cells;
   }
 
   void Close() override {

@@ -5,6 +5,7 @@
 // repeats cost only what holds a value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ std::string OdsFixture(const std::string& name) {
 }
 std::string XlsxFixture(const std::string& name) {
   return std::string(TUVO_XLSX_FIXTURES) + "/" + name;
+}
+std::string WriterTwin(const std::string& name) {
+  return std::string(TUVO_WRITER_TWINS) + "/" + name;
 }
 
 // settings.xml naming `table` the active table, as LibreOffice writes it
@@ -52,23 +56,20 @@ TEST(OpenDocument, ReadsAsTheXlsxReaderReadsTheOriginal) {
                                  "vat-invoices", "freight-invoices", "vehicle-invoices"}) {
     SCOPED_TRACE(name);
     const std::string ods = name == "cells" ? cells : OdsFixture(name + ".ods");
-    // Rows that hold only formatting do not count for an .ods sheet's used
-    // range (see ods_workbook.h), so the cells are compared over the rows
-    // that hold values.
-    const std::vector<std::string> all = testing::SheetCells(ods, 26);
-    const std::int32_t rows = std::stoi(all.at(1).substr(5));
-    const std::vector<std::string> read = testing::SheetCells(ods, 26, rows);
-    const std::vector<std::string> original =
-        testing::SheetCells(XlsxFixture(name + ".xlsx"), 26, rows);
+    // Formatted empty cells extend the used range as in .xlsx: the row
+    // counts agree, and so do the cells.
+    const std::vector<std::string> read = testing::SheetCells(ods, 26);
+    const std::vector<std::string> original = testing::SheetCells(XlsxFixture(name + ".xlsx"), 26);
     ASSERT_EQ(read.size(), original.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
       // Where LibreOffice's file says something else than the original: E5
       // and F5 hold the error results it calculated where libxlsxwriter
       // stored 0; G6, serial 60, is a date before Excel's 1900-02-29, which
-      // LibreOffice has no day for; A7's "¥"#,##0.00 became a number style
-      // with a ¥ text, not a currency style.
+      // LibreOffice has no day for. (A7's "¥"#,##0.00 became a number style
+      // with a ¥ text, C7's built-in 7 a currency style with the locale's
+      // symbol: both are currency amounts, as in the original.)
       const std::string cell = original[i].substr(0, original[i].find(' '));
-      if (name == "cells" && (cell == "E5" || cell == "F5" || cell == "G6" || cell == "A7")) {
+      if (name == "cells" && (cell == "E5" || cell == "F5" || cell == "G6")) {
         EXPECT_NE(read[i], original[i]);
       } else {
         EXPECT_EQ(read[i], original[i]);
@@ -97,6 +98,92 @@ TEST(OpenDocument, ADocumentTypeDeclarationIsRefusedNamingTheFileAndPart) {
   EXPECT_NE(description.find("document type declaration"), std::string::npos) << description;
 }
 
+// What LibreOffice and Gnumeric wrote from the formatted invoice workbooks
+// (fixtures/make_writer_fixtures.sh): trailing rows filled with a colour
+// count as in .xlsx (the VAT sheet's rows 11 and 12 become empty goods lines,
+// the vehicle sheet stops at row 5), and the "¥"#,##0.00 price column, a
+// number style with a ¥ text, makes currency amounts (M7 600.123456 is
+// 600.1235). Every cell agrees with the .xlsx twin (and so does the whole
+// conversion: ../twin_documents_test.cpp).
+TEST(OpenDocument, WriterFixturesReadAsTheirXlsxTwins) {
+  struct Case {
+    const char* ods;
+    const char* twin;
+    std::vector<std::string> cells;  // some of what SheetCells gives
+  };
+  const Case cases[] = {
+      {"lo-formatted-vat-invoices.ods",
+       "formatted-vat-invoices.xlsx",
+       {"rows 12", "M5 4860", "M7 600.1235", "N7 1", "O7 600", "A12 ", "P12 "}},
+      {"gnumeric-formatted-vat-invoices.ods",
+       "formatted-vat-invoices.xlsx",
+       {"rows 12", "M5 4860", "M7 600.1235", "N7 1", "O7 600", "A12 ", "P12 "}},
+      {"lo-formatted-vehicle-invoices.ods",
+       "formatted-vehicle-invoices.xlsx",
+       {"rows 5", "O3 168000", "D4 张伟", "D5 "}},
+      {"gnumeric-formatted-vehicle-invoices.ods",
+       "formatted-vehicle-invoices.xlsx",
+       {"rows 5", "O3 168000", "D4 张伟", "D5 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ods);
+    const std::vector<std::string> read = testing::SheetCells(OdsFixture(c.ods), 26);
+    for (const std::string& cell : c.cells) {
+      EXPECT_NE(std::find(read.begin(), read.end(), cell), read.end()) << cell;
+    }
+    EXPECT_EQ(read, testing::SheetCells(WriterTwin(c.twin), 26));
+    // Which cells hold numbers (a check's advice on identifiers stored as
+    // numbers rests on it), and how far the used range reaches.
+    OpenSheet ods = OpenActiveSheet(FileSpreadsheetFactory(), OdsFixture(c.ods));
+    OpenSheet xlsx = OpenActiveSheet(FileSpreadsheetFactory(), WriterTwin(c.twin));
+    EXPECT_EQ(ods.sheet->UsedRangeLastColumn(), xlsx.sheet->UsedRangeLastColumn());
+    int numbers = 0;
+    for (std::int32_t row = 1; row <= xlsx.Rows(); ++row) {
+      for (std::int32_t column = 1; column <= 26; ++column) {
+        const bool number = xlsx.sheet->HoldsNumber(row, column);
+        numbers += number ? 1 : 0;
+        EXPECT_EQ(ods.sheet->HoldsNumber(row, column), number) << row << " " << column;
+      }
+    }
+    EXPECT_GT(numbers, 0);
+  }
+}
+
+// Repeated formatted cells extend the used range at the cost of their bounds
+// alone, and count within the reader's cap on repeated cells: LibreOffice's
+// closing repeat of rows 11 to 1048575, given a cell style in one column,
+// makes the used range reach row 1048575 at once; in every column it is over
+// the cap and refused.
+TEST(OpenDocument, RepeatedFormattedCellsCountWithinTheCap) {
+  const ScratchDir dir;
+  for (const bool every_column : {false, true}) {
+    SCOPED_TRACE(every_column);
+    const std::string path = dir.File(every_column ? "wide.ods" : "narrow.ods");
+    WriteWholeFile(path, ReadWholeFile(OdsFixture("used_blank.ods")).value());
+    testing::RewriteZipPart(path, "content.xml", [&](std::string xml) {
+      const std::string closing =
+          "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"1048565\">"
+          "<table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>";
+      const std::size_t at = xml.find(closing);
+      EXPECT_NE(at, std::string::npos);
+      if (at == std::string::npos) return xml;
+      return xml.replace(at, closing.size(),
+                         std::string("<table:table-row table:style-name=\"ro1\" "
+                                     "table:number-rows-repeated=\"1048565\"><table:table-cell "
+                                     "table:style-name=\"ce1\" table:number-columns-repeated=\"") +
+                             (every_column ? "16384" : "1") + "\"/></table:table-row>");
+    });
+    if (every_column) {
+      const std::optional<SpreadsheetError> refused =
+          testing::FailureOf([&] { testing::SheetCells(path, 1, 1); });
+      ASSERT_TRUE(refused.has_value());
+      EXPECT_EQ(refused->code(), SpreadsheetFailure::kTooLarge);
+    } else {
+      EXPECT_EQ(OpenActiveSheet(FileSpreadsheetFactory(), path).Rows(), 1048575);
+    }
+  }
+}
+
 // The corpus's .ods files, with what its index says they hold.
 TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
   const std::string corpus = std::string(TUVO_CORPUS_DIR) + "/ods/";
@@ -120,7 +207,9 @@ TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
        {"A1 Split\nLine", "A2 Value  With spaces", "A3 Value   With 3 spaces",
         "A4  Value   With spaces before and after ",
         "A5   Value   With 2 spaces before and after  "}},
-      {"calamine_richtext_issue.ods", 1, 1, {"A1 abc"}},
+      // A4 and A6 are empty cells with number formats of their own (ce8, ce9):
+      // they count for the used range, as in .xlsx.
+      {"calamine_richtext_issue.ods", 1, 6, {"A1 abc"}},
       {"calamine_with-annotation.ods", 1, 1, {"A1 cell a.1"}},
       {"phpss_RepeatedCells.ods",
        11,
@@ -133,9 +222,11 @@ TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
        {"A1 TestA", "B1 ", "C1 ", "D1 ", "E1 TestE", "F1 ", "G1 TestG", "H1 SameValue",
         "I1 SameValue", "J1 SameValue", "K1 TestK"}},
       {"phpss_nomimetype.ods", 2, 1, {"A1 Hello", "B1 World"}},
+      // Excel's export styles B:XFD of rows 1-13 and 129-563 with ce2 (a font),
+      // which is not the columns' default cell style ce5: those rows count.
       {"calamine_single-empty.ods",
        1,
-       13,
+       563,
        {"A1 StringCol", "A2 bbb", "A3 ccc", "A4 ddd", "A5 eee", "A6 ", "A7 ", "A8 ", "A9 ", "A10 ",
         "A11 ", "A12 ", "A13 zzz"}},
   };

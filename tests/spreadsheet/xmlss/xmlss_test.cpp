@@ -5,11 +5,13 @@
 // broken files end with a cause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/file_spreadsheet.h"
+#include "support/gzip_file.h"
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
 
@@ -49,6 +51,40 @@ TEST(XmlSpreadsheet, ReadsAsTheXlsxReaderReadsTheOriginal) {
     } else {
       EXPECT_EQ(xml[i], xlsx[i]);
     }
+  }
+}
+
+// LibreOffice's "MS Excel 2003 XML" export of the formatted invoice workbooks
+// (tests/spreadsheet/ods/fixtures/make_writer_fixtures.sh, kept compressed): every row of
+// the sheet written, up to row 1048576, each ending in an empty
+// <Cell ss:Index="16384"/>. Those cells carry no style, so they count for
+// nothing; the filled rows' cells carry one and count. The vehicle sheet
+// reads as its .xlsx twin (it stops at row 5; the whole conversion:
+// ../twin_documents_test.cpp); of the VAT
+// sheet's two filled rows the export keeps one (it writes a repeated row
+// once) and it drops the price column's format, so it agrees with its twin
+// over rows 1 to 11 but for M7.
+TEST(XmlSpreadsheet, LibreOfficeExportsReadAsTheirXlsxTwins) {
+  const ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::int32_t rows;
+  };
+  for (const Case& c :
+       {Case{"formatted-vat-invoices", 11}, Case{"formatted-vehicle-invoices", 5}}) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = dir.File(std::string(c.name) + ".xml");
+    WriteWholeFile(xml, ReadGzipFile(XmlFixture("lo-" + std::string(c.name) + ".xml.gz")).value());
+    const std::string twin = std::string(TUVO_WRITER_TWINS) + "/" + c.name + ".xlsx";
+    const std::vector<std::string> read = ReadSheet(xml, 26);
+    ASSERT_GE(read.size(), 2u);
+    EXPECT_EQ(read[1], "rows " + std::to_string(c.rows));
+    // The export writes the "¥"#,##0.00 style as General: M7 is the plain
+    // 600.123456 there.
+    std::vector<std::string> expected = ReadSheet(twin, 26, c.rows);
+    std::replace(expected.begin(), expected.end(), std::string("M7 600.1235"),
+                 std::string("M7 600.123456"));
+    EXPECT_EQ(ReadSheet(xml, 26, c.rows), expected);
   }
 }
 
@@ -118,6 +154,10 @@ TEST(XmlSpreadsheet, ReadsIndexGapsMergedCellsErrorsAndTheActiveSheet) {
       "<Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\"><B>rich "
       "</B>text</ss:Data></Cell></Row>"
       "<Row ss:Index=\"6\"><Cell ss:StyleID=\"d\"/></Row>"
+      // Empty cells without a style of their own do not count for the used
+      // range, as in .xlsx; nor does a row style.
+      "<Row ss:Index=\"8\" ss:StyleID=\"d\"><Cell/><Cell ss:StyleID=\"Default\"/>"
+      "<Cell ss:Index=\"16384\"/></Row>"
       "</Table></Worksheet></Workbook>");
   EXPECT_EQ(ReadSheet(path, 5),
             (std::vector<std::string>{
@@ -126,6 +166,14 @@ TEST(XmlSpreadsheet, ReadsIndexGapsMergedCellsErrorsAndTheActiveSheet) {
                 "C3 1.1235",  "D3 failure 9", "E3 rich text", "A4 ", "B4 ",   "C4 ", "D4 ",
                 "E4 ",        "A5 ",          "B5 ",          "C5 ", "D5 ",   "E5 ", "A6 ",
                 "B6 ",        "C6 ",          "D6 ",          "E6 "}));
+  // Numbers and dates hold numbers; texts, booleans and empty cells do not.
+  OpenSheet sheet = OpenActiveSheet(FileSpreadsheetFactory(), path);
+  EXPECT_TRUE(sheet.sheet->HoldsNumber(3, 2));
+  EXPECT_TRUE(sheet.sheet->HoldsNumber(3, 3));
+  EXPECT_FALSE(sheet.sheet->HoldsNumber(1, 1));
+  EXPECT_FALSE(sheet.sheet->HoldsNumber(1, 3));
+  EXPECT_FALSE(sheet.sheet->HoldsNumber(6, 2));
+  EXPECT_EQ(sheet.sheet->UsedRangeLastColumn(), 5);
 }
 
 }  // namespace
