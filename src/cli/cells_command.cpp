@@ -16,32 +16,14 @@
 namespace tuvo::cli {
 namespace {
 
-struct RowRange {
-  std::int32_t first = 1;
-  std::optional<std::int32_t> last;  // nothing: to the last used row
-};
+// The last row of a sheet (Excel's grid).
+constexpr std::int64_t kMaxRows = 1'048'576;
 
 std::optional<std::int32_t> PositiveNumber(std::string_view text) {
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
   return value;
-}
-
-// "5-9", "5-" or "5".
-std::optional<RowRange> ParseRows(const std::string& text) {
-  const std::size_t dash = text.find('-');
-  RowRange range;
-  const auto first = PositiveNumber(std::string_view(text).substr(0, dash));
-  if (!first) return std::nullopt;
-  range.first = *first;
-  if (dash == std::string::npos) {
-    range.last = *first;
-  } else if (dash + 1 < text.size()) {
-    range.last = PositiveNumber(std::string_view(text).substr(dash + 1));
-    if (!range.last || *range.last < range.first) return std::nullopt;
-  }
-  return range;
 }
 
 std::string Escaped(const std::string& text) {
@@ -66,6 +48,25 @@ struct CellText {
 };
 
 }  // namespace
+
+std::optional<RowRange> ParseRows(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  RowRange range;
+  const auto first = PositiveNumber(std::string_view(text).substr(0, dash));
+  if (!first) return std::nullopt;
+  range.first = *first;
+  if (dash == std::string::npos) {
+    range.last = *first;
+  } else if (dash + 1 < text.size()) {
+    range.last = PositiveNumber(std::string_view(text).substr(dash + 1));
+    if (!range.last || *range.last < range.first) return std::nullopt;
+  }
+  return range;
+}
+
+std::int64_t LastRowListed(const RowRange& range, std::int32_t row_count) {
+  return std::min<std::int64_t>(range.last ? *range.last : row_count, kMaxRows);
+}
 
 int RunCells(const Options& options, std::ostream& out, std::ostream& err,
              const SpreadsheetFactory& spreadsheet) {
@@ -96,7 +97,7 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     std::unique_ptr<Worksheet> sheet = book->ActiveSheet();
     const std::int32_t row_count = sheet->UsedRangeRowCount();
     // Rows asked for by number are read even past the used range.
-    const std::int32_t last = range.last ? *range.last : row_count;
+    const std::int64_t last = LastRowListed(range, row_count);
     const std::int32_t last_column = sheet->UsedRangeLastColumn();
     const std::int32_t columns =
         columns_asked ? *columns_asked : (last_column > 0 ? last_column : kCellsColumns);
@@ -114,7 +115,10 @@ int RunCells(const Options& options, std::ostream& out, std::ostream& err,
     }
     std::u16string text;
     std::vector<CellText> cells;
-    for (std::int32_t row = range.first; row <= last; ++row) {
+    // Counted in 64 bits: the last row may be the largest 32-bit number. The
+    // listing stops once standard output takes no more.
+    for (std::int64_t row64 = range.first; row64 <= last && !out.fail(); ++row64) {
+      const auto row = static_cast<std::int32_t>(row64);
       cells.clear();
       for (std::int32_t column = 1; column <= columns; ++column) {
         try {

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "cli/console_ui.h"
 #include "cli/convert_command.h"
 #include "cli/options.h"
+#include "cli/standard_output.h"
 #include "cli/workbook_list.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
@@ -136,8 +138,28 @@ std::string UsageText(Language language) {
   return words::Usage(language, commands);
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        const SpreadsheetFactory& spreadsheet, bool interactive) {
+namespace {
+
+// Standard output and error flushed and checked: a write that failed there
+// fails the run as a file's would, its cause on standard error.
+int Checked(int status, std::ostream& out, std::ostream& err) {
+  const int error = FlushStandardOutput(out);
+  if (error != 0) {
+    if (!MarkFailureReported(out)) {
+      const Language language = LanguageOfLocale();
+      ConsoleUserInterface ui(err, false, false, language, "tuvo-cli: ");
+      ui.Trace("cannot write to standard output: " + std::string(std::strerror(error)));
+      ui.ShowWarning(StandardOutputFault(language, error));
+    }
+    if (status == kExitSuccess) status = kExitConversionFailed;
+  }
+  err.flush();
+  if (err.fail() && status == kExitSuccess) status = kExitConversionFailed;
+  return status;
+}
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const SpreadsheetFactory& spreadsheet, bool interactive) {
   const Context context{out, err, spreadsheet, interactive, LanguageOfLocale()};
   const Language language = context.language;
   if (args.empty()) return UsageError(context, words::NoCommand(language));
@@ -186,6 +208,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (options.verbose) context.err << "tuvo-cli: " << error.what() << '\n';
   }
   return kExitConversionFailed;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const SpreadsheetFactory& spreadsheet, bool interactive) {
+  return Checked(RunCommand(args, out, err, spreadsheet, interactive), out, err);
 }
 
 }  // namespace tuvo::cli

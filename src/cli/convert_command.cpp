@@ -1,5 +1,16 @@
 #include "cli/convert_command.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +25,7 @@
 #include "cli/cli_words.h"
 #include "cli/console_ui.h"
 #include "cli/json_report.h"
+#include "cli/standard_output.h"
 #include "cli/workbook_list.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
@@ -26,17 +38,56 @@ namespace {
 
 namespace fs = std::filesystem;
 
+long ProcessId() {
+#ifdef _WIN32
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(::getpid());
+#endif
+}
+
+// The temporary folders ("tuvo-cli-PID-N") of runs that were killed before
+// they could remove theirs: this user's, whose process is gone.
+void RemoveFoldersOfEndedRuns(const fs::path& base) {
+#ifndef _WIN32
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+    const std::string name = platform::Utf8Of(entry.path().filename());
+    if (name.rfind("tuvo-cli-", 0) != 0) continue;
+    const std::size_t dash = name.find('-', 9);
+    if (dash == std::string::npos) continue;
+    const long pid = std::strtol(name.substr(9, dash - 9).c_str(), nullptr, 10);
+    struct stat info {};
+    if (pid <= 0 || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
+      continue;
+    }
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  }
+#else
+  (void)base;
+#endif
+}
+
 // A file in a temporary folder of its own, for a document bound for standard
-// output; the folder is removed with this object.
+// output; the folder is removed with this object, and by the next run if a
+// kill comes first. The document is unnamed until the conversion completes
+// (replacement_file.h), and its name is removed as soon as it is opened for
+// copying.
 class TemporaryOutput {
  public:
   TemporaryOutput() {
     std::error_code error;
     const fs::path base = fs::temp_directory_path(error);
     if (error) return;
+    RemoveFoldersOfEndedRuns(base);
     std::random_device random;
     for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
-      const fs::path folder = base / ("tuvo-cli-" + std::to_string(random()));
+      const fs::path folder =
+          base / ("tuvo-cli-" + std::to_string(ProcessId()) + "-" + std::to_string(random()));
       if (fs::create_directory(folder, error)) {
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
         folder_ = platform::Utf8Of(folder);
@@ -90,7 +141,9 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     return UsageProblem(err, words::OutputNameEmpty(language));
   if (options.output && options.output_dir)
     return UsageProblem(err, words::OutputAndOutputDir(language));
-  const std::vector<FoundWorkbook> found = FindWorkbooks(options.operands, options.recursive);
+  std::vector<LeftOut> left_out;
+  const std::vector<FoundWorkbook> found =
+      FindWorkbooks(options.operands, options.recursive, &left_out);
   std::vector<std::string> workbooks;
   for (const FoundWorkbook& workbook : found) workbooks.push_back(workbook.path);
   if (workbooks.empty())
@@ -117,6 +170,11 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
   std::map<std::string, std::string> written;  // output key -> the workbook that wrote it
   int converted = 0;
   int failed = 0;
+  for (const LeftOut& link : left_out) {
+    err << "tuvo-cli: " << link.link << ": "
+        << messages::WorkbookLinkLeavesFolder(language, link.link, link.folder) << '\n';
+    ++failed;
+  }
   int documents = 0;
   for (const FoundWorkbook& entry : found) {
     const std::string& workbook = entry.path;
@@ -139,21 +197,28 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     } else {
       output = DeriveOutputPath(workbook);
     }
-    if (!output) {
-      err << prefix << words::CannotNameOutputInBatch(language) << '\n';
+    // A workbook not converted before its run begins: its line and the reason.
+    const auto not_converted = [&](const std::string& why) {
+      err << prefix << why << '\n';
       ++failed;
       if (batch && !options.quiet && !options.json)
         report << messages::BatchLine(language, workbook, -1, "") << '\n';
+    };
+    if (!output) {
+      not_converted(words::CannotNameOutputInBatch(language));
+      continue;
+    }
+    // A name the run made itself is never followed through a link.
+    std::error_code link_error;
+    if (!options.output && fs::is_symlink(platform::PathOf(*output), link_error)) {
+      not_converted(messages::OutputIsLink(language, *output));
       continue;
     }
     if (!to_stdout) {
       const std::string key = OutputKey(*output);
       const auto earlier = written.find(key);
       if (earlier != written.end()) {
-        err << prefix << messages::OutputTakenInBatch(language, *output, earlier->second) << '\n';
-        ++failed;
-        if (batch && !options.quiet && !options.json)
-          report << messages::BatchLine(language, workbook, -1, "") << '\n';
+        not_converted(messages::OutputTakenInBatch(language, *output, earlier->second));
         continue;
       }
       written.emplace(key, workbook);
@@ -164,13 +229,23 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     const std::string& target = to_stdout ? temporary->path() : *output;
     ConsoleUserInterface ui(err, options.json, interactive && !options.quiet, language, prefix,
                             options.verbose);
-    const std::int32_t result =
-        target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet);
+    std::int32_t result = target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet);
     ui.FinishProgress();
     if (to_stdout && result >= 0) {
       std::ifstream document(platform::PathOf(target), std::ios::binary);
+#ifndef _WIN32
+      temporary.reset();  // nothing stays on disk while the document is copied
+#endif
       out << document.rdbuf();
-      out.flush();
+      const int error = FlushStandardOutput(out);
+      if (error != 0 || !document) {
+        // The same failure as a file's write: no success, the cause named.
+        ui.Trace("cannot write the document to standard output: " +
+                 std::string(std::strerror(error != 0 ? error : EIO)));
+        ui.ShowWarning(StandardOutputFault(language, error != 0 ? error : EIO));
+        MarkFailureReported(out);
+        result = -1;
+      }
     }
     const std::string shown_output = to_stdout ? std::string("-") : *output;
     if (result >= 0) {

@@ -19,7 +19,15 @@ bool IsWorkbookName(const std::string& name);
 // kept as given too: the run then says that it is a folder, not a workbook.
 // XML Spreadsheet 2003 files are not taken from folders: .xml is the name of
 // the documents written.
-std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive);
+// A symbolic link found in a folder is taken only when the file it names is
+// inside that folder: other links are left out, each as a pair of the link
+// and the folder given into `left_out`, if given.
+struct LeftOut {
+  std::string link;
+  std::string folder;
+};
+std::vector<std::string> ExpandWorkbooks(const std::vector<std::string>& paths, bool recursive,
+                                         std::vector<LeftOut>* left_out = nullptr);
 
 // As ExpandWorkbooks, each workbook with the sub-folder it was found in,
 // relative to the folder given ("" for a workbook given itself or found in
@@ -28,6 +36,7 @@ struct FoundWorkbook {
   std::string path;
   std::string sub_folder;
 };
-std::vector<FoundWorkbook> FindWorkbooks(const std::vector<std::string>& paths, bool recursive);
+std::vector<FoundWorkbook> FindWorkbooks(const std::vector<std::string>& paths, bool recursive,
+                                         std::vector<LeftOut>* left_out = nullptr);
 
 }  // namespace tuvo::cli

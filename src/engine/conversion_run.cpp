@@ -184,11 +184,31 @@ std::string FolderOf(const std::string& path) {
 
 std::string OutputFileProblem(Language language, const platform::FileError& error,
                               const std::string& path) {
-  messages::DetailFacts facts;
-  facts.output = path;
-  facts.folder = FolderOf(path);
-  if (!error.subject().empty()) facts.found = messages::Visible(language, error.subject());
-  return messages::Detail(language, OutputFaultKeyOf(error), facts);
+  // The words are a conversion's, without "XML" (the file is not an XML
+  // file here); the facts are put in afterwards, as they are.
+  messages::DetailFacts marks;
+  marks.output = "\x01";
+  marks.folder = "\x02";
+  marks.found = "\x03";
+  std::string pattern = messages::Detail(language, OutputFaultKeyOf(error), marks);
+  for (const std::string_view noun : {std::string_view("XML文件"), std::string_view("XML file")}) {
+    for (std::size_t at = pattern.find(noun); at != std::string::npos;
+         at = pattern.find(noun, at)) {
+      pattern.erase(at, noun == "XML file" ? 4 : 3);  // "XML " / "XML"
+    }
+  }
+  const std::string facts[] = {
+      path, FolderOf(path),
+      error.subject().empty() ? std::string() : messages::Visible(language, error.subject())};
+  std::string detail;
+  for (const char c : pattern) {
+    if (c >= '\x01' && c <= '\x03') {
+      detail += facts[c - '\x01'];
+    } else {
+      detail += c;
+    }
+  }
+  return detail;
 }
 
 std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_path,

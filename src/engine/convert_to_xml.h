@@ -32,7 +32,7 @@ std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
 
 // What a clerk is told when a file other than a conversion's document cannot
 // be written to `path` (a blank template): the same words a conversion uses
-// for the same cause, in `language`.
+// for the same cause, in `language`, speaking of a file, not an XML file.
 std::string OutputFileProblem(Language language, const platform::FileError& error,
                               const std::string& path);
 

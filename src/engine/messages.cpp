@@ -437,6 +437,12 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
     if (!facts.last_row.empty() && facts.last_row == facts.row) {  // a range of one row
       Replace(text, "第{row}行到第{last_row}行（共{count}行）是", "第{row}行是");
       Replace(text, "Rows {row} to {last_row} ({count} rows) are", "Row {row} is");
+      Replace(text, "they become {count} empty goods lines", "it becomes an empty goods line");
+      Replace(text, "they become {count} empty fee lines", "it becomes an empty fee line");
+      Replace(text, "each is taken for", "it is taken for");
+      Replace(text, "Select these whole rows", "Select the whole row");
+      Replace(text, "请选中这些整行并删除", "请选中这一整行并删除");
+      Replace(text, "每一行都被当作", "它被当作");
     }
     const std::pair<std::string_view, const std::string*> names[] = {
         {"{file}", &facts.file},
@@ -460,8 +466,26 @@ std::string Detail(Language language, std::string_view key, const DetailFacts& f
         {"{pointer}", &facts.pointer},
         {"{other_sheet}", &facts.other_sheet},
     };
-    for (const auto& [name, value] : names) Replace(text, name, *value);
-    return text;
+    // One pass over the pattern: a value is never read as a pattern itself
+    // (a cell text holding "{output}" stays as it is).
+    std::string filled;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t open = text.find('{', at);
+      filled.append(text, at, open == std::string::npos ? std::string::npos : open - at);
+      if (open == std::string::npos) break;
+      at = open + 1;
+      const std::string_view rest = std::string_view(text).substr(open);
+      bool known = false;
+      for (const auto& [name, value] : names) {
+        if (rest.substr(0, name.size()) != name) continue;
+        filled += *value;
+        at = open + name.size();
+        known = true;
+        break;
+      }
+      if (!known) filled += '{';
+    }
+    return filled;
   }
   return {};
 }
@@ -510,6 +534,26 @@ std::string OutputTakenInBatch(Language language, std::string_view output_path,
   }
   return "未转换：它的XML文件“" + std::string(output_path) + "”在本次运行中已由“" +
          std::string(earlier_workbook) + "”写出。请用 -o 单独转换它。";
+}
+
+std::string OutputIsLink(Language language, std::string_view output_path) {
+  if (IsEnglish(language)) {
+    return "Not converted: its XML file '" + std::string(output_path) +
+           "' is a symbolic link, which is not followed. Remove the link, or convert it on its "
+           "own with -o.";
+  }
+  return "未转换：它的XML文件“" + std::string(output_path) +
+         "”是一个符号链接，程序不会沿链接写入。请删除该链接，或用 -o 单独转换它。";
+}
+
+std::string WorkbookLinkLeavesFolder(Language language, std::string_view link,
+                                     std::string_view folder) {
+  if (IsEnglish(language)) {
+    return "Not converted: '" + std::string(link) + "' is a symbolic link to a file outside '" +
+           std::string(folder) + "'. Name it on the command line to convert it.";
+  }
+  return "未转换：“" + std::string(link) + "”是指向文件夹“" + std::string(folder) +
+         "”以外文件的符号链接。如需转换，请在命令行中直接写出它。";
 }
 
 std::string Interrupted(Language language) {

@@ -133,6 +133,13 @@ std::string BatchTotal(Language language, int converted, int failed, int documen
 // The workbook is not converted: an earlier workbook of the run wrote `output_path`.
 std::string OutputTakenInBatch(Language language, std::string_view output_path,
                                std::string_view earlier_workbook);
+// The workbook is not converted: the XML file named after it is a symbolic
+// link, which a run never follows for a name it made itself.
+std::string OutputIsLink(Language language, std::string_view output_path);
+// The file is not read: a symbolic link in a folder given to a file outside
+// that folder, which a run follows only when the link itself is named.
+std::string WorkbookLinkLeavesFolder(Language language, std::string_view link,
+                                     std::string_view folder);
 
 // --- The command line's own lines ---
 

@@ -5,8 +5,17 @@
 // On Linux the new file is unnamed (O_TMPFILE) until Commit links it in under
 // a hidden name and renames that over the target; where the file system has no
 // unnamed files it has a hidden name from the start (".NAME.XXXXXX.tmp" beside
-// the target), which every way out but a kill removes. A symbolic link as
-// target is followed: the file it points to is replaced, the link stays.
+// the target, NAME cut short where the whole would be longer than the folder
+// takes), which every way out removes: SIGTERM, SIGINT and SIGHUP too, by a
+// handler that removes it (and empties a file written in place) before the
+// process ends. The folder is opened once,
+// by Create, and everything after is done relative to it (openat, renameat).
+// A hidden file stays locked (flock) by the process that made it; one that a
+// SIGKILL left behind is removed by the next run to the same target. A
+// symbolic link as target is followed: the file it points to is replaced, the
+// link stays. A target this user may not write (for root: one with no write
+// permission at all) is refused, kReadOnly, although a rename would replace
+// it.
 //
 // Two cases write in place instead, through the target itself, as a plain
 // truncating open does: a target that is not a regular file (a device such as
@@ -129,6 +138,10 @@ class ReplacementFile {
   bool marked_ = false;             // the new file goes when its handle closes
   std::int64_t creation_time_ = 0;  // a replaced file's (FILETIME as a number)
 #else
+  void CloseFolder() noexcept;
+  std::string name_;       // the target's last component, in the folder opened
+  int dir_fd_ = -1;        // the target's folder, opened by Create
+  int pending_slot_ = -1;  // where the hidden name waits for a signal's handler
   int fd_ = -1;
 #endif
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,20 +18,6 @@ namespace {
 [[noreturn]] void Fail(SpreadsheetFailure code, std::string description,
                        FileFinding finding = FileFinding::kNone, std::string found = {}) {
   throw SpreadsheetError(code, std::move(description), finding, std::move(found));
-}
-
-// "starts with 41 74 74 61 63 68 6D 65 (\"Attachme\")"
-std::string DescribeStart(const unsigned char* head, std::size_t n) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string hex;
-  std::string text;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0) hex.push_back(' ');
-    hex.push_back(kHex[head[i] >> 4]);
-    hex.push_back(kHex[head[i] & 15]);
-    text.push_back(head[i] >= 0x20 && head[i] < 0x7F ? static_cast<char>(head[i]) : '.');
-  }
-  return "starts with the bytes " + hex + " (\"" + text + "\")";
 }
 
 // What a file that is no workbook looks like, from its first bytes: a PDF
@@ -101,7 +88,7 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
   }
   platform::InputFile file;
   if (!file.Open(path)) FailOpen(path, file.error());
-  unsigned char head[2048];
+  unsigned char head[kFileHeadBytes];
   std::size_t n = 0;
   while (n < sizeof head) {
     const std::int64_t got = file.Read(head + n, sizeof head - n);
@@ -124,13 +111,30 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
              " worksheet, a format older than Excel 5.0 that this reader does not read",
          FileFinding::kOlderThanExcel5, version);
   }
+  // Only what the file looks like is said, never its bytes: it may be any
+  // file a link or a typing slip led to.
   const FileFinding look = LookOf(head, n);
-  std::string looks_like(LookName(look));
-  if (!looks_like.empty()) looks_like = ", which looks like " + looks_like;
+  const std::string_view looks_like = LookName(look);
   Fail(SpreadsheetFailure::kNotAWorkbook,
-       path + ": not a workbook: the file " + DescribeStart(head, std::min<std::size_t>(n, 8)) +
-           looks_like + ", while a workbook starts with " + StartsOfWorkbooks(),
+       path + ": not a workbook: the file " +
+           (looks_like.empty() ? std::string("starts as no workbook format does")
+                               : "looks like " + std::string(looks_like)) +
+           ", while a workbook starts with " + StartsOfWorkbooks(),
        look);
+}
+
+// Runs a reader's call; memory running out there is a failure of the
+// workbook ("book.xlsx: ran out of memory while reading the active sheet"),
+// told as one, never an abort or a bare std::bad_alloc.
+template <typename Call>
+auto WithinMemory(const std::string& file, const char* what, Call&& call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    Fail(SpreadsheetFailure::kTooLarge,
+         file + ": ran out of memory while reading " + what +
+             "; the workbook needs more memory than this computer has free");
+  }
 }
 
 // Every call after Quit fails, as calls into a spreadsheet program that has
@@ -172,7 +176,8 @@ class GuardedWorksheet final : public Worksheet {
   std::int32_t UsedRangeRowCount() override {
     CheckRunning(*app_, "UsedRangeRowCount");
     CheckOpen(*book_, "UsedRangeRowCount");
-    return sheet_->UsedRangeRowCount();
+    return WithinMemory(book_->file, "the sheet's rows",
+                        [&] { return sheet_->UsedRangeRowCount(); });
   }
   std::int32_t UsedRangeLastColumn() override {
     CheckRunning(*app_, "UsedRangeLastColumn");
@@ -185,7 +190,8 @@ class GuardedWorksheet final : public Worksheet {
     if (!CallAllowed(row, column)) [[unlikely]]
       FailCall("ReadCellText", row, column, &text);
     text.clear();
-    sheet_->ReadCellText(row, column, text);
+    WithinMemory(book_->file, "the sheet's cells",
+                 [&] { sheet_->ReadCellText(row, column, text); });
   }
   bool HoldsNumber(std::int32_t row, std::int32_t column) override {
     if (!CallAllowed(row, column)) [[unlikely]]
@@ -243,7 +249,9 @@ class GuardedWorkbook : public Workbook {
   std::unique_ptr<Worksheet> ActiveSheet() override {
     CheckRunning(*app_, "ActiveSheet");
     CheckOpen(*state_, "ActiveSheet");
-    return std::make_unique<GuardedWorksheet>(app_, state_, book_->ActiveSheet());
+    return std::make_unique<GuardedWorksheet>(
+        app_, state_,
+        WithinMemory(state_->file, "the active sheet", [&] { return book_->ActiveSheet(); }));
   }
 
   std::vector<SheetFirstCell> OtherSheetsFirstCells() override {
@@ -268,7 +276,8 @@ class FileSpreadsheet : public SpreadsheetApplication {
  public:
   std::unique_ptr<Workbook> Open(const std::string& path) override {
     CheckRunning(*app_, "Open");
-    return std::make_unique<GuardedWorkbook>(app_, path, OpenWorkbookFile(path));
+    return std::make_unique<GuardedWorkbook>(
+        app_, path, WithinMemory(path, "the workbook", [&] { return OpenWorkbookFile(path); }));
   }
   void Quit() override {
     CheckRunning(*app_, "Quit");

@@ -1,9 +1,11 @@
 #include "spreadsheet/workbook_formats.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "spreadsheet/ods/ods_workbook.h"
 #include "spreadsheet/reading/workbook_limits.h"
 #include "spreadsheet/xls/compound_file.h"
@@ -48,9 +50,53 @@ OpenedWorkbook OpenXls(FileHead& head) {
   return {xls::OpenXlsWorkbook(head.path()), kMaxXlsRows, kMaxXlsColumns};
 }
 
+// The first MiB of a file that starts as XML does, for a namespace that
+// comes after a long prolog or comment; empty for other files.
+std::string LongerHead(const std::string& path) {
+  constexpr std::size_t kXmlHeadBytes = 1u << 20;
+  platform::InputFile file;
+  std::string head(kXmlHeadBytes, '\0');
+  std::size_t n = 0;
+  if (!file.Open(path)) return {};
+  while (n < head.size()) {
+    const std::int64_t got = file.Read(head.data() + n, head.size() - n);
+    if (got <= 0) break;
+    n += static_cast<std::size_t>(got);
+  }
+  head.resize(n);
+  std::string_view rest = head;
+  if (rest.rfind("\xEF\xBB\xBF", 0) == 0) rest.remove_prefix(3);
+  const std::size_t start = rest.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || rest[start] != '<') return {};
+  return head;
+}
+
+// The ASCII characters of a head that starts as UTF-16 XML does (a byte
+// order mark, or '<' beside a zero byte), or nothing.
+std::optional<std::string> Utf16Ascii(std::span<const unsigned char> head) {
+  if (head.size() < 4) return std::nullopt;
+  const bool bom = (head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF);
+  const bool bare = (head[0] == '<' && head[1] == 0) || (head[0] == 0 && head[1] == '<');
+  if (!bom && !bare) return std::nullopt;
+  std::string ascii;
+  for (std::size_t i = bom ? 2 : 0; i < head.size(); ++i) {
+    if (head[i] != 0 && head[i] < 0x80) ascii.push_back(static_cast<char>(head[i]));
+  }
+  return ascii;
+}
+
+// By its namespace: in the head, after a long prolog or comment, or in a
+// file saved as UTF-16 (which the reader then refuses with that cause).
 bool RecogniseXmlss(FileHead& head) {
-  return xmlss::LooksLikeXmlSpreadsheet(
-      std::string_view(reinterpret_cast<const char*>(head.bytes().data()), head.bytes().size()));
+  const std::span<const unsigned char> bytes = head.bytes();
+  if (xmlss::LooksLikeXmlSpreadsheet(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    return true;
+  }
+  if (const std::optional<std::string> ascii = Utf16Ascii(bytes)) {
+    return xmlss::LooksLikeXmlSpreadsheet(*ascii);
+  }
+  return bytes.size() >= kFileHeadBytes && xmlss::LooksLikeXmlSpreadsheet(LongerHead(head.path()));
 }
 
 OpenedWorkbook OpenXmlss(FileHead& head) { return {xmlss::OpenXmlSpreadsheet(head.path())}; }

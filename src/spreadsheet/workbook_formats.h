@@ -19,6 +19,9 @@ class ZipPackage;
 
 namespace tuvo {
 
+// How many of a file's first bytes recognising it starts from.
+inline constexpr std::size_t kFileHeadBytes = 2048;
+
 // What recognising a file looks at: its first bytes and, for a zip package,
 // the package, opened once on first use and handed on to its reader.
 class FileHead {

@@ -5,12 +5,15 @@
 // The bounds are many times what a run costs now; under the sanitizers, which
 // multiply both, only the time is held, to a wider bound.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -47,15 +50,35 @@ struct Outcome {
   std::string report;    // the result and everything the run showed or traced
 };
 
-// Converts `workbook` in a child process and measures it.
-Outcome Convert(const std::string& workbook, const std::string& output) {
+// The address space the process has mapped now, in bytes.
+std::uint64_t MappedBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (statm != nullptr) {
+    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Converts `workbook` in a child process and measures it. `memory_above`:
+// the address space the conversion may map beyond what the child has when
+// it starts (0: a 2 GiB backstop).
+Outcome Convert(const std::string& workbook, const std::string& output,
+                std::uint64_t memory_above = 0) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
 #ifndef TUVO_SANITIZED
-    const rlimit memory{2ull << 30, 2ull << 30};  // a backstop; the peak is held to far less
+    // A backstop; the peak is held to far less. With `memory_above`, every
+    // allocation from here on takes address space of its own (none reuses
+    // what the test freed before the fork), so the limit is met alike
+    // whatever ran before.
+    if (memory_above != 0) mallopt(M_MMAP_THRESHOLD, 0);
+    const std::uint64_t limit = memory_above == 0 ? 2ull << 30 : MappedBytes() + memory_above;
+    const rlimit memory{limit, limit};
     setrlimit(RLIMIT_AS, &memory);
 #endif
     const rlimit cpu{120, 120};
@@ -136,6 +159,25 @@ TEST(HostileWorkbooks, EachEndsWithinItsBudgetAndNamesItsLimit) {
     }
   }
 }
+
+#ifndef TUVO_SANITIZED
+// Memory running out while a workbook is read is a failure of the run that
+// names the file and what was read, never an abort: a workbook whose
+// repeated rows fit the reader's budget, read with too little memory left.
+TEST(HostileWorkbooks, RunningOutOfMemoryIsAFailureNamingTheFile) {
+  const tuvo::testing::ScratchDir dir;
+  for (const HostileWorkbook& shape : HostileWorkbooks()) {
+    if (shape.name != "ods_repeats_inside") continue;
+    const std::string path = dir.File(shape.name + shape.extension);
+    tuvo::testing::WriteWholeFile(path, shape.bytes());
+    const Outcome outcome = Convert(path, dir.File("out.xml"), 48ull << 20);
+    EXPECT_TRUE(outcome.exited) << "status " << outcome.status;
+    EXPECT_NE(outcome.report.find(path + ": ran out of memory while reading"), std::string::npos)
+        << outcome.report;
+    EXPECT_NE(outcome.report.find("result -1"), std::string::npos) << outcome.report;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tuvo::testing

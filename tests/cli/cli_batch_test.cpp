@@ -93,6 +93,38 @@ TEST(CliBatch, FoldersRecursionAndAnOutputFolder) {
   EXPECT_NE(two.err.find("-o 只能指定一个输出文件"), std::string::npos) << two.err;
 }
 
+// Only the paths given: a link planted at an output name the run makes is
+// refused, naming it, and its target is untouched; a workbook link in a
+// folder given is followed only inside that folder, unless it is named.
+TEST(CliBatch, LinksAreFollowedOnlyWhereTheyWereGiven) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  fs::create_directory(dir.File("in"));
+  fs::create_directory(dir.File("outside"));
+  WriteSound(dir.File("in/a.xlsx"), 1);
+  WriteSound(dir.File("in/b.xlsx"), 1);
+  WriteSound(dir.File("outside/secret.xlsx"), 1);
+  tuvo::testing::WriteWholeFile(dir.File("outside/private"), "private");
+  fs::create_symlink(dir.File("outside/private"), dir.File("in/a.xml"));
+  fs::create_symlink(dir.File("outside/secret.xlsx"), dir.File("in/c.xlsx"));
+  fs::create_symlink(dir.File("in/b.xlsx"), dir.File("in/d.xlsx"));  // inside: taken
+
+  const auto run = RunCli(dir, "convert '" + dir.File("in") + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadWholeFile(dir.File("outside/private")), "private");
+  EXPECT_TRUE(fs::is_symlink(dir.File("in/a.xml")));
+  EXPECT_NE(run.err.find(dir.File("in/a.xml") + "”是一个符号链接"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(dir.File("in/c.xlsx") + "”是指向文件夹"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir.File("outside/secret.xml")));
+  EXPECT_FALSE(fs::exists(dir.File("in/c.xml")));
+  EXPECT_TRUE(fs::exists(dir.File("in/b.xml")));
+  EXPECT_TRUE(fs::exists(dir.File("in/d.xml")));
+
+  // Named on the command line, the workbook link is followed.
+  EXPECT_EQ(RunCli(dir, "convert '" + dir.File("in/c.xlsx") + "'").status, 0);
+  EXPECT_TRUE(fs::exists(dir.File("in/c.xml")));
+}
+
 TEST(CliBatch, DocumentOnStandardOutputHasTheBytesOfTheFile) {
   ScratchDir dir;
   WriteSound(dir.File("a.xlsx"), 3);

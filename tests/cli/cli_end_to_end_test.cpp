@@ -116,6 +116,34 @@ TEST(CliEndToEnd, EachTemplateGivesItsDocument) {
   }
 }
 
+#ifndef _WIN32
+// Standard output that takes nothing (/dev/full) fails every command that
+// writes there, as a full disk fails a file: exit 1, the fault and its cause
+// (the disk is full) on standard error, and no success said.
+TEST(CliEndToEnd, StandardOutputThatTakesNothingFailsTheRun) {
+  ScratchDir dir;
+  const std::string workbook = dir.File("vat.xlsx");
+  WriteMarkedWorkbook(workbook, tuvo::testing::VatSheet());
+  for (const std::string& args :
+       {"convert " + Quote(workbook) + " -o -", "convert --json " + Quote(workbook),
+        "cells " + Quote(workbook), "cells --json --rows 1-2147483647 " + Quote(workbook),
+        "check " + Quote(workbook), "check --json " + Quote(workbook), std::string("--help")}) {
+    SCOPED_TRACE(args);
+    const std::string err = dir.File("stderr.txt");
+    const int raw = std::system(
+        (Quote(TUVO_CLI_PATH) + " " + args + " >/dev/full 2>" + Quote(err) + " </dev/null")
+            .c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    const std::string said = ReadWholeFile(err).value_or("");
+    const std::string fault(tuvo::messages::kFault);
+    EXPECT_NE(said.find(fault.substr(0, fault.find('\n'))), std::string::npos) << said;
+    EXPECT_NE(said.find("没有写完"), std::string::npos) << said;
+    EXPECT_EQ(said.find("转换成功"), std::string::npos) << said;
+  }
+}
+#endif
+
 // Paths reach the program whole whatever the system's code page (on Windows
 // main's arguments would lose the characters that the ANSI code page lacks).
 TEST(CliEndToEnd, AWorkbookInAChineseFolderAndFileName) {

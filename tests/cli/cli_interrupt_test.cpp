@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,12 +52,15 @@ void WriteLargeWorkbook(const std::string& path, int rows) {
   writer.Close();
 }
 
-pid_t StartConversion(const std::string& workbook, const std::string& output, bool quiet = true) {
+// `named_only`: as on a file system without unnamed files.
+pid_t StartConversion(const std::string& workbook, const std::string& output, bool quiet = true,
+                      bool named_only = false) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     if (quiet) ::dup2(null, 2);
+    if (named_only) ::setenv("LD_PRELOAD", TUVO_NO_UNNAMED_FILES, 1);
     ::execl(TUVO_CLI_PATH, TUVO_CLI_PATH, "convert", workbook.c_str(), "-o", output.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
@@ -148,6 +152,47 @@ TEST_F(Interrupted, AKilledRunLeavesTheOutputAsItWasOrComplete) {
         if (fraction == 0) break;
       }
       EXPECT_GE(landed, 1);
+    }
+  }
+}
+
+// Where the file system has no unnamed files the document has a hidden name
+// from the start: SIGTERM, SIGINT and SIGHUP remove it before the program
+// ends, and what a SIGKILL leaves is removed by the next run to the same
+// output. Output names as long as a file system takes work too.
+TEST_F(Interrupted, WithoutUnnamedFilesNoHiddenFileOutlivesARun) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+    for (const double fraction : {0.1, 0.5}) {
+      SCOPED_TRACE(std::to_string(signal) + " at " + std::to_string(fraction));
+      ScratchDir out_dir;
+      const std::string output = out_dir.File("out.xml");
+      WriteWholeFile(output, "the good file of yesterday");
+      const pid_t pid = StartConversion(workbook_, output, true, /*named_only=*/true);
+      std::this_thread::sleep_for(run_time_ * fraction);
+      ::kill(pid, signal);
+      const int status = Wait(pid);
+      const std::optional<std::string> after = ReadWholeFile(output);
+      EXPECT_TRUE(after == complete_ || after == "the good file of yesterday")
+          << after.value_or("(none)").substr(0, 80);
+      if (signal == SIGKILL) {
+        // The next run to the same output finds what the killed one left.
+        ASSERT_EQ(Wait(StartConversion(workbook_, output, true, true)), 0);
+        EXPECT_EQ(ReadWholeFile(output), complete_);
+      } else if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), signal);
+      }
+      EXPECT_EQ(tuvo::testing::NamesIn(out_dir.path()), std::vector<std::string>{"out.xml"});
+    }
+  }
+  for (const std::size_t length : {244u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    ScratchDir out_dir;
+    const std::string name = std::string(length - 4, 'n') + ".xml";
+    const std::string output = out_dir.File(name);
+    for (const bool named_only : {false, true}) {
+      ASSERT_EQ(Wait(StartConversion(workbook_, output, true, named_only)), 0);
+      EXPECT_EQ(ReadWholeFile(output), complete_);
+      EXPECT_EQ(tuvo::testing::NamesIn(out_dir.path()), std::vector<std::string>{name});
     }
   }
 }

@@ -265,6 +265,13 @@ TEST(CliWindows, AChineseTemplateNameAndAChineseOutputFolder) {
   EXPECT_THAT(run.err, Not(HasSubstr("[ERROR]")));
   EXPECT_THAT(run.err, HasSubstr("missing"));
 
+  // A name the system refuses: the cause, in a template's words.
+  run = RunCli(dir, {"template", "vat", "-o", "aux.xlsx"});
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_THAT(run.err, HasSubstr("\xE2\x80\x9C"
+                                 "aux.xlsx"));  // “aux.xlsx
+  EXPECT_THAT(run.err, Not(HasSubstr("XML")));
+
   const std::string folder = "\xE6\x89\xB9\xE9\x87\x8F";  // "批量"
   ASSERT_TRUE(CreateDirectoryW(Widen(dir.File(folder)).c_str(), nullptr));
   WriteWorkbook(dir.File("book.xlsx"), 2);

@@ -456,6 +456,22 @@ TEST(ConversionRun, CheckOfASoundSheetGivesTheCountAndOnlyAdvice) {
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"book.xml"});
 }
 
+// A detail's pattern is filled in one pass: what a cell holds is never
+// read as a pattern, however many placeholders it spells.
+TEST(ConversionRun, CellTextIsNeverReadAsAMessagePattern) {
+  messages::DetailFacts facts;
+  facts.file = "book.xlsx";
+  facts.sheet = "S";
+  facts.output = std::string(1000, 'o');
+  facts.found = "{output}{file}{sheet}{";
+  const std::string detail = messages::Detail(Language::kEnglish, "unknown-title", facts);
+  EXPECT_NE(detail.find("In 'book.xlsx', cell A1 of the active sheet 'S' holds "
+                        "'{output}{file}{sheet}{'"),
+            std::string::npos)
+      << detail;
+  EXPECT_EQ(detail.find("ooo"), std::string::npos) << detail;
+}
+
 TEST(ConversionRun, TracesTheFailureCodeAndDescriptionOfASpreadsheetFault) {
   ScratchDir dir;
   FakeSpreadsheet sheet;

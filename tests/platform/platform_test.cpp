@@ -2,6 +2,13 @@
 // that leave nothing behind; code page text decoded alike on both systems.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -232,5 +239,73 @@ TEST(CodePage, DecodesAlikeOnBothSystems) {
   EXPECT_EQ(Decode(0x8000, "\x8E"), u"\u00E9");                 // Macintosh Roman
   EXPECT_EQ(Decode(950, "\xA4\xA4\xA4\xE5"), u"\u4E2D\u6587");  // Big5
 }
+
+#ifndef _WIN32
+using tuvo::platform::FileError;
+using tuvo::platform::FileProblem;
+using tuvo::platform::ReplacementFile;
+using tuvo::testing::NamesIn;
+using tuvo::testing::ReadWholeFile;
+using tuvo::testing::WriteWholeFile;
+
+void WriteAndCommit(const std::string& target, const std::string& text) {
+  ReplacementFile file;
+  file.Create(target, "/nonexistent/book.xlsx");
+  file.Write(text.data(), text.size());
+  file.Commit();
+}
+
+// A file this user may not write is not replaced, as an editor or cp would
+// not (for root: a file without any write permission), although the folder
+// would allow the rename.
+TEST(ReplacementFile, ReadOnlyTargetIsRefusedAndKept) {
+  const ScratchDir dir;
+  const std::string target = dir.File("out.xml");
+  WriteWholeFile(target, "kept");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  try {
+    WriteAndCommit(target, "new");
+    ADD_FAILURE() << "replaced";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.problem(), FileProblem::kReadOnly);
+    EXPECT_NE(std::string(error.what()).find("read-only"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(ReadWholeFile(target), "kept");
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.xml"});
+}
+
+// The document goes into the folder that was opened when it was begun, even
+// when that folder is moved and a link put in its place meanwhile.
+TEST(ReplacementFile, PutsTheFileInTheFolderOpenedFirst) {
+  const ScratchDir dir;
+  std::filesystem::create_directory(FsPath(dir.File("a")));
+  std::filesystem::create_directory(FsPath(dir.File("elsewhere")));
+  ReplacementFile file;
+  file.Create(dir.File("a/out.xml"), "/nonexistent/book.xlsx");
+  file.Write("doc", 3);
+  std::filesystem::rename(FsPath(dir.File("a")), FsPath(dir.File("b")));
+  std::filesystem::create_directory_symlink(FsPath(dir.File("elsewhere")), FsPath(dir.File("a")));
+  file.Commit();
+  EXPECT_EQ(ReadWholeFile(dir.File("b/out.xml")), "doc");
+  EXPECT_TRUE(NamesIn(FsPath(dir.File("elsewhere"))).empty());
+}
+
+// A hidden file of the target that no living run holds is what a killed run
+// left: the next run removes it, and nothing else.
+TEST(ReplacementFile, RemovesOnlyWhatAKilledRunLeft) {
+  const ScratchDir dir;
+  for (const char* name : {".out.xml.abc123.tmp", ".out.xml.held99.tmp", ".out.xml.ABC123.tmp",
+                           ".other.xml.abc123.tmp", ".out.xml.abc12.tmp"}) {
+    WriteWholeFile(dir.File(name), "left");
+  }
+  const int held = ::open(dir.File(".out.xml.held99.tmp").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // a run that is still going
+  WriteAndCommit(dir.File("out.xml"), "doc");
+  ::close(held);
+  EXPECT_EQ(NamesIn(dir.path()),
+            (std::vector<std::string>{".other.xml.abc123.tmp", ".out.xml.ABC123.tmp",
+                                      ".out.xml.abc12.tmp", ".out.xml.held99.tmp", "out.xml"}));
+}
+#endif
 
 }  // namespace

@@ -290,6 +290,65 @@ std::string XlsBook(std::size_t sheets, double a1) {
   return CompoundFile(std::move(stream));
 }
 
+// An XML Spreadsheet 2003 file: `styles` in its Styles element, one worksheet
+// holding `rows` (Table content).
+std::string XmlSpreadsheet(const std::string& styles, const std::string& rows,
+                           const std::string& after = "") {
+  return "<?xml version=\"1.0\"?>\n<Workbook "
+         "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Styles>" +
+         styles + "</Styles><Worksheet ss:Name=\"Sheet1\"><Table>" + rows + "</Table>" + after +
+         "</Worksheet></Workbook>";
+}
+
+// An OpenDocument spreadsheet whose content.xml is prefix + `repeat` copies
+// of block + suffix around one table, `styles` as its automatic styles.
+std::string Ods(const Part& table, const std::string& styles = "") {
+  RawZip zip;
+  zip.Add("mimetype", "application/vnd.oasis.opendocument.spreadsheet");
+  zip.Add("META-INF/manifest.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+          "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-"
+          "entry manifest:full-path=\"/\" "
+          "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/><manifest:file-"
+          "entry manifest:full-path=\"content.xml\" "
+          "manifest:media-type=\"text/xml\"/></manifest:manifest>");
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:automatic-styles>" +
+      styles +
+      "</office:automatic-styles><office:body><office:spreadsheet><table:table "
+      "table:name=\"Sheet1\">";
+  const std::string tail =
+      "</table:table></office:spreadsheet></office:body></office:document-content>";
+  zip.Add("content.xml", head + table.prefix, table.block, table.repeat, table.suffix + tail);
+  return zip.Finish();
+}
+
+std::string OdsText(const std::string& text, const std::string& attributes = "") {
+  return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text +
+         "</text:p></table:table-cell>";
+}
+
+std::string OdsRow(const std::string& cells, const std::string& attributes = "") {
+  return "<table:table-row" + attributes + ">" + cells + "</table:table-row>";
+}
+
+// `count` automatic styles, each with a name and a data style name of about
+// 100 bytes that differ from style to style (so that they deflate as text does).
+std::string OdsStyles(std::size_t count) {
+  std::string styles;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string id = std::to_string(i * 2654435761u % 1000000007u);
+    const std::string name = id + std::string(100 - id.size(), 'a' + static_cast<char>(i % 26));
+    styles += "<style:style style:name=\"" + name + "\" style:data-style-name=\"" + name + "\"/>";
+  }
+  return styles;
+}
+
 }  // namespace
 
 std::vector<HostileWorkbook> HostileWorkbooks() {
@@ -498,6 +557,108 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
   add(
       "xls_infinite_number", "cell A1: the stored number infinity", "",
       [] { return XlsBook(1, std::numeric_limits<double>::infinity()); }, ".xls");
+
+  // XML Spreadsheet 2003: rows and columns within the grid, a format
+  // classified once, sheets, nesting and cell texts.
+  const auto xml = [&](std::string name, std::string must_hold, std::string must_not_hold,
+                       std::function<std::string()> bytes) {
+    add(std::move(name), std::move(must_hold), std::move(must_not_hold), std::move(bytes), ".xml");
+  };
+  const std::string past_rows = "row 1048576";
+  xml("xmlss_span_inside", "", past_rows,
+      [] { return XmlSpreadsheet("", "<Row ss:Index=\"1048575\" ss:Span=\"1\"/>"); });
+  xml("xmlss_span_over", "which may span up to row 1048576", "",
+      [] { return XmlSpreadsheet("", "<Row ss:Index=\"1048575\" ss:Span=\"2\"/>"); });
+  xml("xmlss_spans_51KB", "a row comes after row 1048576", "",
+      [] { return XmlSpreadsheet("", Repeat("<Row ss:Span=\"1048575\"/>", 2100)); });
+  xml("xmlss_merges_inside", "", "column XFD", [] {
+    return XmlSpreadsheet("", "<Row><Cell ss:Index=\"2\" ss:MergeAcross=\"16382\"/></Row>");
+  });
+  xml("xmlss_merges_over", "which may merge up to column XFD", "", [] {
+    return XmlSpreadsheet("", "<Row><Cell ss:Index=\"2\" ss:MergeAcross=\"16383\"/></Row>");
+  });
+  xml("xmlss_format_for_every_number", "", "", [] {
+    // The longest attribute value there may be, and 200,000 number cells under it.
+    return XmlSpreadsheet("<Style ss:ID=\"s\"><NumberFormat ss:Format=\"" +
+                              Repeat("0", 512 * 1024 - 1) + "\"/></Style>",
+                          Repeat("<Row><Cell ss:StyleID=\"s\"><Data "
+                                 "ss:Type=\"Number\">1</Data></Cell></Row>",
+                                 200000));
+  });
+  xml("xmlss_sheets_inside", "", "sheets", [] {
+    std::string file = XmlSpreadsheet("", "");
+    file.insert(file.size() - std::strlen("</Workbook>"), Repeat("<Worksheet/>", 65535));
+    return file;
+  });
+  xml("xmlss_sheets_over", "holds more than 65536 sheets", "", [] {
+    std::string file = XmlSpreadsheet("", "");
+    file.insert(file.size() - std::strlen("</Workbook>"), Repeat("<Worksheet/>", 65536));
+    return file;
+  });
+  xml("xmlss_nested_worksheet", "opens a Worksheet inside this worksheet", "",
+      [] { return XmlSpreadsheet("", "<Row/>", "<Worksheet><Table><Row/></Table></Worksheet>"); });
+  const std::string cell_too_long = "the cell's text is longer than 1048576 bytes";
+  xml("xmlss_cell_text_inside", "", cell_too_long, [] {
+    return XmlSpreadsheet(
+        "", "<Row><Cell><Data ss:Type=\"String\">" + Letters(kMiB) + "</Data></Cell></Row>");
+  });
+  xml("xmlss_cell_text_over", cell_too_long, "", [] {
+    return XmlSpreadsheet(
+        "", "<Row><Cell><Data ss:Type=\"String\">" + Letters(kMiB + 1) + "</Data></Cell></Row>");
+  });
+  xml("xmlss_nan", "the stored number NaN", "", [] {
+    return XmlSpreadsheet("", "<Row><Cell><Data ss:Type=\"Number\">NaN</Data></Cell></Row>");
+  });
+
+  // OpenDocument: repeats, spaces, texts and styles within their budgets,
+  // a sub-table, NaN.
+  const auto ods = [&](std::string name, std::string must_hold, std::string must_not_hold,
+                       std::function<std::string()> bytes) {
+    add(std::move(name), std::move(must_hold), std::move(must_not_hold), std::move(bytes), ".ods");
+  };
+  const std::string made_too_much = "come to more than 134217728 bytes";
+  // A cell held costs 96 bytes and two for each character: a million
+  // repeated rows of one cell come to about 103 MB, of two to 206 MB.
+  ods("ods_repeats_inside", "", made_too_much, [] {
+    return Ods({OdsRow(OdsText("1"), " table:number-rows-repeated=\"1048576\""), "", 0, ""});
+  });
+  ods("ods_repeats_over", made_too_much, "", [] {
+    return Ods({OdsRow(OdsText("1") + OdsText("2"), " table:number-rows-repeated=\"1048576\""), "",
+                0, ""});
+  });
+  ods("ods_repeats_of_long_text", "come to more than", "", [] {
+    return Ods({OdsRow(OdsText(Letters(100), " table:number-columns-repeated=\"16384\""),
+                       " table:number-rows-repeated=\"1048576\""),
+                "", 0, ""});
+  });
+  const std::string spaces = "<text:s text:c=\"1024\"/>";
+  ods("ods_spaces_in_many_cells", made_too_much, "", [] {
+    return Ods({"", OdsRow(OdsText(Repeat("<text:s text:c=\"1024\"/>", 1000))), 2000, ""});
+  });
+  ods("ods_cell_text_inside", "", cell_too_long, [] {
+    return Ods({OdsRow(OdsText(Repeat("<text:s text:c=\"1024\"/>", 1024))), "", 0, ""});
+  });
+  ods("ods_cell_text_over", cell_too_long, "", [] {
+    return Ods({OdsRow(OdsText(Repeat("<text:s text:c=\"1024\"/>", 1024) + "x")), "", 0, ""});
+  });
+  const std::string styles_too_many = "the styles come to more than 33554432 bytes";
+  ods("ods_styles_inside", "", styles_too_many, [] {
+    return Ods({OdsRow(OdsText("1")), "", 0, ""}, OdsStyles(100000));
+  });
+  ods("ods_styles_over", styles_too_many, "", [] {
+    return Ods({OdsRow(OdsText("1")), "", 0, ""}, OdsStyles(120000));
+  });
+  ods("ods_sub_table", "the cell holds a table of its own", "", [] {
+    return Ods({OdsRow(OdsText("1")) +
+                    OdsRow("<table:table-cell><table:table table:name=\"sub\">" +
+                           OdsRow(OdsText("x")) + "</table:table></table:table-cell>") +
+                    OdsRow(OdsText("3")),
+                "", 0, ""});
+  });
+  ods("ods_nan", "the stored number NaN", "", [] {
+    return Ods({OdsRow("<table:table-cell office:value-type=\"float\" office:value=\"nan\"/>"), "",
+                0, ""});
+  });
   return shapes;
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -28,6 +30,13 @@ constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.sprea
 // of its own: far beyond any invoice workbook, and a bound on what a few
 // bytes of repeat counts can cost.
 constexpr std::int64_t kMaxRepeatedCells = 20'000'000;
+// What the reader may make beyond the cells the file spells out, in bytes
+// held (kGridCellCost for each cell holding a value, two bytes for each
+// character): copies of repeated rows and cells, and the spaces of text:s.
+// Far beyond any invoice workbook; checked before the memory is taken.
+constexpr std::uint64_t kMaxMadeBytes = 128ull << 20;
+// The automatic styles' attributes held, in bytes (kGridCellCost for each).
+constexpr std::uint64_t kMaxStyleBytes = 32ull << 20;
 
 using reading::Fail;
 
@@ -118,6 +127,7 @@ class ContentReader {
   void Start(const Name& n, const char** attributes) {
     if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = true;
     if (in_styles_) {
+      ChargeStyle(attributes);
       styles_.Start(n, attributes);
       return;
     }
@@ -125,19 +135,17 @@ class ContentReader {
       const char* value = Attribute(attributes, kTableNs, "date-value");
       date1904_ = value != nullptr && std::string_view(value).rfind("1904-01-01", 0) == 0;
     } else if (n.Is(kTableNs, "table")) {
-      const char* name = Attribute(attributes, kTableNs, "name");
-      const std::string table = name != nullptr ? name : "";
-      in_table_ = first_rows_ || (!found_sheet && (active_.empty() || table == active_));
-      if (first_rows_) grid = std::make_shared<TextGrid>();
-      if (in_table_) {
-        found_sheet = true;
-        sheet_name = table;
-        row_ = 0;
-        columns_ = 0;
-        column_styles_.clear();
-      }
+      StartTable(attributes);
     } else if (!in_table_) {
       return;
+    } else if (in_cell_ && n.ns == kTableNs &&
+               (n.local == "table-row" || n.local == "table-cell" ||
+                n.local == "covered-table-cell")) {
+      // A row or cell inside a cell: what it holds is no cell of the sheet.
+      Fail(SpreadsheetFailure::kCorrupt, Where() +
+                                             ": the cell holds a table:" + std::string(n.local) +
+                                             " of its own, which a table never has; its cells "
+                                             "would be lost");
     } else if (n.Is(kTableNs, "table-column")) {
       const char* style = Attribute(attributes, kTableNs, "default-cell-style-name");
       columns_ += Count(Attribute(attributes, kTableNs, "number-columns-repeated"));
@@ -155,9 +163,10 @@ class ContentReader {
       } else if (n.Is(kTextNs, "p")) {
         if (paragraphs_++ > 0) text_ += '\n';
       } else if (n.Is(kTextNs, "s")) {
-        text_.append(static_cast<std::size_t>(
-                         std::min<std::int64_t>(Count(Attribute(attributes, kTextNs, "c")), 1024)),
-                     ' ');
+        const auto spaces = static_cast<std::size_t>(
+            std::min<std::int64_t>(Count(Attribute(attributes, kTextNs, "c")), 1024));
+        Make(2 * spaces);
+        Append(std::string(spaces, ' '));
       } else if (n.Is(kTextNs, "tab")) {
         text_ += '\t';
       } else if (n.Is(kTextNs, "line-break")) {
@@ -171,10 +180,13 @@ class ContentReader {
   void End(const Name& n) {
     if (n.Is(kOfficeNs, "automatic-styles")) in_styles_ = false;
     if (in_styles_) styles_.End(n);
-    if (in_styles_ || !in_table_) return;
+    if (in_styles_) return;
     if (n.Is(kTableNs, "table")) {
-      in_table_ = false;
-    } else if (n.Is(kOfficeNs, "annotation")) {
+      if (--table_depth_ == 0) in_table_ = false;
+      return;
+    }
+    if (!in_table_) return;
+    if (n.Is(kOfficeNs, "annotation")) {
       if (annotation_depth_ > 0) --annotation_depth_;
     } else if (n.Is(kTableNs, "table-cell") || n.Is(kTableNs, "covered-table-cell")) {
       EndCell();
@@ -185,7 +197,26 @@ class ContentReader {
 
   void Text(std::string_view text) {
     if (in_styles_) styles_.Text(text);
-    if (in_cell_ && annotation_depth_ == 0 && paragraphs_ > 0) text_.append(text);
+    if (in_cell_ && annotation_depth_ == 0 && paragraphs_ > 0) Append(text);
+  }
+
+  // Runs `call`. A failure in the first table while another is named active
+  // is held back: that table is read only if the named one is not there.
+  template <typename Call>
+  void Guarded(Call&& call) {
+    if (!in_table_ || found_named_ || first_rows_) return call();
+    try {
+      call();
+    } catch (const SpreadsheetError&) {
+      deferred_ = std::current_exception();
+      in_table_ = false;
+      in_cell_ = false;
+    }
+  }
+
+  // Raises what was held back, when the table it concerns is the one read.
+  void RaiseDeferred() const {
+    if (deferred_ && !found_named_) std::rethrow_exception(deferred_);
   }
 
  private:
@@ -236,6 +267,75 @@ class ContentReader {
     return span;
   }
 
+  void StartTable(const char** attributes) {
+    if (table_depth_++ > 0) {
+      // A table inside a table (a sub-table in a cell): its rows are no rows
+      // of the sheet, and would be lost.
+      if (in_table_) {
+        Fail(SpreadsheetFailure::kUnsupported,
+             Where() +
+                 ": the cell holds a table of its own (a sub-table), which this reader "
+                 "does not read; its rows would be lost");
+      }
+      return;
+    }
+    const char* name = Attribute(attributes, kTableNs, "name");
+    std::string table = name != nullptr ? name : "";
+    if (first_rows_) {
+      in_table_ = true;
+      grid = std::make_shared<TextGrid>();
+    } else {
+      const bool named = !active_.empty() && table == active_;
+      // The first table is read until the one named active comes, if it does.
+      in_table_ = !found_named_ && (named || !found_sheet);
+      if (!in_table_) return;
+      if (found_sheet) {  // the first table's cells go
+        grid = std::make_shared<TextGrid>();
+        deferred_ = nullptr;
+      }
+      found_named_ = named || active_.empty();
+    }
+    found_sheet = true;
+    sheet_name = std::move(table);
+    row_ = 0;
+    columns_ = 0;
+    column_styles_.clear();
+    repeated_cells_ = 0;
+    made_bytes_ = 0;
+  }
+
+  // Counts `bytes` the reader makes beyond what the file spells out.
+  void Make(std::uint64_t bytes) {
+    made_bytes_ += bytes;
+    if (made_bytes_ > kMaxMadeBytes) {
+      Fail(SpreadsheetFailure::kTooLarge,
+           reading::SheetPrefix(file_, sheet_name) +
+               "repeated rows and cells holding values, and repeated spaces, come to more than " +
+               std::to_string(kMaxMadeBytes) + " bytes, the limit of this reader");
+    }
+  }
+
+  void Append(std::string_view text) {
+    if (text_.size() + text.size() > kMaxCellTextBytes) {
+      Fail(SpreadsheetFailure::kTooLarge, Where() + ": the cell's text is longer than " +
+                                              std::to_string(kMaxCellTextBytes) +
+                                              " bytes, the limit of this reader");
+    }
+    text_.append(text);
+  }
+
+  // Counts the attributes of an automatic style's element, held by the styles.
+  void ChargeStyle(const char** attributes) {
+    style_bytes_ += kGridCellCost;
+    for (int i = 1; attributes[i - 1] != nullptr; i += 2)
+      style_bytes_ += std::strlen(attributes[i]);
+    if (style_bytes_ > kMaxStyleBytes) {
+      Fail(SpreadsheetFailure::kTooLarge, file_ + ": the styles come to more than " +
+                                              std::to_string(kMaxStyleBytes) +
+                                              " bytes, the limit of this reader");
+    }
+  }
+
   void StartCell(bool covered, const char** attributes) {
     in_cell_ = true;
     covered_ = covered;
@@ -274,7 +374,10 @@ class ContentReader {
     double value = 0;
     if (text) {
       const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-      if (error == std::errc() && end == text->data() + text->size()) return value;
+      if (error == std::errc() && end == text->data() + text->size()) {
+        reading::FailUnlessFinite(value, Where());
+        return value;
+      }
     }
     Fail(SpreadsheetFailure::kCorrupt, Where() + ": the value \"" +
                                            text.value_or("").substr(0, 40) + "\" of a " + type_ +
@@ -308,6 +411,7 @@ class ContentReader {
       cell_text::AppendNumericCellText(*serial, kind_or(NumberFormatKind::kDate), date1904_, out);
     } else if (type_ == "time") {
       const std::optional<double> days = DurationInDays(time_value_.value_or(""));
+      if (days) reading::FailUnlessFinite(*days, Where());
       if (!days) {
         Fail(SpreadsheetFailure::kCorrupt, Where() + ": the time \"" +
                                                time_value_.value_or("").substr(0, 40) +
@@ -362,6 +466,18 @@ class ContentReader {
                  "repeated rows and cells holding values or cell styles come to more than " +
                  std::to_string(kMaxRepeatedCells) + " cells, the limit of this reader");
       }
+      // What the copies of the cells holding values will hold, before they
+      // are made (formatted empty cells cost their bounds alone).
+      std::uint64_t made = 0;
+      for (const RowCell& cell : row_cells_) {
+        if (cell.styled) continue;
+        const auto copies =
+            static_cast<std::uint64_t>(std::min(cell.repeat, kMaxColumns - cell.column + 1));
+        if (copies > 1 || rows > 1) {
+          made += copies * (kGridCellCost + 2 * (cell.text.size() + cell.error.size()));
+        }
+      }
+      Make(made * static_cast<std::uint64_t>(rows));
       // Formatted empty cells set nothing but the used range, at once for
       // all the rows they repeat in.
       bool values = false;
@@ -407,6 +523,11 @@ class ContentReader {
   std::int64_t row_repeat_ = 1;
   std::int64_t column_ = 0;
   std::int64_t repeated_cells_ = 0;
+  std::uint64_t made_bytes_ = 0;
+  std::uint64_t style_bytes_ = 0;
+  int table_depth_ = 0;  // table:table elements open
+  bool found_named_ = false;
+  std::exception_ptr deferred_;
   std::vector<RowCell> row_cells_;
   std::int64_t columns_ = 0;                // the columns the table describes
   std::vector<ColumnStyle> column_styles_;  // their default cell styles, in runs
@@ -449,6 +570,25 @@ std::string ActiveTableName(const xlsx::ZipPackage& package) {
   return active;
 }
 
+// True when the manifest gives a part encryption data (an element, not a
+// comment or a name that mentions it). A manifest that cannot be read says
+// nothing: the parts themselves then fail as damaged.
+bool IsEncrypted(const xlsx::ZipPackage& package) {
+  constexpr std::string_view kManifestNs = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+  bool encrypted = false;
+  PartParser parser(
+      [&](const Name& n, const char**) {
+        encrypted = encrypted || n.Is(kManifestNs, "encryption-data");
+      },
+      [](const Name&) {}, [](std::string_view) {});
+  try {
+    parser.Parse(package, "META-INF/manifest.xml", 8 << 20);
+  } catch (const SpreadsheetError&) {
+    return encrypted;
+  }
+  return encrypted;
+}
+
 class OdsWorkbook : public Workbook {
  public:
   explicit OdsWorkbook(std::shared_ptr<xlsx::ZipPackage> package) : package_(std::move(package)) {}
@@ -466,19 +606,18 @@ class OdsWorkbook : public Workbook {
                         [&](std::string_view t) { styles.Text(t); });
       parser.Parse(*package_, "styles.xml", xlsx::PackageLimits().max_other_part_bytes);
     }
-    std::string active = ActiveTableName(*package_);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      ContentReader content(file, active, styles);
-      PartParser parser([&](const Name& n, const char** a) { content.Start(n, a); },
-                        [&](const Name& n) { content.End(n); },
-                        [&](std::string_view t) { content.Text(t); });
-      parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
-      if (content.found_sheet) {
-        active_ = content.sheet_name;
-        return std::make_unique<TextGridSheet>(content.grid, content.sheet_name, file, closed_);
-      }
-      if (active.empty()) break;
-      active.clear();  // settings name a table that is not there: the first one
+    // One pass over content.xml: the table settings name active, or the
+    // first table when none has that name.
+    ContentReader content(file, ActiveTableName(*package_), styles);
+    PartParser parser(
+        [&](const Name& n, const char** a) { content.Guarded([&] { content.Start(n, a); }); },
+        [&](const Name& n) { content.Guarded([&] { content.End(n); }); },
+        [&](std::string_view t) { content.Guarded([&] { content.Text(t); }); });
+    parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
+    content.RaiseDeferred();
+    if (content.found_sheet) {
+      active_ = content.sheet_name;
+      return std::make_unique<TextGridSheet>(content.grid, content.sheet_name, file, closed_);
     }
     Fail(SpreadsheetFailure::kCorrupt, file + ": the spreadsheet holds no table");
   }
@@ -541,14 +680,10 @@ bool IsOpenDocumentSpreadsheet(const xlsx::ZipPackage& package) {
 }
 
 std::unique_ptr<Workbook> OpenOdsWorkbook(std::shared_ptr<xlsx::ZipPackage> package) {
-  if (package->Find("META-INF/manifest.xml")) {
-    const std::string manifest =
-        package->ReadPart("META-INF/manifest.xml", xlsx::PackageLimits().For(8 << 20));
-    if (manifest.find("encryption-data") != std::string::npos) {
-      Fail(SpreadsheetFailure::kEncrypted,
-           package->file_name() +
-               ": the OpenDocument package is encrypted (protected by a password)");
-    }
+  if (package->Find("META-INF/manifest.xml") && IsEncrypted(*package)) {
+    Fail(
+        SpreadsheetFailure::kEncrypted,
+        package->file_name() + ": the OpenDocument package is encrypted (protected by a password)");
   }
   if (!package->Find("content.xml")) {
     Fail(SpreadsheetFailure::kCorrupt,

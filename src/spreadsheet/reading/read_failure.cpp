@@ -1,5 +1,6 @@
 #include "spreadsheet/reading/read_failure.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/cell_name.h"
@@ -9,6 +10,15 @@ namespace tuvo::reading {
 void Fail(SpreadsheetFailure code, std::string description, FileFinding finding,
           std::string found) {
   throw SpreadsheetError(code, std::move(description), finding, std::move(found));
+}
+
+void FailUnlessFinite(double value, std::string_view cell_place) {
+  if (std::isfinite(value)) return;
+  Fail(SpreadsheetFailure::kCorrupt, std::string(cell_place) + ": the stored number " +
+                                         (std::isnan(value) ? "NaN"
+                                          : value < 0       ? "-infinity"
+                                                            : "infinity") +
+                                         " is not a number a cell can hold");
 }
 
 std::string SheetPlace(std::string_view file, std::string_view sheet) {

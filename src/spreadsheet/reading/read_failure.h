@@ -17,6 +17,12 @@ namespace tuvo::reading {
 [[noreturn]] void Fail(SpreadsheetFailure code, std::string description,
                        FileFinding finding = FileFinding::kNone, std::string found = {});
 
+// Raises kCorrupt unless `value` is finite: a cell holds finite numbers
+// only, and NaN or infinity would be written out as text no program reads
+// back ("cell A1: the stored number NaN is not a number a cell can hold").
+// `cell_place` is CellPlace's text.
+void FailUnlessFinite(double value, std::string_view cell_place);
+
 // Where a description points, without the ": " before the cause:
 // "book.xlsx: sheet \"Data\""
 std::string SheetPlace(std::string_view file, std::string_view sheet);

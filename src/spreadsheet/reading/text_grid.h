@@ -3,6 +3,7 @@
 // Spreadsheet 2003): memory grows with the texts, not with empty cells.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,16 @@
 #include "spreadsheet/reading/used_range.h"
 
 namespace tuvo {
+
+// The longest text one cell may hold, in UTF-8 bytes: Excel's own limit is
+// 32,767 characters (at most 128 KiB); a reader refuses a longer text before
+// it takes the memory.
+inline constexpr std::size_t kMaxCellTextBytes = 1u << 20;
+
+// What a cell held in a TextGrid costs beside its text (the map's node and
+// bucket, and the string's own allocation): the unit in which the readers
+// budget cells they make without the file spelling each one out.
+inline constexpr std::size_t kGridCellCost = 96;
 
 class TextGrid {
  public:

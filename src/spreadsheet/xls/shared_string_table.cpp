@@ -8,6 +8,11 @@
 #include "spreadsheet/xls/little_endian.h"
 
 namespace tuvo::xls {
+namespace {
+
+constexpr std::size_t kMaxSharedStringChars = 64u << 20;
+
+}  // namespace
 
 void SharedStringTable::Read(const Record& sst, RecordReader& reader, const std::string& where) {
   chars_.clear();
@@ -35,8 +40,12 @@ void SharedStringTable::Read(const Record& sst, RecordReader& reader, const std:
                     what + " ends inside string " + std::to_string(ends_.size() + 1) + " of the " +
                         std::to_string(claimed) + " it claims");
     }
-    if (chars_.size() > std::numeric_limits<std::uint32_t>::max()) {
-      reading::Fail(SpreadsheetFailure::kTooLarge, what + " holds more than 4 billion characters");
+    // Held as UTF-16, as the .xlsx reader holds its shared strings, and
+    // bounded as they are (64 MiB of text, 128 MiB held).
+    if (chars_.size() > kMaxSharedStringChars) {
+      reading::Fail(SpreadsheetFailure::kTooLarge, what + " holds more than " +
+                                                       std::to_string(kMaxSharedStringChars) +
+                                                       " characters, the limit of this reader");
     }
     ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
   }

@@ -21,6 +21,11 @@ constexpr std::uint16_t kBofChart = 0x0020;
 constexpr std::uint16_t kBofMacroSheet = 0x0040;
 constexpr std::uint8_t kRowGhostDirty = 0x80;  // ROW: the row has a format of its own
 constexpr std::uint8_t kWsBoolDialog = 0x10;   // WsBool: a dialog sheet
+// The most cells an index of records out of order holds (8 bytes each, 128
+// MiB): a million rows of sixteen cells. Writers put the records in order;
+// the index is only for those that do not, and is bounded as the .xlsx
+// reader's memory for the same rows is.
+constexpr std::uint64_t kMaxIndexedCells = 16u << 20;
 
 std::string Hex16(std::uint16_t value) {
   char text[8];
@@ -121,6 +126,12 @@ SheetCells::SheetCells(std::span<const std::uint8_t> stream, std::size_t bof_off
     : stream_(stream), bof_offset_(bof_offset), version_(version), where_(std::move(where)) {
   Walk(false);
   if (lookup == Lookup::kIndex) ordered_ = false;
+  if (!ordered_ && cell_count_ > kMaxIndexedCells) {
+    reading::Fail(SpreadsheetFailure::kTooLarge,
+                  where_ + ": the cell records are out of order and hold " +
+                      std::to_string(cell_count_) + " cells, more than the " +
+                      std::to_string(kMaxIndexedCells) + " this reader puts in order");
+  }
   if (!ordered_) Walk(true);
   next_record_ = first_record_;
 }
@@ -162,17 +173,16 @@ void SheetCells::Walk(bool index) {
 
   first_record_ = r.offset + 4 + r.data.size();
   used_ = UsedRange{};
-  if (index) {
-    // No cell takes fewer than 6 bytes of the stream (a MULRK entry); room for
-    // that many is reserved at once (pages never written cost nothing), so the
-    // index is never regrown and copied.
-    cells_.reserve((stream_.size() - bof_offset_) / 6);
-  }
+  // The first walk counts the cells; the index then takes room for them at
+  // once, so it is never regrown and copied.
+  if (index) cells_.reserve(static_cast<std::size_t>(cell_count_));
+  cell_count_ = 0;
   std::int64_t previous_key = -1;  // of the last cell record, to see that they come in order
   const auto take = [&](std::uint32_t row, std::uint32_t first, std::uint32_t last,
                         std::size_t offset) {
     if (static_cast<std::int64_t>(row << 16 | first) < previous_key) ordered_ = false;
     previous_key = row << 16 | last;
+    cell_count_ += last - first + 1;
     if (index) {
       for (std::uint32_t column = first; column <= last; ++column) Add(row, column, offset);
     }
@@ -246,11 +256,13 @@ void SheetCells::Walk(bool index) {
   }
 
   if (!index) return;
-  // Records out of order: sorted. Of two records for one cell the later one
-  // counts.
-  const auto by_key = [](const Cell& a, const Cell& b) { return a.key < b.key; };
+  // Records out of order: sorted, in place. Of two records for one cell the
+  // later one (at the larger offset) counts.
+  const auto by_key = [](const Cell& a, const Cell& b) {
+    return a.key < b.key || (a.key == b.key && a.offset < b.offset);
+  };
   if (!std::is_sorted(cells_.begin(), cells_.end(), by_key))
-    std::stable_sort(cells_.begin(), cells_.end(), by_key);
+    std::sort(cells_.begin(), cells_.end(), by_key);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     if (i + 1 < cells_.size() && cells_[i + 1].key == cells_[i].key) continue;
@@ -375,13 +387,7 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
   };
   const auto append_number = [&](double value, std::uint16_t xf) {
     // As in the .xlsx reader: a cell holds finite numbers only.
-    if (!std::isfinite(value)) {
-      reading::Fail(SpreadsheetFailure::kCorrupt, cell() + ": the stored number " +
-                                                      (std::isnan(value) ? "NaN"
-                                                       : value < 0       ? "-infinity"
-                                                                         : "infinity") +
-                                                      " is not a number a cell can hold");
-    }
+    reading::FailUnlessFinite(value, cell());
     cell_text::AppendNumericCellText(value, number_kind(xf), globals.date1904, out);
   };
   // A string after its 2-byte character count at `at` in `record_data`, in

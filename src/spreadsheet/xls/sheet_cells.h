@@ -75,6 +75,7 @@ class SheetCells {
   BiffVersion version_;
   std::string where_;
   bool ordered_ = true;
+  std::uint64_t cell_count_ = 0;  // cells the cell records hold, counted by a walk
   std::size_t first_record_ = 0;  // the record after the BOF
 
   // Unordered records: every cell, sorted by key; where the last lookup ended.

@@ -52,6 +52,8 @@ ExpatDriver::ExpatDriver(std::string where, Start start, End end, Text text)
 
 ExpatDriver::~ExpatDriver() { XML_ParserFree(AsParser(parser_)); }
 
+std::uint64_t ExpatDriver::line() const { return XML_GetCurrentLineNumber(AsParser(parser_)); }
+
 void ExpatDriver::Stop() {
   if (!failure_) failure_ = std::current_exception();
   XML_StopParser(AsParser(parser_), XML_FALSE);

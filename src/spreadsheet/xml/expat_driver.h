@@ -9,6 +9,7 @@
 // between rows and sorts namespaces into the few SpreadsheetML tells apart.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -56,6 +57,8 @@ class ExpatDriver {
   void Stop();
 
   const std::string& where() const { return where_; }
+  // The line of the document the parser is at, for a handler's description.
+  std::uint64_t line() const;
 
  private:
   template <typename Call>

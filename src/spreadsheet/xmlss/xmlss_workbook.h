@@ -4,9 +4,16 @@
 // Cell and Data elements, ss:Index gaps, ss:MergeAcross, named styles with
 // their NumberFormat, and ActiveSheet and Date1904 under ExcelWorkbook.
 //
-// The file is read twice with expat: once for the styles, the sheets' names
-// and the active sheet, once for the active sheet's cells, kept as their
-// texts (text_grid.h). A document type declaration is refused.
+// The file is read once with expat (twice only when it names its active
+// sheet or adds styles after that sheet): the styles, each format classified
+// once, the sheets' names, the active sheet and that sheet's cells, kept as
+// their texts (text_grid.h). A document type declaration is refused. Rows
+// and columns stay within Excel's grid (an ss:Index, ss:Span or
+// ss:MergeAcross past it is a damaged file); a Table, Row, Cell or Data
+// anywhere but in its place (a Worksheet inside a worksheet, a Row outside a
+// Table) is refused naming its line, since its cells would be lost; a
+// Comment's text is no cell's. The file, its styles, its sheets and a cell's
+// text have bounds of their own (kTooLarge).
 #pragma once
 
 #include <memory>

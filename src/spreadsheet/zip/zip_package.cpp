@@ -146,7 +146,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t
   const auto* bytes = static_cast<const unsigned char*>(data);
   const ReadAt read = [bytes, size](std::uint64_t offset, void* buffer, std::size_t n) {
     if (offset > size || n > size - offset) return false;
-    std::memcpy(buffer, bytes + offset, n);
+    if (n > 0) std::memcpy(buffer, bytes + offset, n);  // an empty read may have no buffer
     return true;
   };
   CheckEntryCount(file_name, size, read);

@@ -184,6 +184,150 @@ TEST(OpenDocument, RepeatedFormattedCellsCountWithinTheCap) {
   }
 }
 
+// A copy of strings.ods whose content.xml holds `tables`, stored (and whose
+// settings name `active`, when given).
+std::string OdsWith(const ScratchDir& dir, const std::string& tables,
+                    const std::string& active = "") {
+  const std::string path = dir.File("book.ods");
+  WriteWholeFile(path, ReadWholeFile(OdsFixture("strings.ods")).value());
+  WriteZipPart(path, "content.xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+               "<office:spreadsheet>" +
+                   tables + "</office:spreadsheet></office:body></office:document-content>",
+               /*compress=*/false);
+  if (active.empty()) {
+    RemoveZipPart(path, "settings.xml");
+  } else {
+    WriteZipPart(path, "settings.xml", SettingsNaming(active));
+  }
+  return path;
+}
+
+std::string Table(const std::string& name, const std::string& rows) {
+  return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
+}
+std::string Row(const std::string& cells, const std::string& attributes = "") {
+  return "<table:table-row" + attributes + ">" + cells + "</table:table-row>";
+}
+std::string Text(const std::string& text, const std::string& attributes = "") {
+  return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text +
+         "</text:p></table:table-cell>";
+}
+std::string Float(const std::string& value) {
+  return "<table:table-cell office:value-type=\"float\" office:value=\"" + value + "\"/>";
+}
+std::string Repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// What a reader cannot take whole is refused with its place: a sub-table
+// (whose rows would be lost), NaN and infinity, and repeats, spaces, texts
+// and styles past budgets no real workbook comes near, before their memory
+// is taken.
+TEST(OpenDocument, RefusesWhatItWouldLoseOrCannotHold) {
+  struct Case {
+    const char* what;
+    std::string tables;
+    SpreadsheetFailure code;
+    std::string cause;
+  };
+  const std::string spaces = "<text:s text:c=\"1024\"/>";
+  const Case cases[] = {
+      {"a sub-table in a cell",
+       Table("A", Row(Text("1")) +
+                      Row(Text("2") + "<table:table-cell><table:table table:name=\"sub\">" +
+                          Row(Text("x")) + "</table:table></table:table-cell>") +
+                      Row(Text("3"))),
+       SpreadsheetFailure::kUnsupported, "cell B2: the cell holds a table of its own"},
+      {"a row inside a cell",
+       Table("A", Row("<table:table-cell>" + Row(Text("x")) + "</table:table-cell>")),
+       SpreadsheetFailure::kCorrupt, "cell A1: the cell holds a table:table-row of its own"},
+      {"NaN", Table("A", Row(Text("x") + Float("NaN"))), SpreadsheetFailure::kCorrupt,
+       "cell B1: the stored number NaN is not a number a cell can hold"},
+      {"infinity", Table("A", Row(Float("-inf"))), SpreadsheetFailure::kCorrupt,
+       "cell A1: the stored number -infinity"},
+      {"repeats past the budget",
+       Table("A", Row(Text("1") + Text("2"), " table:number-rows-repeated=\"1048576\"")),
+       SpreadsheetFailure::kTooLarge, "come to more than 134217728 bytes"},
+      {"repeated cells of long text",
+       Table("A", Row(Text(std::string(4000, 'x'), " table:number-columns-repeated=\"16384\""),
+                      " table:number-rows-repeated=\"3\"")),
+       SpreadsheetFailure::kTooLarge, "come to more than 134217728 bytes"},
+      {"a cell's text past its bound", Table("A", Row(Text(Repeat(spaces, 1025)))),
+       SpreadsheetFailure::kTooLarge, "cell A1: the cell's text is longer than 1048576 bytes"},
+      {"spaces past the budget", Table("A", Row(Repeat(Text(Repeat(spaces, 1000)), 70))),
+       SpreadsheetFailure::kTooLarge, "come to more than 134217728 bytes"},
+      {"styles past their bound",
+       "</office:spreadsheet></office:body><office:automatic-styles>" +
+           Repeat("<style:style xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                  "style:name=\"" +
+                      std::string(400000, 's') + "\" style:data-style-name=\"" +
+                      std::string(400000, 'd') + "\"/>",
+                  42) +
+           "</office:automatic-styles><office:body><office:spreadsheet>" +
+           Table("A", Row(Text("1"))),
+       SpreadsheetFailure::kTooLarge, "the styles come to more than 33554432 bytes"},
+  };
+  const ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = OdsWith(dir, c.tables);
+    try {
+      SheetCells(path, 3);
+      ADD_FAILURE() << "read";
+    } catch (const SpreadsheetError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+    }
+  }
+}
+
+// content.xml is read once: the table named active is read wherever it
+// comes, the first one when the name is not there, and a fault in a table
+// that is not read does not count.
+TEST(OpenDocument, ReadsTheNamedTableInOnePass) {
+  const ScratchDir dir;
+  const std::string tables = Table("A", Row(Text("a") + Float("x"))) +
+                             Table("B", Row(Text("b") + Text("   ", "")) +
+                                            Row(Text("c"), " table:number-rows-repeated=\"2\""));
+  EXPECT_EQ(SheetCells(OdsWith(dir, tables, "B"), 1),
+            (std::vector<std::string>{"sheet B", "rows 3", "A1 b", "A2 c", "A3 c"}));
+  const std::string first = Table("A", Row(Text("a"))) + Table("B", Row(Text("b")));
+  EXPECT_EQ(SheetCells(OdsWith(dir, first, "Z"), 1),
+            (std::vector<std::string>{"sheet A", "rows 1", "A1 a"}));
+  try {
+    SheetCells(OdsWith(dir, tables, "Z"), 2);
+    ADD_FAILURE() << "read";
+  } catch (const SpreadsheetError& e) {
+    EXPECT_NE(std::string(e.what()).find("sheet \"A\", cell B1: the value \"x\""),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// A manifest is read as XML: a comment mentioning encryption data does not
+// make a package encrypted.
+TEST(OpenDocument, ManifestCommentIsNoEncryption) {
+  const ScratchDir dir;
+  const std::string path = OdsWith(dir, Table("A", Row(Text("a"))));
+  ReplaceInZipPart(path, "META-INF/manifest.xml", "<manifest:file-entry",
+                   "<!-- no manifest:encryption-data here --><manifest:file-entry");
+  EXPECT_EQ(SheetCells(path, 1), (std::vector<std::string>{"sheet A", "rows 1", "A1 a"}));
+  ReplaceInZipPart(path, "META-INF/manifest.xml", "<manifest:file-entry",
+                   "<manifest:encryption-data/><manifest:file-entry");
+  try {
+    SheetCells(path, 1);
+    ADD_FAILURE() << "read";
+  } catch (const SpreadsheetError& e) {
+    EXPECT_EQ(e.code(), SpreadsheetFailure::kEncrypted);
+  }
+}
+
 // The corpus's .ods files, with what its index says they hold.
 TEST(OpenDocument, CorpusFilesReadAsTheirIndexStates) {
   const std::string corpus = std::string(TUVO_CORPUS_DIR) + "/ods/";

@@ -66,7 +66,7 @@ const BadInput kBadInputs[] = {
     {"TextFile",
      [](const std::string& path) { testing::WriteWholeFile(path, "Attachment not found!\r\n"); },
      SpreadsheetFailure::kNotAWorkbook,
-     {"not a workbook", "41 74 74 61 63 68 6D 65", "\"Attachme\""}},
+     {"not a workbook", "looks like plain text"}},
     // The details name how every format's files begin, so that a clerk who saved
     // a web page learns that .ods and XML Spreadsheet 2003 files are read too.
     {"WebPage",

@@ -98,6 +98,9 @@ TEST(XmlSpreadsheet, BrokenFilesEndWithTheirCause) {
     SpreadsheetFailure code;
     const char* cause;
   };
+  const auto sheet = [&](const std::string& rows) {
+    return head + "<Worksheet ss:Name=\"A\"><Table>" + rows + "</Table></Worksheet></Workbook>";
+  };
   const Case cases[] = {
       {"cut short", head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data ss:Type=\"String\">x",
        SpreadsheetFailure::kCorrupt, "not well formed"},
@@ -113,6 +116,42 @@ TEST(XmlSpreadsheet, BrokenFilesEndWithTheirCause) {
        head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data "
               "ss:Type=\"Number\">1,5</Data></Cell></Row></Table></Worksheet></Workbook>",
        SpreadsheetFailure::kCorrupt, "cell A1: the number \"1,5\""},
+      {"NaN", sheet("<Row><Cell><Data ss:Type=\"Number\">nan</Data></Cell></Row>"),
+       SpreadsheetFailure::kCorrupt, "cell A1: the stored number NaN is not a number"},
+      {"infinity",
+       sheet("<Row><Cell ss:Index=\"2\"><Data ss:Type=\"Number\">-inf</Data></Cell></Row>"),
+       SpreadsheetFailure::kCorrupt, "cell B1: the stored number -infinity"},
+      {"a span past the last row", sheet("<Row ss:Index=\"1048570\" ss:Span=\"7\"/>"),
+       SpreadsheetFailure::kCorrupt, "row 1048570 (which may span up to row 1048576"},
+      {"spans adding up past the last row",
+       sheet("<Row ss:Span=\"1048575\"/><Row ss:Span=\"1048575\"/>"), SpreadsheetFailure::kCorrupt,
+       "a row comes after row 1048576"},
+      {"a row after the last row", sheet("<Row ss:Index=\"1048576\"/><Row/>"),
+       SpreadsheetFailure::kCorrupt, "a row comes after row 1048576"},
+      {"a merge past the last column",
+       sheet("<Row><Cell ss:Index=\"16380\" ss:MergeAcross=\"5\"/></Row>"),
+       SpreadsheetFailure::kCorrupt, "cell XEZ1 (which may merge up to column XFD"},
+      {"a span that is no number", sheet("<Row ss:Span=\"-3\"/>"), SpreadsheetFailure::kCorrupt,
+       "has the span \"-3\""},
+      {"a worksheet inside a worksheet",
+       head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data "
+              "ss:Type=\"String\">x</Data></Cell></Row></Table>"
+              "<Worksheet ss:Name=\"B\"/><Table><Row/></Table></Worksheet></Workbook>",
+       SpreadsheetFailure::kCorrupt, "sheet \"A\": line 2 opens a Worksheet inside this worksheet"},
+      {"a row outside a table",
+       sheet("</Table><Row><Cell><Data ss:Type=\"String\">x</Data></Cell></Row><Table>"),
+       SpreadsheetFailure::kCorrupt, "holds a Row inside the Worksheet"},
+      {"a table inside a cell", sheet("<Row><Cell><Table><Row/></Table></Cell></Row>"),
+       SpreadsheetFailure::kCorrupt, "holds a Table inside a Cell"},
+      {"more sheets than a workbook holds",
+       head +
+           [] {
+             std::string sheets;
+             for (int i = 0; i <= 65536; ++i) sheets += "<Worksheet/>";
+             return sheets;
+           }() +
+           "</Workbook>",
+       SpreadsheetFailure::kTooLarge, "holds more than 65536 sheets"},
   };
   const ScratchDir dir;
   for (const Case& c : cases) {
@@ -174,6 +213,85 @@ TEST(XmlSpreadsheet, ReadsIndexGapsMergedCellsErrorsAndTheActiveSheet) {
   EXPECT_FALSE(sheet.sheet->HoldsNumber(1, 3));
   EXPECT_FALSE(sheet.sheet->HoldsNumber(6, 2));
   EXPECT_EQ(sheet.sheet->UsedRangeLastColumn(), 5);
+}
+
+// How a file is stored decides what it is said to be: a namespace after a
+// long comment is still an XML Spreadsheet; UTF-16 and GBK-declared XML are
+// refused for their encoding, not as damaged or as something else; a file
+// that is no workbook is described without its bytes.
+TEST(XmlSpreadsheet, FilesAreToldByHowTheyAreStored) {
+  const std::string body =
+      "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet "
+      "ss:Name=\"A\"><Table><Row><Cell><Data "
+      "ss:Type=\"String\">x</Data></Cell></Row></Table></Worksheet></Workbook>";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<SpreadsheetFailure> code;  // nothing: read
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"a namespace after 2,048 bytes",
+       "<?xml version=\"1.0\"?>\n<!-- " + std::string(5000, 'x') + " -->" + body, std::nullopt, ""},
+      {"UTF-16", utf16, SpreadsheetFailure::kUnsupported,
+       "an XML Spreadsheet 2003 saved as UTF-16 text"},
+      {"GBK", "<?xml version=\"1.0\" encoding=\"GBK\"?>\n" + body, SpreadsheetFailure::kUnsupported,
+       "declares its text encoded as \"GBK\""},
+      {"no workbook", "secret: 12345678", SpreadsheetFailure::kNotAWorkbook,
+       "the file looks like plain text"},
+  };
+  const ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("book.xml");
+    WriteWholeFile(path, c.bytes);
+    try {
+      EXPECT_EQ(ReadSheet(path, 1), (std::vector<std::string>{"sheet A", "rows 1", "A1 x"}));
+      EXPECT_FALSE(c.code) << "read";
+    } catch (const SpreadsheetError& e) {
+      ASSERT_TRUE(c.code) << e.what();
+      EXPECT_EQ(e.code(), *c.code);
+      EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("73 65"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Excel writes ExcelWorkbook and Styles before the worksheets; a file that
+// names the active sheet or its styles after them reads the same, and a
+// cell's comment is not its text.
+TEST(XmlSpreadsheet, ReadsTheActiveSheetAndStylesNamedAfterTheSheets) {
+  const std::string head =
+      "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">";
+  const std::string sheets =
+      "<Worksheet ss:Name=\"first\"><Table><Row><Cell><Data "
+      "ss:Type=\"String\">no</Data></Cell></Row></Table></Worksheet>"
+      "<Worksheet ss:Name=\"second\"><Table><Row><Cell ss:StyleID=\"d\"><Data "
+      "ss:Type=\"Number\">42005</Data><Comment ss:Author=\"a\"><ss:Data "
+      "xmlns=\"http://www.w3.org/TR/REC-html40\"><B>note</B></ss:Data></Comment></Cell></Row>"
+      "</Table></Worksheet>";
+  const std::string styles =
+      "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style></Styles>";
+  const std::string active =
+      "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"><ActiveSheet>1</"
+      "ActiveSheet></ExcelWorkbook>";
+  const std::vector<std::string> expected{"sheet second", "rows 1", "A1 2015/1/1", "B1 "};
+  const ScratchDir dir;
+  for (const std::string& xml : {head + active + styles + sheets, head + sheets + active + styles,
+                                 head + active + sheets + styles}) {
+    const std::string path = dir.File("book.xml");
+    WriteWholeFile(path, xml + "</Workbook>");
+    EXPECT_EQ(ReadSheet(path, 2), expected) << xml;
+  }
 }
 
 }  // namespace
