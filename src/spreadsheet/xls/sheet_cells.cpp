@@ -386,8 +386,9 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
                                                : cell_text::NumberFormatKind::kNumber;
   };
   const auto append_number = [&](double value, std::uint16_t xf) {
-    // As in the .xlsx reader: a cell holds finite numbers only.
-    reading::FailUnlessFinite(value, cell());
+    // As in the .xlsx reader: a cell holds finite numbers only (the cell's
+    // name made only for one that is not).
+    if (!std::isfinite(value)) reading::FailUnlessFinite(value, cell());
     cell_text::AppendNumericCellText(value, number_kind(xf), globals.date1904, out);
   };
   // A string after its 2-byte character count at `at` in `record_data`, in
