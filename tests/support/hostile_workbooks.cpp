@@ -648,6 +648,21 @@ std::vector<HostileWorkbook> HostileWorkbooks() {
   ods("ods_styles_over", styles_too_many, "", [] {
     return Ods({OdsRow(OdsText("1")), "", 0, ""}, OdsStyles(120000));
   });
+  ods("ods_format_for_every_number", "", "", [] {
+    // A data style whose format code runs to a megabyte, and 100,000 number
+    // cells under it: the code is classified once.
+    const std::string style =
+        "<number:number-style xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+        "style:name=\"N1\"><number:number number:decimal-places=\"2\"/>" +
+        Repeat("<number:text>" + Letters(1000) + "</number:text>", 1000) +
+        "</number:number-style><style:style style:name=\"ce1\" style:family=\"table-cell\" "
+        "style:data-style-name=\"N1\"/>";
+    return Ods({"",
+                OdsRow("<table:table-cell table:style-name=\"ce1\" office:value-type=\"float\" "
+                       "office:value=\"1.5\"/>"),
+                100000, ""},
+               style);
+  });
   ods("ods_sub_table", "the cell holds a table of its own", "", [] {
     return Ods({OdsRow(OdsText("1")) +
                     OdsRow("<table:table-cell><table:table table:name=\"sub\">" +

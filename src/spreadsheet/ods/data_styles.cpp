@@ -86,6 +86,7 @@ void DataStyles::AppendLiteral(std::string_view text) {
 }
 
 void DataStyles::Start(const Name& n, const char** attributes) {
+  if (!kinds_.empty()) kinds_.clear();  // a style may change what they say
   if (n.ns == kNumberNs && current_ == nullptr) {
     if (n.local.size() > 6 && n.local.substr(n.local.size() - 6) == "-style") {
       const char* name = Attribute(attributes, kStyleNs, "name");
@@ -216,11 +217,21 @@ std::string_view DataStyles::DataStyleOf(std::string_view cell_style) const {
 
 cell_text::NumberFormatKind DataStyles::KindOf(std::string_view cell_style,
                                                bool* has_format) const {
+  const auto cached = kinds_.find(cell_style);
+  if (cached != kinds_.end()) {
+    if (has_format != nullptr) *has_format = cached->second.second;
+    return cached->second.first;
+  }
   const std::string_view data = DataStyleOf(cell_style);
   const bool known = !data.empty() && data_styles_.count(data) != 0;
+  const cell_text::NumberFormatKind kind =
+      known ? cell_text::ClassifyNumberFormat(164, FormatCode(data))
+            : cell_text::NumberFormatKind::kNumber;
+  // Cells name the styles the file defines, or a few others: no more
+  // answers are kept than there are styles.
+  if (kinds_.size() <= cell_styles_.size()) kinds_.emplace(cell_style, std::make_pair(kind, known));
   if (has_format != nullptr) *has_format = known;
-  if (!known) return cell_text::NumberFormatKind::kNumber;
-  return cell_text::ClassifyNumberFormat(164, FormatCode(data));
+  return kind;
 }
 
 }  // namespace tuvo::ods

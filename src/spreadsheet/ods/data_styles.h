@@ -35,7 +35,8 @@ class DataStyles {
   std::string_view DataStyleOf(std::string_view cell_style) const;
 
   // What the number format of cells of `cell_style` makes of a number, and
-  // whether the style has a data style at all.
+  // whether the style has a data style at all: worked out once for each cell
+  // style (a format code may be long, and a sheet has many cells of one style).
   cell_text::NumberFormatKind KindOf(std::string_view cell_style, bool* has_format) const;
 
  private:
@@ -60,6 +61,8 @@ class DataStyles {
   bool in_symbol_ = false;
   std::string text_;
   bool elapsed_ = false;  // number:truncate-on-overflow="false": "[h]"
+  // KindOf's answers by cell style, dropped when a style is added.
+  mutable std::map<std::string, std::pair<cell_text::NumberFormatKind, bool>, std::less<>> kinds_;
 };
 
 }  // namespace tuvo::ods
