@@ -33,9 +33,10 @@ if grep -v '^\./usr/' <<<"$contents" | grep -qvx '\./'; then
 fi
 
 # The library dependencies come from the programs: Qt for the window, libzip and
-# expat for the readers, the C library for both.
+# expat for the readers, the C library for both; libxlsxwriter, which tuvo-cli
+# loads to write a template, from its shlibs entry.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libc6 libqt6widgets6 libzip4 libexpat1; do
+for library in libc6 libqt6widgets6 libzip4 libexpat1 libxlsxwriter4; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = tuvo ] || fail "the package is not called tuvo"
