@@ -1,5 +1,8 @@
 // Writes the bundled example workbooks, one per template, into a folder:
 //   tuvo_make_examples DIR
+//   tuvo_make_examples --window DIR   the workbooks of the window's screenshots:
+//     december-to-fix.xlsx (five problems and three pieces of advice) and
+//     november.xlsx (converts, with two pieces of advice)
 // The companies, tax numbers and goods are invented.
 #include <xlsxwriter.h>
 
@@ -149,11 +152,41 @@ std::vector<Row> VehicleRows() {
   };
 }
 
+// November's invoices as a clerk typed them: a tax number stored as a number
+// and an amount that is not unit price x quantity (advice only).
+std::vector<Row> NovemberRows() {
+  std::vector<Row> rows = VatRows();
+  rows[3][2] = 9.1330106e17;  // typed as a number
+  rows[1][14] = 720.0;        // 180.5 x 4 is 722
+  return rows;
+}
+
+// December's, with five problems (an invoice number and a reviewer's name
+// over their limits, two invoices without a buyer, a model over its limit)
+// and three pieces of advice.
+std::vector<Row> DecemberRows() {
+  std::vector<Row> rows = NovemberRows();
+  rows[0][0] = std::string("FP2026120100100000001");
+  rows[0][6] = std::string("王芳（财务部）");
+  rows[3][1] = _;
+  rows[4][1] = _;
+  rows[5][10] = std::string("现场技术支持服务包（含差旅、住宿及交通费用）");
+  rows[2][12] = std::string("600元");
+  return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--window") {
+    const std::string dir = argv[2];
+    const tuvo::TemplateLayout& vat = tuvo::LayoutOf(tuvo::InvoiceKind::kVatInvoice);
+    const bool ok = Write(dir + "/december-to-fix.xlsx", "增值税发票", vat, DecemberRows()) &&
+                    Write(dir + "/november.xlsx", "增值税发票", vat, NovemberRows());
+    return ok ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--window] DIR\n", argv[0]);
     return 2;
   }
   const std::string dir = argv[1];

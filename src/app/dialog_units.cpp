@@ -2,7 +2,10 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
+#include <QWidget>
 
 namespace tuvo::app {
 namespace {
@@ -42,6 +45,14 @@ QSize DialogUnits::Size(int width, int height) const { return {X(width), Y(heigh
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
   return {X(x), Y(y), X(width), Y(height)};
+}
+
+QSize WithinScreen(const QWidget* window, QSize wanted) {
+  const QScreen* screen = window != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return wanted;
+  const QRect room = screen->availableGeometry();
+  // Room for the frame around the client area.
+  return wanted.boundedTo(QSize(room.width() * 9 / 10, room.height() * 17 / 20));
 }
 
 }  // namespace tuvo::app

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace tuvo::app {
 
 // The font the dialogs are laid out in: the platform's default user-interface
@@ -35,5 +37,9 @@ class DialogUnits {
   int base_width_;
   int base_height_;
 };
+
+// `wanted`, made smaller where the screen `window` is on (or the primary
+// one) has less room: a window of its own never opens larger than the screen.
+QSize WithinScreen(const QWidget* window, QSize wanted);
 
 }  // namespace tuvo::app

@@ -1,7 +1,13 @@
 #include "app/file_chooser.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
 
 #include "engine/messages.h"
 
@@ -26,6 +32,40 @@ std::optional<QString> OpenFileChooser::ChooseFile(QWidget* owner) {
     return std::nullopt;
   }
   return files.first();
+}
+
+std::optional<QString> OpenFileChooser::ChooseSaveFile(QWidget* owner,
+                                                       const QString& suggested_name) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+  dialog.setNameFilter(QString::fromUtf8(messages::kWorkbookFilter));
+  dialog.selectFile(suggested_name);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+  return files.first();
+}
+
+void OpenFileChooser::OpenFolderOf(const QString& file) {
+  // The desktop's file manager selects the file when it offers the
+  // FileManager1 interface; otherwise the folder is opened.
+  const QString uri =
+      QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded);
+  const QString dbus_send = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+  if (!dbus_send.isEmpty() &&
+      QProcess::execute(
+          dbus_send,
+          {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+           QStringLiteral("--reply-timeout=3000"),
+           QStringLiteral("--dest=org.freedesktop.FileManager1"),
+           QStringLiteral("--type=method_call"), QStringLiteral("/org/freedesktop/FileManager1"),
+           QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+           QStringLiteral("array:string:") + uri, QStringLiteral("string:")}) == 0) {
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
 }
 
 }  // namespace tuvo::app

@@ -1,5 +1,6 @@
-// The file chooser the main dialog asks for a path. The program uses the
-// file-open dialog; tests answer in its place.
+// The file chooser the main dialog asks for a path, and the file manager it
+// opens on a folder. The program uses the system's dialogs; tests answer in
+// their place.
 #pragma once
 
 #include <QString>
@@ -16,6 +17,12 @@ class FileChooser {
   virtual ~FileChooser() = default;
   // The full path the user chose, or nothing when the user cancelled.
   virtual std::optional<QString> ChooseFile(QWidget* owner) = 0;
+  // Where to save a workbook (.xlsx): a save dialog proposing
+  // `suggested_name` in the folder last used; asks before replacing a file.
+  virtual std::optional<QString> ChooseSaveFile(QWidget* owner, const QString& suggested_name) = 0;
+  // The file manager on the folder of `file`, with the file selected where
+  // the desktop offers it.
+  virtual void OpenFolderOf(const QString& file) = 0;
 };
 
 // The file-open dialog both choosers show: one filter "All Files(*.*)" that
@@ -27,6 +34,8 @@ std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* owner);
 class OpenFileChooser : public FileChooser {
  public:
   std::optional<QString> ChooseFile(QWidget* owner) override;
+  std::optional<QString> ChooseSaveFile(QWidget* owner, const QString& suggested_name) override;
+  void OpenFolderOf(const QString& file) override;
 };
 
 }  // namespace tuvo::app

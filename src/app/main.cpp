@@ -1,6 +1,7 @@
 // tuvo: the conversion window. `tuvo --version` prints the version and
 // `tuvo --help` a short usage, each instead of opening the window;
-// `tuvo WORKBOOK` opens it with WORKBOOK chosen (the desktop entry's %F).
+// `tuvo WORKBOOK` opens it with WORKBOOK chosen (the desktop entry's %F);
+// several workbooks are converted one after another as the window opens.
 #include <cstring>
 #include <iostream>
 
@@ -18,9 +19,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << "Usage: tuvo [--help | --version | WORKBOOK]\n"
+      std::cout << "Usage: tuvo [--help | --version | WORKBOOK...]\n"
                    "Opens the window that converts an invoice workbook into the XML file\n"
-                   "that tax-invoicing software imports, with WORKBOOK chosen when given.\n"
+                   "that tax-invoicing software imports, with WORKBOOK chosen when given\n"
+                   "(several are converted one after another).\n"
                    "For the command line (many workbooks, checks, blank templates) see\n"
                    "tuvo-cli --help.\n";
       return 0;
@@ -29,5 +31,5 @@ int main(int argc, char** argv) {
   tuvo::platform::IgnoreWriteSignals();
   tuvo::app::CTuvoApp app(argc, argv);  // takes Qt's own options out of argv
   return app.InitInstance(tuvo::FileSpreadsheetFactory(),
-                          tuvo::dialog::WorkbookArgument(tuvo::platform::Arguments(argc, argv)));
+                          tuvo::dialog::WorkbookArguments(tuvo::platform::Arguments(argc, argv)));
 }

@@ -2,6 +2,7 @@
 
 #include <QLibraryInfo>
 #include <QString>
+#include <QTimer>
 
 #include "app/app_icon.h"
 #include "app/file_chooser.h"
@@ -23,11 +24,15 @@ CTuvoApp::CTuvoApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 int CTuvoApp::InitInstance(const SpreadsheetFactory& spreadsheet,
-                           const std::optional<std::string>& workbook) {
+                           const std::vector<std::string>& workbooks) {
   OpenFileChooser chooser;
   ModalMessageBoxes boxes;
   CTuvoDlg dialog(spreadsheet, chooser, boxes);
-  if (workbook) dialog.ChooseWorkbook(*workbook);
+  if (workbooks.size() == 1) dialog.ChooseWorkbook(workbooks.front());
+  // Several: converted once the window is open, as if dropped on it.
+  if (workbooks.size() > 1) {
+    QTimer::singleShot(0, &dialog, [&dialog, &workbooks] { dialog.ConvertWorkbooks(workbooks); });
+  }
   dialog.exec();
   return 0;
 }

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QTranslator>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/spreadsheet_port.h"
 
@@ -18,10 +18,11 @@ class CTuvoApp : public QApplication {
   CTuvoApp(int& argc, char** argv);
 
   // Runs the main dialog, with `spreadsheet` opening the workbooks, until the
-  // user closes it; `workbook`, when given, is chosen as the dialog opens.
+  // user closes it; one of `workbooks` is chosen as the dialog opens, several
+  // are converted one after another once it is open.
   // Returns the program's exit code.
   int InitInstance(const SpreadsheetFactory& spreadsheet,
-                   const std::optional<std::string>& workbook);
+                   const std::vector<std::string>& workbooks);
 
  private:
   // Qt's own texts (the file dialog, the details button of the fault box, the

@@ -5,11 +5,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <iostream>
 #include <optional>
@@ -18,10 +20,15 @@
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
+#include "app/batch_result_window.h"
 #include "app/dialog_units.h"
 #include "app/file_chooser.h"
+#include "app/guide_window.h"
 #include "app/message_boxes.h"
+#include "app/problem_list_window.h"
+#include "engine/invoice_kind.h"
 #include "engine/messages.h"
+#include "engine/utf8.h"
 
 namespace tuvo::app {
 namespace {
@@ -39,17 +46,31 @@ QLineEdit* MakePathBox(QWidget* parent) {
   return box;
 }
 
-// The one local file a drag carries, if it carries exactly one.
-std::optional<QString> DroppedFile(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls()) {
-    return std::nullopt;
+// The local files a drag carries; empty when it carries anything else.
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty()) return {};
+    files << url.toLocalFile();
   }
-  const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.first().isLocalFile() || urls.first().toLocalFile().isEmpty()) {
-    return std::nullopt;
-  }
-  return urls.first().toLocalFile();
+  return files;
 }
+
+// A workbook is only ever read: whatever the source proposes, a drop is a
+// copy, so that no file manager removes the workbook after a "move".
+template <typename Event>
+void AcceptAsCopy(Event* event) {
+  if (DroppedFiles(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+const InvoiceKind kKinds[] = {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice,
+                              InvoiceKind::kVehicleInvoice};
 
 }  // namespace
 
@@ -100,15 +121,23 @@ CTuvoDlg::CTuvoDlg(SpreadsheetFactory spreadsheet, FileChooser& chooser, Message
   setTabOrder(choose_excel_button_, choose_xml_button_);
 
   about_action_ = new QAction(Text(messages::kAboutMenuEntry), this);
-  about_action_->setShortcut(QKeySequence(Qt::Key_F1));
-  about_action_->setShortcutContext(Qt::WindowShortcut);
-  addAction(about_action_);
+  check_action_ = new QAction(Text(messages::kCheckMenuEntry), this);
+  template_action_ = new QAction(Text(messages::kTemplateMenuEntry), this);
+  guide_action_ = new QAction(Text(messages::kGuideMenuEntry), this);
+  guide_action_->setShortcut(QKeySequence(Qt::Key_F1));
+  guide_action_->setShortcutContext(Qt::WindowShortcut);
+  auto* below_about = new QAction(this);
+  below_about->setSeparator(true);
+  addActions({about_action_, below_about, check_action_, template_action_, guide_action_});
 
   connect(ok_button_, &QPushButton::clicked, this, &CTuvoDlg::OnConvert);
   connect(exit_button_, &QPushButton::clicked, this, &QDialog::reject);
   connect(choose_excel_button_, &QPushButton::clicked, this, &CTuvoDlg::OnChooseExcel);
   connect(choose_xml_button_, &QPushButton::clicked, this, &CTuvoDlg::OnChooseXml);
   connect(about_action_, &QAction::triggered, this, &CTuvoDlg::OnAbout);
+  connect(check_action_, &QAction::triggered, this, &CTuvoDlg::OnCheckWorkbook);
+  connect(template_action_, &QAction::triggered, this, &CTuvoDlg::OnNewTemplate);
+  connect(guide_action_, &QAction::triggered, this, &CTuvoDlg::OnGuide);
 
   resize(du.Size(301, 158));
   ok_button_->setFocus();
@@ -123,6 +152,10 @@ QString CTuvoDlg::xml_path() const {
 }
 
 void CTuvoDlg::ChooseWorkbook(const std::string& path) { controller_.ChooseWorkbook(path); }
+
+void CTuvoDlg::ConvertWorkbooks(const std::vector<std::string>& workbooks) {
+  controller_.ConvertWorkbooks(workbooks);
+}
 
 void CTuvoDlg::OnChooseExcel() { controller_.OnChooseExcel(); }
 
@@ -146,14 +179,58 @@ void CTuvoDlg::ShowOutputPath(const std::string& path) {
 
 void CTuvoDlg::SetProgressPosition(int position) { progress_bar_->setValue(position); }
 
-void CTuvoDlg::ShowWarning(const std::string& text, const std::string& detail,
-                           const std::string& trace) {
-  boxes_.ShowWarning(QString::fromStdString(text), QString::fromStdString(detail),
-                     QString::fromStdString(trace));
+dialog::BoxAnswer CTuvoDlg::ShowWarning(const dialog::WarningBox& box) {
+  const bool findings =
+      boxes_.ShowWarning(QString::fromStdString(box.text), QString::fromStdString(box.detail),
+                         QString::fromStdString(box.trace), QString::fromStdString(box.more));
+  return findings ? dialog::BoxAnswer::kShowFindings : dialog::BoxAnswer::kClosed;
 }
 
-void CTuvoDlg::ShowSummary(const std::string& text) {
-  boxes_.ShowSummary(this, QString::fromStdString(text));
+dialog::BoxAnswer CTuvoDlg::ShowSummary(const dialog::SummaryBox& box) {
+  return boxes_.ShowSummary(this, QString::fromStdString(box.text),
+                            QString::fromStdString(box.totals), QString::fromStdString(box.advice));
+}
+
+void CTuvoDlg::ShowProblemList(dialog::ProblemList& list) {
+  ProblemListWindow window(list, chooser_, boxes_, this);
+  window.exec();
+}
+
+void CTuvoDlg::ShowBatchResult(dialog::BatchResult& batch) {
+  BatchResultWindow window(batch, chooser_, boxes_, this);
+  window.exec();
+}
+
+void CTuvoDlg::OpenFolderOf(const std::string& file) {
+  chooser_.OpenFolderOf(QFile::decodeName(QByteArray::fromStdString(file)));
+}
+
+std::optional<InvoiceKind> CTuvoDlg::ChooseTemplateKind() {
+  QStringList titles;
+  for (const InvoiceKind kind : kKinds)
+    titles << QString::fromStdString(ToUtf8(LayoutOf(kind).title));
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(Text(messages::kTemplateCaption));
+  dialog.setLabelText(Text(messages::kTemplatePrompt));
+  dialog.setComboBoxItems(titles);
+  dialog.setComboBoxEditable(false);
+  dialog.setOkButtonText(Text(messages::kOkButton));
+  dialog.setCancelButtonText(Text(messages::kCancelButton));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const qsizetype index = titles.indexOf(dialog.textValue());
+  if (index < 0) return std::nullopt;
+  return kKinds[index];
+}
+
+std::optional<std::string> CTuvoDlg::ChooseWorkbookToSave(const std::string& suggested_name) {
+  const std::optional<QString> path =
+      chooser_.ChooseSaveFile(this, QString::fromStdString(suggested_name));
+  if (!path) return std::nullopt;
+  return QFile::encodeName(*path).toStdString();
+}
+
+void CTuvoDlg::ShowNotice(const std::string& text) {
+  boxes_.ShowNotice(this, QString::fromStdString(text));
 }
 
 void CTuvoDlg::Trace(const std::string& text) { std::cerr << text << '\n' << std::flush; }
@@ -163,36 +240,44 @@ void CTuvoDlg::OnAbout() {
   about.exec();
 }
 
+void CTuvoDlg::OnCheckWorkbook() { controller_.OnCheckWorkbook(); }
+
+void CTuvoDlg::OnNewTemplate() { controller_.OnNewTemplate(); }
+
+void CTuvoDlg::OnGuide() {
+  if (guide_window_ == nullptr) guide_window_ = new GuideWindow(this);
+  guide_window_->show();
+  guide_window_->raise();
+  guide_window_->activateWindow();
+}
+
 void CTuvoDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.addActions(actions());
   menu.exec(event->globalPos());
 }
 
-void CTuvoDlg::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedFile(event->mimeData())) {
-    event->acceptProposedAction();
-  } else {
-    event->ignore();
-  }
-}
+void CTuvoDlg::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(event); }
 
-void CTuvoDlg::dragMoveEvent(QDragMoveEvent* event) {
-  if (DroppedFile(event->mimeData())) {
-    event->acceptProposedAction();
-  } else {
-    event->ignore();
-  }
-}
+void CTuvoDlg::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(event); }
 
 void CTuvoDlg::dropEvent(QDropEvent* event) {
-  const std::optional<QString> path = DroppedFile(event->mimeData());
-  if (!path) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (files.isEmpty()) {
     event->ignore();
     return;
   }
-  event->acceptProposedAction();
-  controller_.ChooseWorkbook(QFile::encodeName(*path).toStdString());
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (files.size() == 1) {
+    controller_.ChooseWorkbook(QFile::encodeName(files.first()).toStdString());
+    return;
+  }
+  std::vector<std::string> workbooks;
+  for (const QString& file : files) workbooks.push_back(QFile::encodeName(file).toStdString());
+  // After the drop has returned to its source: the run and its result window
+  // have event loops of their own.
+  QTimer::singleShot(0, this, [this, workbooks] { controller_.ConvertWorkbooks(workbooks); });
 }
 
 }  // namespace tuvo::app

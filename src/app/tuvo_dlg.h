@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialog/dialog_controller.h"
 #include "engine/spreadsheet_port.h"
@@ -37,21 +38,32 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   QProgressBar* progress_bar() const { return progress_bar_; }
   QPushButton* choose_excel_button() const { return choose_excel_button_; }
   QPushButton* choose_xml_button() const { return choose_xml_button_; }
-  // "关于 Tuvo(&A)...": in the window's context menu and on F1. The context
-  // menu holds the window's actions (QWidget::actions()), in the order added.
+  // The window's context menu holds its actions (QWidget::actions()), in the
+  // order added: "关于 Tuvo(&A)...", then "检查工作簿…", "新建空白模板…" and
+  // "使用说明" (also F1).
   QAction* about_action() const { return about_action_; }
+  QAction* check_action() const { return check_action_; }
+  QAction* template_action() const { return template_action_; }
+  QAction* guide_action() const { return guide_action_; }
+  // The guide's window once it was opened, else null.
+  QWidget* guide_window() const { return guide_window_; }
   // The workbook path and the output path as last chosen.
   QString excel_path() const;
   QString xml_path() const;
   // A workbook chosen another way (the program's argument): as through
   // "EXCEL文件选取". `path` is the file system's bytes.
   void ChooseWorkbook(const std::string& path);
+  // Several workbooks at once (the program's arguments): as dropped together.
+  void ConvertWorkbooks(const std::vector<std::string>& workbooks);
 
  public slots:
   void OnChooseExcel();
   void OnChooseXml();
   void OnConvert();
   void OnAbout();
+  void OnCheckWorkbook();
+  void OnNewTemplate();
+  void OnGuide();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -65,10 +77,15 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   void ShowWorkbookPath(const std::string& path) override;
   void ShowOutputPath(const std::string& path) override;
   void SetProgressPosition(int position) override;
-  void ShowWarning(const std::string& text, const std::string& detail,
-                   const std::string& trace) override;
-  void ShowSummary(const std::string& text) override;
+  dialog::BoxAnswer ShowWarning(const dialog::WarningBox& box) override;
+  dialog::BoxAnswer ShowSummary(const dialog::SummaryBox& box) override;
   void Trace(const std::string& text) override;
+  void ShowProblemList(dialog::ProblemList& list) override;
+  void ShowBatchResult(dialog::BatchResult& batch) override;
+  void OpenFolderOf(const std::string& file) override;
+  std::optional<InvoiceKind> ChooseTemplateKind() override;
+  std::optional<std::string> ChooseWorkbookToSave(const std::string& suggested_name) override;
+  void ShowNotice(const std::string& text) override;
 
   FileChooser& chooser_;
   MessageBoxes& boxes_;
@@ -82,6 +99,10 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
   QPushButton* choose_excel_button_;
   QPushButton* choose_xml_button_;
   QAction* about_action_;
+  QAction* check_action_;
+  QAction* template_action_;
+  QAction* guide_action_;
+  QWidget* guide_window_ = nullptr;
 };
 
 }  // namespace tuvo::app

@@ -19,8 +19,8 @@
 #include "platform/files.h"
 #include "spreadsheet/workbook_formats.h"
 #ifdef TUVO_HAVE_XLSXWRITER
-#include "cli/blank_template.h"
 #include "cli/template_command.h"
+#include "writing/blank_template.h"
 #endif
 
 namespace tuvo::cli {
@@ -65,7 +65,7 @@ int RunTemplateCommand(const Options& options, const Context& context) {
   }
   if (options.operands.size() != 1)
     return UsageError(context, words::TemplateTakesOneKind(language));
-  if (!KindNamed(options.operands[0]))
+  if (!writing::KindNamed(options.operands[0]))
     return UsageError(context,
                       words::UnknownTemplate(language, options.operands[0], TemplateNames()));
   if (!options.output || options.output->empty())

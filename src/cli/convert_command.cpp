@@ -28,6 +28,7 @@
 #include "cli/standard_output.h"
 #include "cli/workbook_list.h"
 #include "engine/convert_to_xml.h"
+#include "engine/document_totals.h"
 #include "engine/messages.h"
 #include "engine/output_path.h"
 #include "platform/files.h"
@@ -266,8 +267,14 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
         report << messages::BatchLine(language, workbook, result, shown_output) << '\n';
       } else if (result >= 0 && to_stdout) {
         ui.WriteLines(messages::Summary(result, shown_output));  // on standard error
+        if (const auto totals = TotalsOfDocument(target)) {
+          ui.WriteLines(messages::Totals(language, *totals));
+        }
       } else if (result >= 0) {
         report << messages::Summary(result, shown_output) << '\n';
+        if (const auto totals = TotalsOfDocument(target)) {
+          report << messages::Totals(language, *totals) << '\n';
+        }
       }
       // Before a clerk at a terminal: the advice the conversion let through
       // (a second reading of the workbook, which scripts are spared).

@@ -5,25 +5,25 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/blank_template.h"
 #include "cli/cli.h"
 #include "cli/cli_words.h"
 #include "engine/convert_to_xml.h"
 #include "engine/invoice_kind.h"
 #include "engine/utf8.h"
 #include "platform/files.h"
+#include "writing/blank_template.h"
 
 namespace tuvo::cli {
 namespace {
 
 // What the blank workbook's writer ran into, from its description.
 words::TemplateFailure FailureOf(const std::string& description) {
-  if (description == XlsxWriterErrorText(LXW_ERROR_CREATING_XLSX_FILE) ||
-      description == XlsxWriterErrorText(LXW_ERROR_CREATING_TMPFILE) ||
+  if (description == lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE) ||
+      description == lxw_strerror(LXW_ERROR_CREATING_TMPFILE) ||
       description == "the workbook could not be created") {
     return words::TemplateFailure::kCannotCreate;
   }
-  if (description == XlsxWriterErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED))
+  if (description == lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED))
     return words::TemplateFailure::kMemory;
   return words::TemplateFailure::kOther;
 }
@@ -40,7 +40,7 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err, La
     }
     return kExitSuccess;
   }
-  const std::optional<InvoiceKind> kind = KindNamed(options.operands[0]);
+  const std::optional<InvoiceKind> kind = writing::KindNamed(options.operands[0]);
   const std::string& path = *options.output;
   std::error_code error;
   if (std::filesystem::exists(platform::PathOf(path), error) ||
@@ -59,7 +59,7 @@ int RunTemplate(const Options& options, std::ostream& out, std::ostream& err, La
     return kExitConversionFailed;
   }
   try {
-    if (const auto failure = WriteBlankTemplate(*kind, path)) {
+    if (const auto failure = writing::WriteBlankTemplate(*kind, path)) {
       err << "tuvo-cli: "
           << words::TemplateNotWritten(
                  language, path, words::TemplateWriteCause(language, FailureOf(*failure), *failure))

@@ -1,6 +1,7 @@
 #include "dialog/run_interface.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tuvo::dialog {
 
@@ -11,7 +12,7 @@ void RunInterface::ShowWarning(const Warning& warning) {
     trace += entry;
   }
   trace_.clear();
-  view_.ShowWarning(warning.text, warning.detail, trace);
+  warnings_.push_back({warning.text, warning.detail, std::move(trace), {}, warning.code});
 }
 
 void RunInterface::Trace(const std::string& text) {
@@ -23,5 +24,7 @@ void RunInterface::SetProgressPosition(int position) {
   position_ = std::clamp(position, 0, 10);
   view_.SetProgressPosition(position_);
 }
+
+std::vector<WarningBox> RunInterface::TakeWarnings() { return std::exchange(warnings_, {}); }
 
 }  // namespace tuvo::dialog

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace tuvo::dialog {
 namespace {
@@ -19,16 +20,23 @@ std::string Utf8Of(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::string> WorkbookArgument(const std::vector<std::string>& arguments) {
+std::vector<std::string> WorkbookArguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> workbooks;
   for (const std::string& argument : arguments) {
     if (argument.empty() || argument.front() == '-') continue;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(PathOf(argument), error);
     // Without a current folder the path stays as given; the run then says
     // what is wrong with it.
-    return error ? argument : Utf8Of(absolute);
+    workbooks.push_back(error ? argument : Utf8Of(absolute));
   }
-  return std::nullopt;
+  return workbooks;
+}
+
+std::optional<std::string> WorkbookArgument(const std::vector<std::string>& arguments) {
+  std::vector<std::string> workbooks = WorkbookArguments(arguments);
+  if (workbooks.empty()) return std::nullopt;
+  return std::move(workbooks.front());
 }
 
 }  // namespace tuvo::dialog

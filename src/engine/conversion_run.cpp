@@ -487,7 +487,7 @@ void ConversionRun::ShowProblem(Warning warning, bool count_others) {
   if (warning.what.empty()) warning.what = messages::FindingWhat(ui_.language(), warning.code);
   if (warning.remedy.empty())
     warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
-  if (mode_ == RunMode::kConvert && count_others) {
+  if (mode_ == RunMode::kConvert && count_others && ui_.CountOtherProblems()) {
     warning.more_problems = OtherProblems();
     if (warning.more_problems > 0)
       warning.detail += messages::MoreProblems(ui_.language(), warning.more_problems);
@@ -722,7 +722,7 @@ std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFact
                   std::move(detail), facts_cell, std::move(header)};
   if (mode_ == RunMode::kCheck) {
     warning.detail += messages::CheckStopped(ui_.language());
-  } else if (warning.code == "cell-value" && recognised_) {
+  } else if (warning.code == "cell-value" && recognised_ && ui_.CountOtherProblems()) {
     // A value confined to one cell: a check finds what else the workbook holds.
     warning.what = messages::FindingWhat(ui_.language(), warning.code);
     warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);

@@ -536,6 +536,62 @@ std::string OutputTakenInBatch(Language language, std::string_view output_path,
          std::string(earlier_workbook) + "”写出。请用 -o 单独转换它。";
 }
 
+std::string MoreFindings(int problems, int advice) {
+  std::string text;
+  if (problems > 0) text = std::to_string(problems) + "个问题";
+  if (advice > 0) text += (text.empty() ? "" : "、") + std::to_string(advice) + "条建议";
+  return text.empty() ? text : "另外还有" + text;
+}
+
+std::string AdviceFound(int advice) {
+  return "检查发现" + std::to_string(advice) + "条建议：开票软件可能拒收其中的发票";
+}
+
+std::string Totals(Language language, const DocumentTotals& totals) {
+  const std::string invoices = std::to_string(totals.invoices);
+  const std::string lines = std::to_string(totals.lines);
+  const std::string amount = totals.amount.Text(2);
+  const std::string tax = totals.tax.Text(2);
+  const std::string left_out = std::to_string(totals.not_numbers);
+  if (IsEnglish(language)) {
+    std::string text = invoices + " invoice(s)";
+    if (totals.kind == InvoiceKind::kVatInvoice) text += ", " + lines + " goods line(s)";
+    if (totals.kind == InvoiceKind::kFreightInvoice) text += ", " + lines + " fee line(s)";
+    text += totals.kind == InvoiceKind::kVehicleInvoice ? "; prices without tax " : "; amounts ";
+    text += amount + ", taxes " + tax;
+    if (totals.not_numbers > 0) text += " (" + left_out + " value(s) not numbers, left out)";
+    return text;
+  }
+  std::string text = "共" + invoices + "张发票";
+  if (totals.kind == InvoiceKind::kVatInvoice) text += "、" + lines + "行商品";
+  if (totals.kind == InvoiceKind::kFreightInvoice) text += "、" + lines + "行费用";
+  text += totals.kind == InvoiceKind::kVehicleInvoice ? "；不含税价合计" : "；金额合计";
+  text += amount + "，税额合计" + tax;
+  if (totals.not_numbers > 0) text += "（另有" + left_out + "个金额不是数字，未计入合计）";
+  return text;
+}
+
+std::string ListNotSaved(std::string_view path, std::string_view cause) {
+  return "无法保存“" + std::string(path) + "”：" + std::string(cause) + "。请另选保存位置。";
+}
+
+std::string GuideMissing(std::string_view path) {
+  return "找不到使用说明“" + std::string(path) + "”。请从安装包或压缩包中重新取出程序文件夹。";
+}
+
+std::string TemplateWritten(std::string_view path) {
+  return "空白模板已保存至：" + std::string(path);
+}
+
+std::string TemplateNotWritten(std::string_view path, std::string_view cause) {
+  return "空白模板无法保存到“" + std::string(path) + "”：" + std::string(cause) +
+         "。请另选保存位置。";
+}
+
+std::string BatchResult(int count, std::string_view output_name) {
+  return "转换成功，共" + std::to_string(count) + "张单据，保存为" + std::string(output_name);
+}
+
 std::string OutputIsLink(Language language, std::string_view output_path) {
   if (IsEnglish(language)) {
     return "Not converted: its XML file '" + std::string(output_path) +

@@ -47,6 +47,11 @@ class UserInterface {
   // lets through but the tax software or the tax office would likely reject.
   // Only a check gives advice; a user interface that runs no check ignores it.
   virtual void ShowAdvice(const Warning& advice) { (void)advice; }
+  // Whether a conversion that stops on a problem in the workbook checks the
+  // rest of it and adds to the warning's detail how many more problems it
+  // holds (a second reading of the workbook). A user interface that checks
+  // the workbook itself and shows every finding (the window) says no.
+  virtual bool CountOtherProblems() const { return true; }
   // The language the details are to be written in.
   virtual Language language() const { return Language::kChinese; }
   // One entry of the diagnostic trace (UTF-8, English), for example the

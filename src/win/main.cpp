@@ -1,7 +1,8 @@
 // tuvo.exe: the conversion dialog for Windows. Start-up registers the common
 // controls and runs the main dialog; when it closes, the program ends. A
 // workbook given as the first argument ("打开方式", a file dropped on the
-// program's icon) is chosen as the dialog opens.
+// program's icon) is chosen as the dialog opens; several are converted one
+// after another once it is open.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -17,6 +18,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   char* no_arguments[] = {nullptr};
   tuvo::win::RunMainDialog(
       instance, tuvo::FileSpreadsheetFactory(),
-      tuvo::dialog::WorkbookArgument(tuvo::platform::Arguments(1, no_arguments)));
+      tuvo::dialog::WorkbookArguments(tuvo::platform::Arguments(1, no_arguments)));
   return 0;
 }

@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dialog/dialog_controller.h"
 #include "engine/messages.h"
 #include "platform/windows_text.h"
+#include "win/list_windows.h"
 #include "win/resource.h"
 
 namespace tuvo::win {
@@ -28,16 +30,30 @@ struct MenuEntry {
   UINT command;
   std::string_view text;
 };
+// A command of 0 is a separator.
 constexpr MenuEntry kContextMenu[] = {
-    {IDM_ABOUTBOX, messages::kAboutMenuEntry},
+    {IDM_ABOUTBOX, messages::kAboutMenuEntry}, {0, {}},
+    {IDM_CHECK, messages::kCheckMenuEntry},    {IDM_TEMPLATE, messages::kTemplateMenuEntry},
+    {IDM_GUIDE, messages::kGuideMenuEntry},
 };
+
+void AppendEntry(HMENU menu, const MenuEntry& entry) {
+  if (entry.command == 0) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  } else {
+    AppendMenuW(menu, MF_STRING, entry.command, Widen(entry.text).c_str());
+  }
+}
+
+// Posted by OnInitDialog when the program was given several workbooks.
+constexpr UINT kConvertArguments = WM_APP + 1;
 
 class CTuvoDlg : public dialog::DialogView {
  public:
   CTuvoDlg(HINSTANCE instance, const SpreadsheetFactory& spreadsheet,
-           std::optional<std::string> workbook)
+           std::vector<std::string> workbooks)
       : instance_(instance),
-        workbook_(std::move(workbook)),
+        workbooks_(std::move(workbooks)),
         controller_(*this, spreadsheet),
         icon_(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                             0, 0, LR_DEFAULTSIZE | LR_SHARED))),
@@ -82,16 +98,30 @@ class CTuvoDlg : public dialog::DialogView {
     // The run holds the thread: the bar is drawn now, not when it is over.
     UpdateWindow(bar);
   }
-  void ShowWarning(const std::string& text, const std::string& detail,
-                   const std::string& trace) override {
-    // No owner window, the warning icon, an OK button only; what went wrong
-    // below the text (the technical description only when nothing else says it).
-    const std::string& below = detail.empty() ? trace : detail;
-    const std::string shown = below.empty() ? text : text + "\n\n" + below;
-    MessageBoxW(nullptr, Widen(shown).c_str(), Widen(messages::kWarningCaption).c_str(),
-                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+  dialog::BoxAnswer ShowWarning(const dialog::WarningBox& box) override {
+    return ShowWarningBox(box);
   }
-  void ShowSummary(const std::string& text) override {
+  dialog::BoxAnswer ShowSummary(const dialog::SummaryBox& box) override {
+    return ShowSummaryBox(window_, box);
+  }
+  void ShowProblemList(dialog::ProblemList& list) override {
+    RunProblemList(instance_, window_, list);
+  }
+  void ShowBatchResult(dialog::BatchResult& batch) override {
+    RunBatchResult(instance_, window_, batch);
+  }
+  void OpenFolderOf(const std::string& file) override {
+    // Explorer opens the folder with the file selected.
+    const std::wstring arguments = L"/select,\"" + Widen(file) + L"\"";
+    ShellExecuteW(window_, L"open", L"explorer.exe", arguments.c_str(), nullptr, SW_SHOWNORMAL);
+  }
+  std::optional<InvoiceKind> ChooseTemplateKind() override {
+    return RunTemplateKind(instance_, window_);
+  }
+  std::optional<std::string> ChooseWorkbookToSave(const std::string& suggested_name) override {
+    return win::ChooseWorkbookToSave(window_, suggested_name);
+  }
+  void ShowNotice(const std::string& text) override {
     MessageBoxW(window_, Widen(text).c_str(), Widen(messages::kSummaryCaption).c_str(), MB_OK);
   }
   void Trace(const std::string& text) override { std::cerr << text << '\n' << std::flush; }
@@ -104,13 +134,12 @@ class CTuvoDlg : public dialog::DialogView {
         OnInitDialog();
         return TRUE;
       case WM_SYSCOMMAND:
-        if ((wparam & 0xFFF0) == IDM_ABOUTBOX) {
-          OnAbout();
-          return TRUE;
-        }
-        return FALSE;
+        return MenuCommand(static_cast<UINT>(wparam & 0xFFF0)) ? TRUE : FALSE;
+      case kConvertArguments:
+        controller_.ConvertWorkbooks(workbooks_);
+        return TRUE;
       case WM_HELP:  // F1
-        OnAbout();
+        OnGuide();
         return TRUE;
       case WM_CONTEXTMENU:
         ShowContextMenu(lparam);
@@ -141,11 +170,8 @@ class CTuvoDlg : public dialog::DialogView {
           case IDC_CHOOSE_XML:
             controller_.OnChooseXml();
             return TRUE;
-          case IDM_ABOUTBOX:  // the right-click menu's entry
-            OnAbout();
-            return TRUE;
-          default:
-            return FALSE;
+          default:  // the right-click menu's entries
+            return MenuCommand(LOWORD(wparam)) ? TRUE : FALSE;
         }
       default:
         return FALSE;
@@ -159,16 +185,53 @@ class CTuvoDlg : public dialog::DialogView {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
       }
+      // Below the About entry, as in the right-click menu.
+      for (std::size_t i = 1; i < std::size(kContextMenu); ++i) AppendEntry(menu, kContextMenu[i]);
     }
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
     SendDlgItemMessageW(window_, IDC_PROGRESS, PBM_SETRANGE32, 0, 10);
     DragAcceptFiles(window_, TRUE);
-    if (workbook_) controller_.ChooseWorkbook(*workbook_);
+    if (workbooks_.size() == 1) controller_.ChooseWorkbook(workbooks_.front());
+    // Several: converted once the dialog is open, as if dropped on it.
+    if (workbooks_.size() > 1) PostMessageW(window_, kConvertArguments, 0, 0);
   }
 
   void OnAbout() {
     DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_ABOUTBOX), window_, AboutProcedure, 0);
+  }
+
+  // The commands of both menus; false for a command of neither.
+  bool MenuCommand(UINT command) {
+    switch (command) {
+      case IDM_ABOUTBOX:
+        OnAbout();
+        return true;
+      case IDM_CHECK:
+        controller_.OnCheckWorkbook();
+        return true;
+      case IDM_TEMPLATE:
+        controller_.OnNewTemplate();
+        return true;
+      case IDM_GUIDE:
+        OnGuide();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The clerk's guide, the page installed beside the program (user-guide.html).
+  void OnGuide() {
+    std::wstring program(32768, L'\0');
+    program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+    const std::wstring guide =
+        program.substr(0, program.find_last_of(L"\\/") + 1) + L"user-guide.html";
+    if (GetFileAttributesW(guide.c_str()) == INVALID_FILE_ATTRIBUTES ||
+        reinterpret_cast<INT_PTR>(ShellExecuteW(window_, L"open", guide.c_str(), nullptr, nullptr,
+                                                SW_SHOWNORMAL)) <= 32) {
+      ShowNotice(messages::GuideMissing(Narrow(guide)));
+    }
   }
 
   // At the pointer, or for the keyboard (lparam -1) at the window's top left
@@ -176,9 +239,7 @@ class CTuvoDlg : public dialog::DialogView {
   void ShowContextMenu(LPARAM lparam) {
     const HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return;
-    for (const MenuEntry& entry : kContextMenu) {
-      AppendMenuW(menu, MF_STRING, entry.command, Widen(entry.text).c_str());
-    }
+    for (const MenuEntry& entry : kContextMenu) AppendEntry(menu, entry);
     POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
     if (lparam == -1) {
       at = {0, 0};
@@ -190,14 +251,22 @@ class CTuvoDlg : public dialog::DialogView {
   }
 
   // One file dropped from Explorer is chosen as through "EXCEL文件选取";
-  // a drop of several files is left alone, as in the Qt window.
+  // several are converted one after another, as in the Qt window. Explorer
+  // only ever copies into a drop of files (WM_DROPFILES): the workbooks stay.
   void OnDropFiles(HDROP drop) {
-    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
-      std::wstring file(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
-      file.resize(DragQueryFileW(drop, 0, file.data(), static_cast<UINT>(file.size())));
-      if (!file.empty()) controller_.ChooseWorkbook(Narrow(file));
+    std::vector<std::string> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      std::wstring file(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+      file.resize(DragQueryFileW(drop, i, file.data(), static_cast<UINT>(file.size())));
+      if (!file.empty()) files.push_back(Narrow(file));
     }
     DragFinish(drop);
+    if (files.size() == 1) {
+      controller_.ChooseWorkbook(files.front());
+    } else if (files.size() > 1) {
+      controller_.ConvertWorkbooks(files);
+    }
   }
 
   void PaintIcon(HWND window) {
@@ -222,7 +291,7 @@ class CTuvoDlg : public dialog::DialogView {
   }
 
   HINSTANCE instance_;
-  std::optional<std::string> workbook_;  // given on the command line
+  std::vector<std::string> workbooks_;  // given on the command line
   HWND window_ = nullptr;
   dialog::DialogController controller_;
   HICON icon_;
@@ -232,8 +301,8 @@ class CTuvoDlg : public dialog::DialogView {
 }  // namespace
 
 void RunMainDialog(HINSTANCE instance, const SpreadsheetFactory& spreadsheet,
-                   std::optional<std::string> workbook) {
-  CTuvoDlg dialog(instance, spreadsheet, std::move(workbook));
+                   std::vector<std::string> workbooks) {
+  CTuvoDlg dialog(instance, spreadsheet, std::move(workbooks));
   DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_TUVO_DIALOG), nullptr, CTuvoDlg::Procedure,
                   reinterpret_cast<LPARAM>(&dialog));
 }

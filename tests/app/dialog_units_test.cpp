@@ -3,6 +3,8 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 using tuvo::app::DialogFont;
@@ -44,6 +46,16 @@ class DialogUnitsTest : public QObject {
     QVERIFY(big.base_height() > normal.base_height());
     QVERIFY(big.X(301) > normal.X(301));
     QVERIFY(big.Y(158) > normal.Y(158));
+  }
+
+  // A window of its own opens no larger than the screen (at 150 % the
+  // problem list asks for more than a small screen has).
+  void aWindowFitsTheScreen() {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize fitted = tuvo::app::WithinScreen(nullptr, QSize(100000, 100000));
+    QVERIFY(fitted.width() <= room.width() && fitted.height() <= room.height());
+    QVERIFY(fitted.width() > room.width() / 2);
+    QCOMPARE(tuvo::app::WithinScreen(nullptr, QSize(200, 100)), QSize(200, 100));
   }
 };
 

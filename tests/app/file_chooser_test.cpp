@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,17 +27,38 @@ class FileChooserTest : public QObject {
     QCOMPARE(dialog->parentWidget(), &owner);
   }
 
+  // The name is typed into the dialog's file name box, as a user does, with
+  // that box holding the keyboard focus or not. (QFileDialog::selectFile
+  // leaves the box alone once it has the focus, which it gets when the window
+  // is activated: whether that had happened when the answer came depended on
+  // the machine's load, and the empty box made "Open" enter the folder and
+  // leave the dialog open for ever.)
+  void returnsTheChosenPathEvenIfItDoesNotExist_data() {
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("name box without the focus") << false;
+    QTest::newRow("name box with the focus") << true;
+  }
   void returnsTheChosenPathEvenIfItDoesNotExist() {
+    QFETCH(bool, focused);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = QDir(dir.path()).filePath(QStringLiteral("新 文件"));
     QWidget owner;
     OpenFileChooser chooser;
+    bool still_open = false;
     WhenShown<QFileDialog> answer([&](QFileDialog* dialog) {
-      dialog->selectFile(path);
-      static_cast<QDialog*>(dialog)->accept();  // as the dialog's own "Open" button does
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name != nullptr) {
+        if (focused) name->setFocus();
+        name->setText(path);
+        static_cast<QDialog*>(dialog)->accept();  // as the dialog's own "Open" button does
+      }
+      still_open = dialog->isVisible();
+      if (still_open) dialog->reject();  // fail below instead of waiting for ever
     });
-    QCOMPARE(chooser.ChooseFile(&owner), std::optional<QString>(path));
+    const std::optional<QString> chosen = chooser.ChooseFile(&owner);
+    QVERIFY(!still_open);
+    QCOMPARE(chosen, std::optional<QString>(path));
   }
 
   void returnsNothingWhenCancelled() {

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,7 +16,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 #include <algorithm>
 #include <deque>
@@ -27,11 +30,15 @@
 #include <vector>
 
 #include "app/about_dlg.h"
+#include "app/batch_result_window.h"
 #include "app/dialog_units.h"
 #include "app/file_chooser.h"
 #include "app/message_boxes.h"
+#include "app/problem_list_window.h"
+#include "dialog/sheet_with_mistakes.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
+#include "scripted_seams.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/fake_spreadsheet.h"
 #include "support/scratch_dir.h"
@@ -42,58 +49,12 @@ using tuvo::app::CTuvoDlg;
 using tuvo::app::DialogFont;
 using tuvo::app::DialogUnits;
 using tuvo::testing::FakeSpreadsheet;
+using tuvo::testing::ObservedBoxes;
 using tuvo::testing::ScratchDir;
+using tuvo::testing::ScriptedChooser;
 using tuvo::testing::WhenShown;
 
 namespace {
-
-// Answers the choosers from a script: a path, or nothing for "cancelled".
-class ScriptedChooser : public tuvo::app::FileChooser {
- public:
-  std::optional<QString> ChooseFile(QWidget* owner) override {
-    owners.push_back(owner);
-    if (answers.empty()) {
-      return std::nullopt;
-    }
-    std::optional<QString> answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::deque<std::optional<QString>> answers;
-  std::vector<QWidget*> owners;
-};
-
-// Records every box with the progress bar's position while it is open.
-class ObservedBoxes : public tuvo::app::MessageBoxes {
- public:
-  struct Box {
-    bool summary;
-    QString text;
-    QString detail;
-    QString trace;
-    QWidget* owner;
-    int bar_while_open;
-  };
-  void ShowWarning(const QString& text, const QString& detail, const QString& trace) override {
-    shown.push_back({false, text, detail, trace, nullptr, BarValue()});
-    if (on_warning) {
-      const std::function<void()> act = on_warning;  // may replace on_warning
-      act();
-    }
-  }
-  void ShowSummary(QWidget* owner, const QString& text) override {
-    shown.push_back({true, text, QString(), QString(), owner, BarValue()});
-  }
-  int BarValue() const { return bar != nullptr ? bar->value() : -1; }
-  int Summaries() const {
-    return static_cast<int>(
-        std::count_if(shown.begin(), shown.end(), [](const Box& b) { return b.summary; }));
-  }
-
-  QProgressBar* bar = nullptr;
-  std::vector<Box> shown;
-  std::function<void()> on_warning;  // while the warning is open
-};
 
 QString Q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -296,7 +257,10 @@ class TuvoDlgTest : public QObject {
       QCOMPARE(box.owner, &dlg);
       QCOMPARE(box.bar_while_open, 10);
       QCOMPARE(dlg.progress_bar()->value(), 0);
-      QCOMPARE(CountCalls(*fake_, "open " + workbook.toStdString()), run + 1);
+      // Each run opens the workbook twice: the conversion, then the check
+      // that looks for advice.
+      QCOMPARE(CountCalls(*fake_, "open " + workbook.toStdString()), 2 * (run + 1));
+      QVERIFY(box.below.isEmpty());  // no advice in this sheet
       QVERIFY(
           tuvo::testing::ReadWholeFile(output.toStdString()).value_or("").find("<Zsl>3</Zsl>") !=
           std::string::npos);
@@ -343,7 +307,7 @@ class TuvoDlgTest : public QObject {
       QCOMPARE(box->selectedText(), before);
     }
     dlg.OnConvert();
-    QCOMPARE(CountCalls(*fake_, "open " + workbook.toStdString()), 1);
+    QCOMPARE(CountCalls(*fake_, "open " + workbook.toStdString()), 2);  // converted, checked
     QCOMPARE(boxes_->Summaries(), 1);
   }
 
@@ -452,14 +416,15 @@ class TuvoDlgTest : public QObject {
     dlg.OnConvert();
     QVERIFY(bar_before > 0);
     QCOMPARE(bar_after, bar_before);  // the refused commands left the running one's bar alone
-    QCOMPARE(CountCalls(*fake_, "create"), 1);
+    // One conversion and the check behind its warning; nothing more.
+    QCOMPARE(CountCalls(*fake_, "create"), 2);
     QCOMPARE(boxes_->shown.size(), std::size_t{1});
     QCOMPARE(boxes_->Summaries(), 0);
     QCOMPARE(dlg.progress_bar()->value(), 0);
-    // Once the run is over, the next one starts.
+    // Once the run is over, the next one starts (and its check).
     fake_->SetCell(7, 1, u"N3");
     dlg.OnConvert();
-    QCOMPARE(CountCalls(*fake_, "create"), 2);
+    QCOMPARE(CountCalls(*fake_, "create"), 4);
     QCOMPARE(boxes_->Summaries(), 1);
   }
 
@@ -473,8 +438,9 @@ class TuvoDlgTest : public QObject {
       about_caption = box->windowTitle();
       QTest::mouseClick(box->ok_button(), Qt::LeftButton);
     });
+    QStringList entries;
     WhenShown<QMenu> menu([&](QMenu* popup) {
-      QCOMPARE(popup->actions().size(), 1);
+      for (const QAction* action : popup->actions()) entries << action->text();
       entry = popup->actions().front()->text();
       QTest::keyClick(popup, Qt::Key_A);  // the entry's mnemonic
     });
@@ -483,19 +449,118 @@ class TuvoDlgTest : public QObject {
     QApplication::sendEvent(&dlg, &event);
     QTRY_VERIFY(about.fired());
     QCOMPARE(entry, QStringLiteral("关于 Tuvo(&A)..."));
+    // Below the About entry: the check, the blank template and the guide.
+    QCOMPARE(entries, QStringList({QStringLiteral("关于 Tuvo(&A)..."), QString(),
+                                   QStringLiteral("检查工作簿…"), QStringLiteral("新建空白模板…"),
+                                   QStringLiteral("使用说明")}));
     QCOMPARE(about_caption, QStringLiteral("关于 Tuvo"));
     QVERIFY(dlg.isVisible());
   }
 
-  void f1OpensTheAboutBoxAndEscClosesIt() {
+  // A warning about the workbook counts what else its check found; its
+  // button opens the list of every finding.
+  void aWarningOpensTheListOfEveryFinding() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    tuvo::testing::FillSheetWithMistakes(*fake_);
+    chooser_->answers.push_back(QString::fromStdString(dir.File("十二月.xlsx")));
+    dlg.OnChooseExcel();
+    boxes_->press_findings = true;
+    int rows = -1;
+    QString verdict;
+    WhenShown<tuvo::app::ProblemListWindow> list([&](tuvo::app::ProblemListWindow* window) {
+      rows = window->table()->model()->rowCount();
+      verdict = window->verdict_label()->text();
+      window->close_button()->click();
+    });
+    dlg.OnConvert();
+    QVERIFY(list.fired());
+    QCOMPARE(boxes_->shown.size(), std::size_t{1});
+    QCOMPARE(boxes_->shown[0].text, QStringLiteral("请检查表格第5行购方名称是否填写!"));
+    QCOMPARE(boxes_->shown[0].below, QStringLiteral("另外还有1个问题、1条建议"));
+    QCOMPARE(rows, 3);
+    QCOMPARE(verdict, QStringLiteral("不能转换：2个问题，1条建议"));
+    QCOMPARE(dlg.progress_bar()->value(), 0);
+  }
+
+  // A success whose check found advice says so below the summary; the
+  // folder button hands the output to the file manager.
+  void aSuccessTellsOfTheAdviceAndOpensTheFolder() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    FillVatSheet(*fake_, 2);
+    fake_->SetCell(6, 15, u"5");  // not 1.5 x 2
+    const QString output = QString::fromStdString(dir.File("a.xml"));
+    chooser_->answers.push_back(QString::fromStdString(dir.File("a.xlsx")));
+    dlg.OnChooseExcel();
+    boxes_->summary_answer = tuvo::dialog::BoxAnswer::kOpenFolder;
+    dlg.OnConvert();
+    QCOMPARE(boxes_->Summaries(), 1);
+    QCOMPARE(boxes_->shown.back().below,
+             QStringLiteral("检查发现1条建议：开票软件可能拒收其中的发票"));
+    QCOMPARE(chooser_->opened_folders, QStringList{output});
+  }
+
+  // "检查工作簿…" lists a chosen workbook's findings; "新建空白模板…" writes
+  // the chosen kind where the clerk saves it.
+  void theMenuChecksAWorkbookAndWritesABlankTemplate() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    tuvo::testing::FillSheetWithMistakes(*fake_);
+    chooser_->answers.push_back(QString::fromStdString(dir.File("b.xlsx")));
+    QString verdict;
+    {
+      WhenShown<tuvo::app::ProblemListWindow> list([&](tuvo::app::ProblemListWindow* window) {
+        verdict = window->verdict_label()->text();
+        window->close_button()->click();
+      });
+      dlg.check_action()->trigger();
+      QVERIFY(list.fired());
+    }
+    QCOMPARE(verdict, QStringLiteral("不能转换：2个问题，1条建议"));
+    QVERIFY(!tuvo::testing::ReadWholeFile(dir.File("b.xml")).has_value());
+
+    const QString path = QString::fromStdString(dir.File("货运.xlsx"));
+    chooser_->save_answers.push_back(path);
+    QStringList kinds;
+    {
+      WhenShown<QInputDialog> choose([&](QInputDialog* input) {
+        kinds = input->comboBoxItems();
+        input->setTextValue(kinds.value(1));
+        input->accept();
+      });
+      dlg.template_action()->trigger();
+      QVERIFY(choose.fired());
+    }
+    QCOMPARE(kinds, QStringList({QStringLiteral("增值税发票数据"),
+                                 QStringLiteral("货物运输业增值税专用发票"),
+                                 QStringLiteral("机动车销售统一发票")}));
+    QCOMPARE(chooser_->suggested_names,
+             QStringList{QStringLiteral("货物运输业增值税专用发票.xlsx")});
+    QCOMPARE(boxes_->notices, QStringList{QStringLiteral("空白模板已保存至：") + path});
+    QVERIFY(tuvo::testing::ReadWholeFile(path.toStdString()).has_value());
+  }
+
+  // F1 opens the clerk's guide, rendered, in a window beside the dialog.
+  void f1OpensTheGuide() {
     CTuvoDlg& dlg = *dialog_;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    WhenShown<CAboutDlg> about([&](CAboutDlg* box) { QTest::keyClick(box, Qt::Key_Escape); });
     QTest::keyClick(&dlg, Qt::Key_F1);
-    QVERIFY(about.fired());
-    QVERIFY(dlg.isVisible());  // Esc closed the About box only
-    QCOMPARE(dlg.about_action()->shortcut(), QKeySequence(Qt::Key_F1));
+    QVERIFY(dlg.guide_window() != nullptr);
+    QVERIFY(dlg.guide_window()->isVisible());
+    auto* browser = dlg.guide_window()->findChild<QTextBrowser*>();
+    QVERIFY(browser != nullptr);
+    const QString page = browser->toPlainText();
+    QVERIFY2(page.contains(QStringLiteral("增值税发票数据")), qPrintable(page.left(200)));
+    QVERIFY(!page.contains(QStringLiteral("## ")));  // rendered, not the Markdown source
+    // Linux's own text only: no Windows part, no markers.
+    QVERIFY(!page.contains(QStringLiteral("Windows:")));
+    QVERIFY(!page.contains(QStringLiteral("tuvo.exe")));
+    QVERIFY(!page.contains(QStringLiteral("<!--")));
+    QCOMPARE(dlg.guide_action()->shortcut(), QKeySequence(Qt::Key_F1));
+    dlg.guide_window()->close();
+    QVERIFY(dlg.isVisible());
   }
 
   void escAndExitCloseTheDialog_data() {
@@ -536,30 +601,40 @@ class TuvoDlgTest : public QObject {
     QVERIFY(chooser_->owners.empty());  // no file dialog was shown
   }
 
+  // Whatever the source proposes, a drop is taken as a copy: a file manager
+  // that honours a move would remove the workbook.
   void aDroppedWorkbookIsChosen_data() {
     QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<int>("proposed");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("one local file")
-        << QList<QUrl>{QUrl::fromLocalFile("/srv/发票/inv.2015.xlsx")} << true;
-    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile("/a.xlsx"),
-                                              QUrl::fromLocalFile("/b.xlsx")}
-                               << false;
-    QTest::newRow("not a local file") << QList<QUrl>{QUrl("https://example.com/a.xlsx")} << false;
+    const QList<QUrl> one{QUrl::fromLocalFile("/srv/发票/inv.2015.xlsx")};
+    QTest::newRow("one local file") << one << int(Qt::CopyAction) << true;
+    QTest::newRow("one local file, a move proposed") << one << int(Qt::MoveAction) << true;
+    QTest::newRow("a link proposed") << one << int(Qt::LinkAction) << true;
+    QTest::newRow("not a local file")
+        << QList<QUrl>{QUrl("https://example.com/a.xlsx")} << int(Qt::CopyAction) << false;
   }
   void aDroppedWorkbookIsChosen() {
     QFETCH(QList<QUrl>, urls);
+    QFETCH(int, proposed);
     QFETCH(bool, accepted);
     CTuvoDlg& dlg = *dialog_;
     QVERIFY(dlg.acceptDrops());
     QMimeData data;
     data.setUrls(urls);
     const QPoint at = dlg.excel_edit()->geometry().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    const auto action = static_cast<Qt::DropAction>(proposed);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(action);
     QApplication::sendEvent(&dlg, &enter);
     QCOMPARE(enter.isAccepted(), accepted);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(action);
     QApplication::sendEvent(&dlg, &drop);
     if (accepted) {
+      QCOMPARE(enter.dropAction(), Qt::CopyAction);
+      QCOMPARE(drop.dropAction(), Qt::CopyAction);
       QCOMPARE(dlg.excel_path(), QStringLiteral("/srv/发票/inv.2015.xlsx"));
       QCOMPARE(dlg.excel_edit()->text(), dlg.excel_path());
       QCOMPARE(dlg.xml_path(), QStringLiteral("/srv/发票/inv.2015.xml"));
@@ -571,6 +646,69 @@ class TuvoDlgTest : public QObject {
     // The path boxes leave drops to the window.
     QVERIFY(!dlg.excel_edit()->acceptDrops());
     QVERIFY(!dlg.xml_edit()->acceptDrops());
+  }
+
+  // Several workbooks dropped at once are converted one after another, each
+  // beside itself, and listed in one result window; a workbook whose .xml
+  // another of the same drop wrote is not converted, and its problem list
+  // opens from the window. The chosen paths stay as they were.
+  void aDropOfManyWorkbooksConvertsEachAndListsTheResults() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    FillVatSheet(*fake_, 2);
+    const QStringList workbooks{QString::fromStdString(dir.File("一月.xlsx")),
+                                QString::fromStdString(dir.File("二月.xlsx")),
+                                QString::fromStdString(dir.File("一月.xls"))};
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& workbook : workbooks) urls << QUrl::fromLocalFile(workbook);
+    data.setUrls(urls);
+    QStringList rows;
+    QString total;
+    bool problems_enabled_on_failed = false;
+    bool problems_enabled_on_converted = true;
+    QString list_verdict;
+    WhenShown<tuvo::app::BatchResultWindow> result([&](tuvo::app::BatchResultWindow* window) {
+      total = window->total_label()->text();
+      for (int row = 0; row < window->table()->rowCount(); ++row) {
+        rows << window->table()->item(row, 0)->text() + QStringLiteral(" | ") +
+                    window->table()->item(row, 1)->text();
+      }
+      window->table()->setCurrentCell(0, 0);
+      problems_enabled_on_converted = window->problems_button()->isEnabled();
+      window->table()->setCurrentCell(2, 0);
+      problems_enabled_on_failed = window->problems_button()->isEnabled();
+      WhenShown<tuvo::app::ProblemListWindow> list([&](tuvo::app::ProblemListWindow* shown) {
+        list_verdict = shown->verdict_label()->text();
+        shown->close_button()->click();
+      });
+      window->problems_button()->click();
+      window->close_button()->click();
+    });
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(&dlg, &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(&dlg, &drop);
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    QTRY_VERIFY(result.fired());
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0], QStringLiteral("一月.xlsx | 转换成功，共2张单据，保存为一月.xml"));
+    QCOMPARE(rows[1], QStringLiteral("二月.xlsx | 转换成功，共2张单据，保存为二月.xml"));
+    QVERIFY2(rows[2].startsWith(QStringLiteral("一月.xls | 未转换：")), qPrintable(rows[2]));
+    QCOMPARE(total, QStringLiteral("共3个表格：2个转换成功，1个失败；共计转换4张单据"));
+    QVERIFY(!problems_enabled_on_converted);
+    QVERIFY(problems_enabled_on_failed);
+    QCOMPARE(list_verdict, QStringLiteral("可以转换（0条建议）"));
+    QVERIFY(tuvo::testing::ReadWholeFile(dir.File("二月.xml")).has_value());
+    QVERIFY(dlg.excel_path().isEmpty());  // the choices are left alone
+    QVERIFY(boxes_->shown.empty());       // no box on the way
+    QCOMPARE(dlg.progress_bar()->value(), 0);
   }
 
  private:

@@ -111,7 +111,7 @@ TEST(CliEndToEnd, EachTemplateGivesItsDocument) {
     const Outcome run = RunCli(dir, "convert " + Quote(workbook));
     EXPECT_EQ(run.status, 0) << layout->name << ": " << run.err;
     const std::string xml = dir.File(std::string(layout->name) + ".xml");
-    EXPECT_EQ(run.out, tuvo::messages::Summary(1, xml) + "\n");
+    EXPECT_EQ(run.out.rfind(tuvo::messages::Summary(1, xml) + "\n共1张发票", 0), 0u) << run.out;
     EXPECT_EQ(ReadWholeFile(xml), tuvo::testing::OneMarkedDocument(layout->kind)) << layout->name;
   }
 }
@@ -159,7 +159,7 @@ TEST(CliEndToEnd, AWorkbookInAChineseFolderAndFileName) {
   const Outcome run = RunCli(dir, "convert " + Quote(workbook));
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string xml = folder + "/\xE5\xA2\x9E\xE5\x80\xBC\xE7\xA8\x8E.xml";
-  EXPECT_EQ(run.out, tuvo::messages::Summary(1, xml) + "\n");
+  EXPECT_EQ(run.out.rfind(tuvo::messages::Summary(1, xml) + "\n", 0), 0u) << run.out;
   EXPECT_EQ(ReadWholeFile(xml), tuvo::testing::OneMarkedDocument(tuvo::InvoiceKind::kVatInvoice));
 }
 

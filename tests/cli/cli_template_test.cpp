@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/blank_template.h"
 #include "cli/run_cli.h"
 #include "engine/invoice_kind.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/scratch_dir.h"
 #include "support/sheet_reading.h"
 #include "support/test_sheets.h"
+#include "writing/blank_template.h"
 
 namespace {
 
@@ -53,11 +53,11 @@ const InvoiceKind kKinds[] = {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInv
 TEST(CliTemplate, EachTemplateWithOneInvoiceAddedConvertsAndChecksClean) {
   for (const InvoiceKind kind : kKinds) {
     const tuvo::TemplateLayout& layout = tuvo::LayoutOf(kind);
-    SCOPED_TRACE(std::string(tuvo::cli::KindName(kind)));
+    SCOPED_TRACE(std::string(tuvo::writing::KindName(kind)));
     ScratchDir dir;
     const std::string workbook = dir.File("filled.xlsx");
     const auto failure =
-        tuvo::cli::WriteBlankTemplate(kind, workbook, [&](lxw_workbook*, lxw_worksheet* sheet) {
+        tuvo::writing::WriteBlankTemplate(kind, workbook, [&](lxw_workbook*, lxw_worksheet* sheet) {
           const auto row = static_cast<lxw_row_t>(layout.first_data_row - 1);
           for (int column = 1; column <= layout.columns; ++column) {
             worksheet_write_string(sheet, row, static_cast<lxw_col_t>(column - 1),
@@ -80,7 +80,7 @@ TEST(CliTemplate, EachTemplateWithOneInvoiceAddedConvertsAndChecksClean) {
 TEST(CliTemplate, WritesTheTitleAndHeaderAndNeverOverwritesAFile) {
   for (const InvoiceKind kind : kKinds) {
     const tuvo::TemplateLayout& layout = tuvo::LayoutOf(kind);
-    const std::string name(tuvo::cli::KindName(kind));
+    const std::string name(tuvo::writing::KindName(kind));
     SCOPED_TRACE(name);
     ScratchDir dir;
     const std::string path = dir.File(name + ".xlsx");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/json_report.h"
+#include "engine/document_totals.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
 #include "support/fake_spreadsheet.h"
@@ -88,7 +89,10 @@ TEST(Cli, ConvertsAndPrintsTheSummary) {
   const std::string xml = dir.File("out.xml");
   const Result r = RunCli(sheet, {"convert", dir.File("in.xlsx"), "-o", xml});
   EXPECT_EQ(r.status, tuvo::cli::kExitSuccess);
-  EXPECT_EQ(r.out, tuvo::messages::Summary(1, xml) + "\n");
+  // The summary, then the totals of the document written.
+  const std::string summary = tuvo::messages::Summary(1, xml) + "\n";
+  EXPECT_EQ(r.out.substr(0, summary.size()), summary);
+  EXPECT_EQ(r.out.substr(summary.size()).rfind("共1张发票；不含税价合计", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "");
   const auto file = ReadWholeFile(xml);
   ASSERT_TRUE(file);
@@ -101,7 +105,7 @@ TEST(Cli, OutputDefaultsToTheWorkbookPathWithXmlAfterTheLastDot) {
   ScratchDir dir;
   const Result r = RunCli(sheet, {"convert", dir.File("inv.2015.xlsx")});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, tuvo::messages::Summary(1, dir.File("inv.2015.xml")) + "\n");
+  EXPECT_EQ(r.out.rfind(tuvo::messages::Summary(1, dir.File("inv.2015.xml")) + "\n", 0), 0u);
   EXPECT_TRUE(ReadWholeFile(dir.File("inv.2015.xml")));
 }
 
@@ -311,12 +315,15 @@ TEST(Cli, TheSummaryOnATerminalCountsTheAdvice) {
   std::ostringstream out, err;
   const std::string xml = dir.File("a.xml");
   EXPECT_EQ(tuvo::cli::Run({dir.File("a.xlsx"), "-o", xml}, out, err, sheet.Factory(), true), 0);
+  // The summary, the document's totals, then the advice.
+  const std::string totals =
+      tuvo::messages::Totals(tuvo::Language::kChinese, *tuvo::TotalsOfDocument(xml)) + "\n";
   EXPECT_EQ(out.str(),
-            tuvo::messages::Summary(1, xml) +
-                "\n检查发现1条建议：开票软件可能拒收其中的发票（用 tuvo-cli check 查看）。\n");
+            tuvo::messages::Summary(1, xml) + "\n" + totals +
+                "检查发现1条建议：开票软件可能拒收其中的发票（用 tuvo-cli check 查看）。\n");
   // Not on a terminal: a script is spared the second reading.
   const Result plain = RunCli(sheet, {dir.File("a.xlsx"), "-o", xml});
-  EXPECT_EQ(plain.out, tuvo::messages::Summary(1, xml) + "\n");
+  EXPECT_EQ(plain.out, tuvo::messages::Summary(1, xml) + "\n" + totals);
 }
 
 // On a terminal a check draws its progress on standard error and erases it.
@@ -354,7 +361,7 @@ TEST(Cli, AWorkbookWithoutACommandIsConverted) {
   ScratchDir dir;
   const Result r = RunCli(sheet, {dir.File("工作簿.xlsx")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, tuvo::messages::Summary(1, dir.File("工作簿.xml")) + "\n");
+  EXPECT_EQ(r.out.rfind(tuvo::messages::Summary(1, dir.File("工作簿.xml")) + "\n", 0), 0u) << r.out;
   EXPECT_TRUE(ReadWholeFile(dir.File("工作簿.xml")));
 }
 

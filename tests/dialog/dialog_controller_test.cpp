@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/utf8.h"
+#include "recording_view.h"
+#include "sheet_with_mistakes.h"
+#include "spreadsheet/file_spreadsheet.h"
 #include "support/fake_spreadsheet.h"
 #include "support/scratch_dir.h"
+#include "support/sheet_reading.h"
 #include "support/test_sheets.h"
 
 namespace {
@@ -22,39 +27,7 @@ using tuvo::dialog::DialogController;
 using tuvo::testing::FakeSpreadsheet;
 using tuvo::testing::ScratchDir;
 
-class RecordingView : public tuvo::dialog::DialogView {
- public:
-  std::optional<std::string> ChooseFile() override {
-    if (answers.empty()) return std::nullopt;
-    std::optional<std::string> answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void ShowWorkbookPath(const std::string& path) override { workbook_box = path; }
-  void ShowOutputPath(const std::string& path) override { output_box = path; }
-  void SetProgressPosition(int position) override { positions.push_back(position); }
-  void ShowWarning(const std::string& text, const std::string& detail,
-                   const std::string& trace) override {
-    warnings.push_back({text, detail, trace});
-    if (during_warning) during_warning();
-  }
-  void ShowSummary(const std::string& text) override {
-    summaries.push_back(text);
-    position_at_summary = positions.empty() ? -1 : positions.back();
-  }
-  void Trace(const std::string&) override {}
-
-  std::deque<std::optional<std::string>> answers;  // nullopt: the user cancels
-  std::string workbook_box, output_box;
-  std::vector<int> positions;
-  struct Shown {
-    std::string text, detail, trace;
-  };
-  std::vector<Shown> warnings;
-  std::vector<std::string> summaries;
-  int position_at_summary = -1;
-  std::function<void()> during_warning;
-};
+using tuvo::testing::RecordingView;
 
 TEST(DialogController, ChoosingTheWorkbookDerivesTheOutputPathWhereItCan) {
   FakeSpreadsheet sheet;
@@ -134,6 +107,145 @@ TEST(DialogController, AWarningCarriesTheCauseAndHoldsOffASecondRun) {
   EXPECT_EQ(std::count(sheet.calls().begin(), sheet.calls().end(), "open /srv/other.xlsx"), 0);
   EXPECT_EQ(dialog.excel_path(), "/srv/other.xlsx");
   EXPECT_FALSE(dialog.converting());
+}
+
+// A conversion stops at the workbook's first problem; its box says what else
+// the check found and opens the list of all of them.
+TEST(DialogController, AWarningCountsWhatElseTheCheckFoundAndOpensTheList) {
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  tuvo::testing::FillSheetWithMistakes(sheet);
+  RecordingView view;
+  DialogController dialog(view, sheet.Factory());
+  view.answers = {dir.File("十二月.xlsx")};
+  dialog.OnChooseExcel();
+  view.warning_answer = tuvo::dialog::BoxAnswer::kShowFindings;
+  dialog.OnConvert();
+  ASSERT_EQ(view.warnings.size(), 1u);
+  EXPECT_EQ(view.warnings[0].text, tuvo::messages::BuyerNameMissing(5));
+  EXPECT_EQ(view.warnings[0].more, "另外还有1个问题、1条建议");
+  // The window's own count, not the command line's sentence; the workbook
+  // read twice: the conversion, then the one check behind the box and list.
+  EXPECT_EQ(view.warnings[0].detail.find("tuvo-cli"), std::string::npos) << view.warnings[0].detail;
+  EXPECT_EQ(
+      std::count(sheet.calls().begin(), sheet.calls().end(), "open " + dir.File("十二月.xlsx")), 2);
+  ASSERT_EQ(view.lists.size(), 1u);
+  EXPECT_EQ(view.lists[0].findings.size(), 3u);
+  EXPECT_EQ(view.lists[0].workbook, dir.File("十二月.xlsx"));
+  EXPECT_TRUE(view.summaries.empty());
+  EXPECT_EQ(view.positions.back(), 0);
+  EXPECT_FALSE(tuvo::testing::ReadWholeFile(dir.File("十二月.xml")).has_value());
+  // A fault says all there is: no check, nothing more below it.
+  sheet.FailAt(tuvo::testing::FakeStep::kOpen);
+  dialog.OnConvert();
+  ASSERT_EQ(view.warnings.size(), 2u);
+  EXPECT_EQ(view.warnings[1].text, tuvo::messages::kFault);
+  EXPECT_TRUE(view.warnings[1].more.empty());
+  EXPECT_EQ(view.lists.size(), 1u);
+}
+
+// After a success the check looks for advice: one line below the summary,
+// the list on request; or the output's folder.
+TEST(DialogController, ASuccessTellsOfTheAdviceAndOpensTheListOrTheFolder) {
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  tuvo::testing::FillSheetWithMistakes(sheet);
+  sheet.SetCell(5, 2, u"购方一");
+  sheet.SetCell(7, 1, u"N3");
+  RecordingView view;
+  DialogController dialog(view, sheet.Factory());
+  const std::string output = dir.File("out.xml");
+  view.answers = {dir.File("in.xlsx"), output};
+  dialog.OnChooseExcel();
+  dialog.OnChooseXml();
+  view.summary_answer = tuvo::dialog::BoxAnswer::kShowFindings;
+  dialog.OnConvert();
+  ASSERT_EQ(view.summary_boxes.size(), 1u);
+  EXPECT_EQ(view.summary_boxes[0].text, tuvo::messages::Summary(3, output));
+  EXPECT_EQ(view.summary_boxes[0].advice, "检查发现1条建议：开票软件可能拒收其中的发票");
+  // Added up from the document written: 3 + 5 + 3, and 0.51 + 0.85 + 0.51 of tax.
+  EXPECT_EQ(view.summary_boxes[0].totals, "共3张发票、3行商品；金额合计11.00，税额合计1.87");
+  ASSERT_EQ(view.lists.size(), 1u);
+  EXPECT_EQ(view.lists[0].advice, 1);
+  EXPECT_EQ(view.lists[0].problems, 0);
+  view.summary_answer = tuvo::dialog::BoxAnswer::kOpenFolder;
+  dialog.OnConvert();
+  EXPECT_EQ(view.opened_folders, std::vector<std::string>{output});
+  EXPECT_EQ(view.lists.size(), 1u);
+  // Without advice the line stays away.
+  sheet.SetCell(6, 15, u"3");
+  dialog.OnConvert();
+  EXPECT_TRUE(view.summary_boxes.back().advice.empty());
+}
+
+TEST(DialogController, ACheckFromTheMenuListsTheFindingsAndWritesNothing) {
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  tuvo::testing::FillSheetWithMistakes(sheet);
+  RecordingView view;
+  DialogController dialog(view, sheet.Factory());
+  dialog.OnCheckWorkbook();  // cancelled
+  EXPECT_TRUE(view.lists.empty());
+  view.answers = {dir.File("a.xlsx")};
+  dialog.OnCheckWorkbook();
+  ASSERT_EQ(view.lists.size(), 1u);
+  EXPECT_EQ(tuvo::dialog::Verdict(view.lists[0]), "不能转换：2个问题，1条建议");
+  EXPECT_TRUE(dialog.excel_path().empty());  // the choices are left alone
+  EXPECT_FALSE(tuvo::testing::ReadWholeFile(dir.File("a.xml")).has_value());
+}
+
+TEST(DialogController, ABlankTemplateIsWrittenWhereTheClerkChose) {
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  RecordingView view;
+  DialogController dialog(view, sheet.Factory());
+  dialog.OnNewTemplate();  // no kind chosen
+  const std::string path = dir.File("货运.xlsx");
+  view.kinds = {tuvo::InvoiceKind::kFreightInvoice, tuvo::InvoiceKind::kVatInvoice};
+  view.save_answers = {path, dir.File("no folder/a.xlsx")};
+  dialog.OnNewTemplate();
+  const tuvo::TemplateLayout& layout = tuvo::LayoutOf(tuvo::InvoiceKind::kFreightInvoice);
+  EXPECT_EQ(view.suggested_names, std::vector<std::string>{tuvo::ToUtf8(layout.title) + ".xlsx"});
+  ASSERT_EQ(view.notices.size(), 1u);
+  EXPECT_EQ(view.notices[0], tuvo::messages::TemplateWritten(path));
+  tuvo::testing::OpenSheet written =
+      tuvo::testing::OpenActiveSheet(tuvo::FileSpreadsheetFactory(), path);
+  EXPECT_EQ(written.Cell(1, 1), tuvo::ToUtf8(layout.title));
+  EXPECT_EQ(written.Cell(layout.header_row, 1), tuvo::ToUtf8(layout.header_texts[1]));
+  dialog.OnNewTemplate();  // a folder that does not exist
+  ASSERT_EQ(view.notices.size(), 2u);
+  EXPECT_EQ(view.notices[1].rfind("空白模板无法保存到", 0), 0u) << view.notices[1];
+}
+
+// Many workbooks: each beside itself, none over another's document, one
+// result window, the chosen paths left alone.
+TEST(DialogController, ManyWorkbooksAreConvertedOneAfterAnother) {
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  tuvo::testing::PutTitleAndHeader(sheet, tuvo::testing::VehicleSheet());
+  tuvo::testing::PutMarkedRow(sheet, 3, 24);
+  RecordingView view;
+  DialogController dialog(view, sheet.Factory());
+  const std::string a = dir.File("a.xlsx"), b = dir.File("b.xlsx"), a2 = dir.File("a.xls");
+  view.during_batch = [&](tuvo::dialog::BatchResult& batch) {
+    EXPECT_FALSE(batch.failed(0));
+    EXPECT_TRUE(batch.failed(2));
+    EXPECT_EQ(batch.ListOf(2).check().workbook, a2);
+  };
+  dialog.ConvertWorkbooks({a, b, a2});
+  ASSERT_EQ(view.batches.size(), 1u);
+  // The names: each output lies beside its workbook.
+  EXPECT_EQ(
+      view.batches[0],
+      (std::vector<std::string>{"a.xlsx | 转换成功，共1张单据，保存为a.xml",
+                                "b.xlsx | 转换成功，共1张单据，保存为b.xml",
+                                "a.xls | " + tuvo::messages::OutputTakenInBatch(
+                                                 tuvo::Language::kChinese, dir.File("a.xml"), a)}));
+  EXPECT_EQ(view.batch_totals[0], "共3个表格：2个转换成功，1个失败；共计转换2张单据");
+  EXPECT_TRUE(view.warnings.empty());
+  EXPECT_TRUE(dialog.excel_path().empty());
+  EXPECT_EQ(view.positions.back(), 0);
+  EXPECT_EQ(std::count(sheet.calls().begin(), sheet.calls().end(), "open " + a2), 1);  // its list
 }
 
 }  // namespace

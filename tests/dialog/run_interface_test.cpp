@@ -9,55 +9,48 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "recording_view.h"
 
 namespace {
 
-class RecordedView : public tuvo::dialog::DialogView {
- public:
-  std::optional<std::string> ChooseFile() override { return std::nullopt; }
-  void ShowWorkbookPath(const std::string&) override {}
-  void ShowOutputPath(const std::string&) override {}
-  void SetProgressPosition(int position) override { bar = position; }
-  void ShowWarning(const std::string& text, const std::string& detail,
-                   const std::string& trace) override {
-    shown.push_back(text + "|" + detail + "|" + trace);
-  }
-  void ShowSummary(const std::string&) override {}
-  void Trace(const std::string& text) override { traced.push_back(text); }
+using tuvo::testing::RecordingView;
 
-  int bar = 0;
-  std::vector<std::string> shown;
-  std::vector<std::string> traced;
-};
-
-TEST(RunInterface, EachWarningIsShownAtOnceWithItsDetailAndTheTraceBeforeIt) {
-  RecordedView view;
+// The warnings are kept until the run is over (the controller then shows
+// them), each with the trace entries written before it.
+TEST(RunInterface, EachWarningIsKeptWithItsDetailAndTheTraceBeforeIt) {
+  RecordingView view;
   tuvo::dialog::RunInterface ui(view);
   EXPECT_EQ(ui.language(), tuvo::Language::kChinese);
   ui.ShowWarning({"请检查表格第7行购方名称是否填写!", "name-missing", "B7单元格为空。"});
   ui.Trace("cell C7 holds #N/A");
   ui.Trace("second cause");
   ui.ShowWarning({std::string(tuvo::messages::kFault), "cell-value", "C7单元格的值是错误值#N/A。"});
-  EXPECT_EQ(view.shown, (std::vector<std::string>{
-                            "请检查表格第7行购方名称是否填写!|B7单元格为空。|",
-                            std::string(tuvo::messages::kFault) +
-                                "|C7单元格的值是错误值#N/A。|cell C7 holds #N/A\nsecond cause"}));
+  EXPECT_TRUE(view.warnings.empty());
+  std::vector<std::string> kept;
+  for (const tuvo::dialog::WarningBox& box : ui.TakeWarnings()) {
+    kept.push_back(box.text + "|" + box.detail + "|" + box.trace);
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{
+                      "请检查表格第7行购方名称是否填写!|B7单元格为空。|",
+                      std::string(tuvo::messages::kFault) +
+                          "|C7单元格的值是错误值#N/A。|cell C7 holds #N/A\nsecond cause"}));
   EXPECT_EQ(view.traced, (std::vector<std::string>{"cell C7 holds #N/A", "second cause"}));
+  EXPECT_TRUE(ui.TakeWarnings().empty());
 }
 
 TEST(RunInterface, ProgressMovesTheBarWithinItsRange) {
-  RecordedView view;
+  RecordingView view;
   tuvo::dialog::RunInterface ui(view);
   ui.SetProgressStep(1);
   for (int i = 0; i < 9; ++i) ui.StepProgress();
-  EXPECT_EQ(view.bar, 9);
+  EXPECT_EQ(view.positions.back(), 9);
   ui.SetProgressPosition(10);
   ui.StepProgress();
-  EXPECT_EQ(view.bar, 10);
+  EXPECT_EQ(view.positions.back(), 10);
   ui.SetProgressStep(3);
   ui.SetProgressPosition(4);
   ui.StepProgress();
-  EXPECT_EQ(view.bar, 7);
+  EXPECT_EQ(view.positions.back(), 7);
 }
 
 }  // namespace

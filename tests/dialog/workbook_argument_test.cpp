@@ -47,5 +47,20 @@ TEST(WorkbookArgument, KeepsAnAbsolutePath) {
   EXPECT_EQ(WorkbookArgument({path}), path);
 }
 
+// Several workbooks chosen in the file manager and opened together: all of
+// them, in order, the options left out.
+TEST(WorkbookArgument, SeveralWorkbooksAreAllTaken) {
+  const std::vector<std::string> found =
+      WorkbookArguments({"--x", "一月.xlsx", "-", "二月.xls", "sub/三月.ods"});
+  ASSERT_EQ(found.size(), 3u);
+  const char* const expected[] = {"一月.xlsx", "二月.xls", "sub/三月.ods"};
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(PathOf(found[i]),
+              (std::filesystem::current_path() / PathOf(expected[i])).lexically_normal());
+  }
+  EXPECT_EQ(WorkbookArgument({"--x", "一月.xlsx", "二月.xls"}), found.front());
+  EXPECT_TRUE(WorkbookArguments({"-v"}).empty());
+}
+
 }  // namespace
 }  // namespace tuvo::dialog

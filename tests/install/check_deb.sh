@@ -24,6 +24,7 @@ for path in ./usr/bin/tuvo ./usr/bin/tuvo-cli \
     ./usr/share/man/man1/tuvo.1.gz ./usr/share/man/man1/tuvo-cli.1.gz \
     ./usr/share/doc/tuvo/copyright ./usr/share/doc/tuvo/changelog.gz \
     ./usr/share/doc/tuvo/使用说明.md ./usr/share/doc/tuvo/screenshots/dialog.png \
+    ./usr/share/doc/tuvo/screenshots/problem-list.png ./usr/share/doc/tuvo/screenshots/batch-result.png \
     ./usr/share/doc/tuvo/examples/vat-invoices.xlsx ./usr/share/doc/tuvo/examples/freight-invoices.xlsx \
     ./usr/share/doc/tuvo/examples/vehicle-invoices.xlsx; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
@@ -33,10 +34,9 @@ if grep -v '^\./usr/' <<<"$contents" | grep -qvx '\./'; then
 fi
 
 # The library dependencies come from the programs: Qt for the window, libzip and
-# expat for the readers, the C library for both; libxlsxwriter, which tuvo-cli
-# loads to write a template, from its shlibs entry.
+# expat for the readers, the C library for both.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libc6 libqt6widgets6 libzip4 libexpat1 libxlsxwriter4; do
+for library in libc6 libqt6widgets6 libzip4 libexpat1; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = tuvo ] || fail "the package is not called tuvo"

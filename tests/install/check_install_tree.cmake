@@ -20,6 +20,9 @@ set(expected
   share/man/man1/tuvo-cli.1
   share/doc/tuvo/使用说明.md
   share/doc/tuvo/screenshots/dialog.png
+  share/doc/tuvo/screenshots/problem-list.png
+  share/doc/tuvo/screenshots/success-advice.png
+  share/doc/tuvo/screenshots/batch-result.png
   share/doc/tuvo/examples/vat-invoices.xlsx
   share/doc/tuvo/examples/freight-invoices.xlsx
   share/doc/tuvo/examples/vehicle-invoices.xlsx)

@@ -17,7 +17,7 @@
 typedef struct lxw_worksheet lxw_worksheet;
 typedef struct lxw_workbook lxw_workbook;
 
-namespace tuvo::cli {
+namespace tuvo::writing {
 
 // The kind a command line names: a layout's command name or its number
 // ("vat", "freight", "vehicle", "1", "2" or "3").
@@ -41,8 +41,4 @@ using AddRows = std::function<void(lxw_workbook*, lxw_worksheet*)>;
 std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::string& path,
                                               const AddRows& add_rows = {});
 
-// libxlsxwriter's description of its error code `error` (an lxw_error), as
-// WriteBlankTemplate returns it; empty when the library cannot be loaded.
-std::string XlsxWriterErrorText(int error);
-
-}  // namespace tuvo::cli
+}  // namespace tuvo::writing

@@ -1,0 +1,153 @@
+// What a written document adds up to: decimals summed exactly as written
+// (never through floating point), and the totals of each kind of document
+// read back from what the writers put in the file.
+#include "engine/document_totals.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/messages.h"
+#include "support/fake_spreadsheet.h"
+#include "support/scratch_dir.h"
+#include "support/test_sheets.h"
+
+namespace {
+
+using tuvo::Decimal;
+using tuvo::testing::FakeSpreadsheet;
+
+std::string Shown(std::string_view text) {
+  const std::optional<Decimal> value = Decimal::Parse(text);
+  return value ? value->Text() : "(not a number)";
+}
+
+TEST(Decimal, TakesTheNumbersAsWrittenAndNothingElse) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"12", "12"},
+      {"-0.50", "-0.5"},
+      {".5", "0.5"},
+      {" 3 ", "3"},
+      {"+7", "7"},
+      {"-0", "0"},
+      {"1E+16", "10000000000000000"},
+      {"1.23456789012346E+17", "123456789012346000"},
+      {"1.5E-3", "0.0015"},
+      {"180元", "(not a number)"},
+      {"13%", "(not a number)"},
+      {"1,200", "(not a number)"},
+      {"", "(not a number)"},
+      {"-", "(not a number)"},
+      {"1E", "(not a number)"},
+      {"E5", "(not a number)"},
+      {"1.2.3", "(not a number)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Shown(c.text), c.value) << c.text;
+}
+
+TEST(Decimal, SumsAndProductsAreExact) {
+  Decimal sum;
+  for (int i = 0; i < 10; ++i) sum += *Decimal::Parse("0.1");
+  EXPECT_EQ(sum.Text(), "1");  // ten times 0.1 in floating point is 0.9999999999999999
+  Decimal mixed = *Decimal::Parse("-5");
+  mixed += *Decimal::Parse("3.25");
+  EXPECT_EQ(mixed.Text(), "-1.75");
+  mixed += *Decimal::Parse("1.75");
+  EXPECT_EQ(mixed.Text(2), "0.00");
+  Decimal big = *Decimal::Parse("99999999999999999.99");
+  big += *Decimal::Parse("0.01");
+  EXPECT_EQ(big.Text(2), "100000000000000000.00");
+  EXPECT_EQ((*Decimal::Parse("722") * *Decimal::Parse("0.13")).Text(), "93.86");
+  EXPECT_EQ((*Decimal::Parse("-0.5") * *Decimal::Parse("0.5")).Text(), "-0.25");
+  const struct {
+    const char* value;
+    const char* fen;
+  } rounding[] = {{"0.125", "0.13"}, {"-0.125", "-0.13"}, {"1.005", "1.01"}, {"0.004", "0.00"},
+                  {"2.5", "2.50"},   {"0.0049", "0.00"},  {"9.995", "10.00"}};
+  for (const auto& r : rounding) {
+    EXPECT_EQ(Decimal::Parse(r.value)->Rounded(2).Text(2), r.fen) << r.value;
+  }
+}
+
+std::optional<tuvo::DocumentTotals> TotalsOf(FakeSpreadsheet& sheet,
+                                             tuvo::testing::ScratchDir& dir) {
+  const tuvo::testing::Outcome run = tuvo::testing::ConvertSheet(sheet);
+  EXPECT_GE(run.result, 0);
+  if (!run.file) return std::nullopt;
+  const std::string path = dir.File("out.xml");
+  tuvo::testing::WriteWholeFile(path, *run.file);
+  return tuvo::TotalsOfDocument(path);
+}
+
+// Two invoices, three goods lines: amounts 0.1 and 0.2 add up to 0.30
+// exactly; each line's tax is rounded to the fen; "180元" is left out.
+TEST(DocumentTotals, VatInvoicesAddTheirGoodsLines) {
+  FakeSpreadsheet sheet;
+  tuvo::testing::PutTitleAndHeader(sheet, tuvo::testing::VatSheet());
+  const auto invoice = [&](int row, std::u16string number, std::u16string amount) {
+    sheet.SetRow(row, {number, u"购方", u"9100", u"", u"", u"", u"", u"", u"1", u"办公用品", u"",
+                       u"个", u"1", u"1", amount, u"0.13"});
+  };
+  invoice(5, u"N1", u"0.1");
+  sheet.SetRow(6, {u"", u"", u"", u"", u"", u"", u"", u"", u"2", u"纸", u"", u"包", u"1", u"1",
+                   u"0.2", u"0.13"});
+  invoice(7, u"N2", u"180元");
+  tuvo::testing::ScratchDir dir;
+  const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet, dir);
+  ASSERT_TRUE(totals);
+  EXPECT_EQ(totals->kind, tuvo::InvoiceKind::kVatInvoice);
+  EXPECT_EQ(totals->invoices, 2);
+  EXPECT_EQ(totals->lines, 3);
+  EXPECT_EQ(totals->amount.Text(2), "0.30");
+  EXPECT_EQ(totals->tax.Text(2), "0.04");  // 0.013 -> 0.01, 0.026 -> 0.03
+  EXPECT_EQ(totals->not_numbers, 1);
+  EXPECT_EQ(tuvo::messages::Totals(tuvo::Language::kChinese, *totals),
+            "共2张发票、3行商品；金额合计0.30，税额合计0.04（另有1个金额不是数字，未计入合计）");
+}
+
+TEST(DocumentTotals, FreightAndVehicleInvoicesAddTheirAmountsAndTaxes) {
+  {
+    FakeSpreadsheet sheet;
+    const tuvo::testing::SheetTemplate& layout = tuvo::testing::FreightSheet();
+    tuvo::testing::PutTitleAndHeader(sheet, layout);
+    for (const int row : {3, 5}) {
+      tuvo::testing::PutMarkedRow(sheet, row, 18);
+      sheet.SetCell(row, 10, row == 3 ? u"12000" : u"8600.5");  // 合计金额
+      sheet.SetCell(row, 12, row == 3 ? u"1080" : u"774.05");   // 合计税额
+    }
+    sheet.SetRow(4, {u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"",
+                     u"2", u"装卸费", u"1000"});
+    tuvo::testing::ScratchDir dir;
+    const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet, dir);
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->kind, tuvo::InvoiceKind::kFreightInvoice);
+    EXPECT_EQ(totals->invoices, 2);
+    EXPECT_EQ(totals->lines, 3);
+    EXPECT_EQ(totals->amount.Text(2), "20600.50");
+    EXPECT_EQ(totals->tax.Text(2), "1854.05");
+    EXPECT_EQ(totals->not_numbers, 0);
+  }
+  {
+    FakeSpreadsheet sheet;
+    tuvo::testing::PutTitleAndHeader(sheet, tuvo::testing::VehicleSheet());
+    for (const int row : {3, 4}) {
+      tuvo::testing::PutMarkedRow(sheet, row, 24);
+      sheet.SetCell(row, 21, row == 3 ? u"19327.43" : u"11274.34");   // 增值税税额
+      sheet.SetCell(row, 22, row == 3 ? u"148672.57" : u"86725.66");  // 不含税价
+    }
+    tuvo::testing::ScratchDir dir;
+    const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet, dir);
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->kind, tuvo::InvoiceKind::kVehicleInvoice);
+    EXPECT_EQ(totals->invoices, 2);
+    EXPECT_EQ(tuvo::messages::Totals(tuvo::Language::kChinese, *totals),
+              "共2张发票；不含税价合计235398.23，税额合计30601.77");
+  }
+  tuvo::testing::ScratchDir dir;
+  EXPECT_FALSE(tuvo::TotalsOfDocument(dir.File("missing.xml")));
+}
+
+}  // namespace
