@@ -248,6 +248,10 @@ TEST(CliWindows, ARunKilledAtAnyPointLeavesNothing) {
     } else {
       EXPECT_EQ(*out, "the good file of yesterday");
     }
+    // The system deletes a file marked for deletion when the last handle of
+    // the killed process is closed, which Wine does a moment after the process
+    // is signalled: a file of ours that stays for seconds is a leftover.
+    for (int i = 0; i < 100 && NamesIn(dir.path()).size() > 1; ++i) Sleep(50);
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.xml"});
   }
 }
