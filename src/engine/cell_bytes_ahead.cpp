@@ -44,7 +44,7 @@ bool CellBytesAhead::MakeRow(Batch& batch, std::int32_t row) {
   for (std::int32_t column = 1; column <= columns_; ++column) {
     try {
       sheet_.ReadCellText(row, column, text_);
-      AppendEscapedGbk(text_, batch.bytes);
+      if (!text_.empty()) AppendEscapedGbk(text_, batch.bytes);
       batch.cells.push_back(end());
       continue;
     } catch (const SpreadsheetError& error) {

@@ -167,7 +167,7 @@ void CheckOpen(const WorkbookState& book, const char* call) {
   }
 }
 
-class GuardedWorksheet : public Worksheet {
+class GuardedWorksheet final : public Worksheet {
  public:
   GuardedWorksheet(std::shared_ptr<ApplicationState> app, std::shared_ptr<WorkbookState> book,
                    std::unique_ptr<Worksheet> sheet)
@@ -184,22 +184,42 @@ class GuardedWorksheet : public Worksheet {
     CheckOpen(*book_, "UsedRangeLastColumn");
     return sheet_->UsedRangeLastColumn();
   }
+  // Called for every cell: the checks that pass cost a few comparisons, and
+  // a failing one is raised out of line, in the order the checks are made.
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
-    CheckRunning(*app_, "ReadCellText");
-    CheckOpen(*book_, "ReadCellText");
+    if (!CallAllowed(row, column)) [[unlikely]]
+      FailCall("ReadCellText", row, column, &text);
     text.clear();
-    CheckCell(row, column);
     WithinMemory(book_->file, "the sheet's cells",
                  [&] { sheet_->ReadCellText(row, column, text); });
   }
   bool HoldsNumber(std::int32_t row, std::int32_t column) override {
-    CheckRunning(*app_, "HoldsNumber");
-    CheckOpen(*book_, "HoldsNumber");
-    CheckCell(row, column);
+    if (!CallAllowed(row, column)) [[unlikely]]
+      FailCall("HoldsNumber", row, column, nullptr);
     return sheet_->HoldsNumber(row, column);
   }
 
  private:
+  bool CallAllowed(std::int32_t row, std::int32_t column) const {
+    const WorkbookState& book = *book_;
+    if (app_->quit) return false;
+    if (book.max_rows == 0) return true;
+    return !book.closed && row >= 1 && column >= 1 && row <= book.max_rows &&
+           column <= book.max_columns;
+  }
+
+  // Raises what the first failing check raises (`text`, when given, is
+  // emptied once the workbook is found open, as a passing call empties it).
+  [[noreturn]] [[gnu::noinline, gnu::cold]] void FailCall(const char* call, std::int32_t row,
+                                                          std::int32_t column,
+                                                          std::u16string* text) const {
+    CheckRunning(*app_, call);
+    CheckOpen(*book_, call);
+    if (text != nullptr) text->clear();
+    CheckCell(row, column);
+    Fail(SpreadsheetFailure::kCallFailed, std::string(call) + " failed");  // not reached
+  }
+
   void CheckCell(std::int32_t row, std::int32_t column) const {
     const WorkbookState& book = *book_;
     if (book.max_rows == 0) return;

@@ -284,16 +284,15 @@ std::size_t SheetCells::Find(std::uint32_t row, std::uint32_t column) {
     cursor = &row_cursor_;
   }
   // The first cell at or after `key`: a few steps on from the last lookup
-  // (cells are read row by row, column by column), else a binary search.
-  std::size_t index =
-      *cursor < cells->size() && (*cells)[*cursor].key <= key ? *cursor : cells->size();
-  for (int step = 0; index < cells->size() && (*cells)[index].key < key; ++step, ++index) {
-    if (step == 8) {
-      index = cells->size();
-      break;
-    }
+  // when every cell before it lies before `key` (cells are read row by row,
+  // column by column, empty ones too), else a binary search.
+  std::size_t index = std::min(*cursor, cells->size());
+  bool hinted = index == 0 || (*cells)[index - 1].key < key;
+  for (int step = 0; hinted && index < cells->size() && (*cells)[index].key < key;
+       ++step, ++index) {
+    if (step == 8) hinted = false;
   }
-  if (index == cells->size()) {
+  if (!hinted) {
     index = static_cast<std::size_t>(
         std::lower_bound(cells->begin(), cells->end(), key,
                          [](const Cell& c, std::uint32_t k) { return c.key < k; }) -
@@ -387,8 +386,9 @@ void SheetCells::AppendCellText(std::uint32_t row, std::uint32_t column,
                                                : cell_text::NumberFormatKind::kNumber;
   };
   const auto append_number = [&](double value, std::uint16_t xf) {
-    // As in the .xlsx reader: a cell holds finite numbers only.
-    reading::FailUnlessFinite(value, cell());
+    // As in the .xlsx reader: a cell holds finite numbers only (the cell's
+    // name made only for one that is not).
+    if (!std::isfinite(value)) reading::FailUnlessFinite(value, cell());
     cell_text::AppendNumericCellText(value, number_kind(xf), globals.date1904, out);
   };
   // A string after its 2-byte character count at `at` in `record_data`, in
