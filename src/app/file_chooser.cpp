@@ -22,6 +22,20 @@ std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* owner) {
   return dialog;
 }
 
+std::unique_ptr<QFileDialog> MakeOpenFilesDialog(QWidget* owner) {
+  std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(owner);
+  dialog->setFileMode(QFileDialog::ExistingFiles);
+  return dialog;
+}
+
+QStringList OpenFileChooser::ChooseFiles(QWidget* owner) {
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenFilesDialog(owner);
+  if (dialog->exec() != QDialog::Accepted) return {};
+  QStringList files = dialog->selectedFiles();
+  files.removeAll(QString());
+  return files;
+}
+
 std::optional<QString> OpenFileChooser::ChooseFile(QWidget* owner) {
   const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(owner);
   if (dialog->exec() != QDialog::Accepted) {

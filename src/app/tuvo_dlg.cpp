@@ -169,6 +169,14 @@ std::optional<std::string> CTuvoDlg::ChooseFile() {
   return QFile::encodeName(*path).toStdString();
 }
 
+std::vector<std::string> CTuvoDlg::ChooseWorkbooks() {
+  std::vector<std::string> paths;
+  for (const QString& file : chooser_.ChooseFiles(this)) {
+    paths.push_back(QFile::encodeName(file).toStdString());
+  }
+  return paths;
+}
+
 void CTuvoDlg::ShowWorkbookPath(const std::string& path) {
   excel_edit_->setText(QFile::decodeName(QByteArray::fromStdString(path)));
 }

@@ -74,6 +74,7 @@ class CTuvoDlg : public QDialog, private dialog::DialogView {
  private:
   // dialog::DialogView
   std::optional<std::string> ChooseFile() override;
+  std::vector<std::string> ChooseWorkbooks() override;
   void ShowWorkbookPath(const std::string& path) override;
   void ShowOutputPath(const std::string& path) override;
   void SetProgressPosition(int position) override;

@@ -45,7 +45,12 @@ DialogController::DialogController(DialogView& view, SpreadsheetFactory spreadsh
     : view_(view), spreadsheet_(std::move(spreadsheet)) {}
 
 void DialogController::OnChooseExcel() {
-  if (const std::optional<std::string> path = view_.ChooseFile()) ChooseWorkbook(*path);
+  const std::vector<std::string> paths = view_.ChooseWorkbooks();
+  if (paths.size() == 1) {
+    ChooseWorkbook(paths.front());
+  } else if (paths.size() > 1) {
+    ConvertWorkbooks(paths);
+  }
 }
 
 void DialogController::ChooseWorkbook(const std::string& path) {

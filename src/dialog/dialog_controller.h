@@ -52,6 +52,11 @@ class DialogView {
   // path (a name that does not exist yet is accepted), or nothing when the
   // user cancelled.
   virtual std::optional<std::string> ChooseFile() = 0;
+  // The same dialog for "EXCEL文件选取", taking several files at once: the
+  // chosen full paths in the dialog's order (one name that does not exist
+  // yet is accepted where the system's dialog allows it), or none when the
+  // user cancelled.
+  virtual std::vector<std::string> ChooseWorkbooks() = 0;
   // The two edit boxes, which show the paths after each choice.
   virtual void ShowWorkbookPath(const std::string& path) = 0;
   virtual void ShowOutputPath(const std::string& path) = 0;
@@ -84,8 +89,9 @@ class DialogController {
   // `spreadsheet` opens the workbooks of the conversions and checks.
   DialogController(DialogView& view, SpreadsheetFactory spreadsheet);
 
-  // The workbook chooser: the chosen path becomes the workbook path, and the
-  // output path is derived from it where it has a "." after its start.
+  // The workbook chooser: one chosen path becomes the workbook path, and the
+  // output path is derived from it where it has a "." after its start;
+  // several chosen at once are converted as ConvertWorkbooks does.
   void OnChooseExcel();
   // The output chooser.
   void OnChooseXml();
@@ -98,7 +104,7 @@ class DialogController {
   // says how much advice the check found. Refused while a run is going on
   // (a box of that run is open and the window still takes commands).
   void OnConvert();
-  // Several workbooks at once (dropped together): each converted to the
+  // Several workbooks at once (dropped or chosen together): each converted to the
   // .xml its path gives, one after another, no box on the way; then one
   // result window. A workbook whose output path an earlier one of the same
   // run wrote is not converted. The paths chosen stay as they were.

@@ -69,23 +69,11 @@ class CTuvoDlg : public dialog::DialogView {
 
   // dialog::DialogView
   std::optional<std::string> ChooseFile() override {
-    // One filter that matches every file, no default extension, and a name
-    // that does not exist yet is accepted.
-    static constexpr wchar_t kFilter[] = L"All Files(*.*)\0*.*\0";
-    std::wstring file(32768, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = window_;
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING;
-    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
-    file.resize(wcslen(file.c_str()));
-    if (file.empty()) return std::nullopt;
-    return Narrow(file);
+    std::vector<std::string> chosen = Open(false);
+    if (chosen.empty()) return std::nullopt;
+    return std::move(chosen.front());
   }
+  std::vector<std::string> ChooseWorkbooks() override { return Open(true); }
   void ShowWorkbookPath(const std::string& path) override {
     SetDlgItemTextW(window_, IDC_EXCEL_PATH, Widen(path).c_str());
   }
@@ -127,6 +115,39 @@ class CTuvoDlg : public dialog::DialogView {
   void Trace(const std::string& text) override { std::cerr << text << '\n' << std::flush; }
 
  private:
+  // The system's file-open dialog: one filter that matches every file, no
+  // default extension, and a name that does not exist yet is accepted. With
+  // `several`, more files at once: the buffer then holds the folder and the
+  // names, each ended by a NUL, the last by two.
+  std::vector<std::string> Open(bool several) {
+    static constexpr wchar_t kFilter[] = L"All Files(*.*)\0*.*\0";
+    std::wstring buffer(several ? 1 << 20 : 32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = window_;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING;
+    if (several) ofn.Flags |= OFN_ALLOWMULTISELECT;
+    if (!GetOpenFileNameW(&ofn)) return {};
+    const std::wstring first(buffer.c_str());
+    // One file: its full path alone. Several: the folder, then names after
+    // it (nFileOffset points past the folder's NUL).
+    if (first.empty()) return {};
+    if (!several || ofn.nFileOffset <= first.size()) return {Narrow(first)};
+    const std::wstring folder =
+        first.back() == L'\\' || first.back() == L'/' ? first : first + L'\\';
+    std::vector<std::string> chosen;
+    for (std::size_t at = first.size() + 1; at < buffer.size() && buffer[at] != L'\0';) {
+      const std::wstring name(buffer.c_str() + at);
+      chosen.push_back(Narrow(folder + name));
+      at += name.size() + 1;
+    }
+    return chosen;
+  }
+
   INT_PTR Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
       case WM_INITDIALOG:

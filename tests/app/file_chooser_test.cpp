@@ -2,6 +2,7 @@
 #include "app/file_chooser.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "when_shown.h"
 
 using tuvo::app::MakeOpenFileDialog;
+using tuvo::app::MakeOpenFilesDialog;
 using tuvo::app::OpenFileChooser;
 using tuvo::testing::WhenShown;
 
@@ -17,11 +19,18 @@ class FileChooserTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The workbook chooser's dialog is the same, selecting several files.
+  void isAnOpenDialogForEveryFileName_data() {
+    QTest::addColumn<bool>("several");
+    QTest::newRow("one file") << false;
+    QTest::newRow("several files") << true;
+  }
   void isAnOpenDialogForEveryFileName() {
+    QFETCH(bool, several);
     QWidget owner;
-    const auto dialog = MakeOpenFileDialog(&owner);
+    const auto dialog = several ? MakeOpenFilesDialog(&owner) : MakeOpenFileDialog(&owner);
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog->fileMode(), several ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
     QVERIFY(dialog->defaultSuffix().isEmpty());
     QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("All Files(*.*) (*)")});
     QCOMPARE(dialog->parentWidget(), &owner);
@@ -66,6 +75,46 @@ class FileChooserTest : public QObject {
     OpenFileChooser chooser;
     WhenShown<QFileDialog> answer([](QFileDialog* dialog) { dialog->reject(); });
     QCOMPARE(chooser.ChooseFile(&owner), std::optional<QString>());
+    WhenShown<QFileDialog> again([](QFileDialog* dialog) { dialog->reject(); });
+    QVERIFY(chooser.ChooseFiles(&owner).isEmpty());
+  }
+
+  // The names typed into the name box as the dialog writes a selection of
+  // several ("a" "b"), or one name alone.
+  void returnsEveryChosenPath_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("one") << QStringList{QStringLiteral("一月.xlsx")};
+    QTest::newRow("three") << QStringList{QStringLiteral("一月.xlsx"), QStringLiteral("二 月.xls"),
+                                          QStringLiteral("三月.ods")};
+  }
+  void returnsEveryChosenPath() {
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList paths;
+    for (const QString& name : names) {
+      paths << QDir(dir.path()).filePath(name);
+      QFile file(paths.back());
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QWidget owner;
+    OpenFileChooser chooser;
+    bool still_open = false;
+    WhenShown<QFileDialog> answer([&](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name != nullptr) {
+        name->setFocus();
+        name->setText(paths.size() == 1 ? paths.first()
+                                        : QLatin1Char('"') + paths.join(QStringLiteral("\" \"")) +
+                                              QLatin1Char('"'));
+        static_cast<QDialog*>(dialog)->accept();
+      }
+      still_open = dialog->isVisible();
+      if (still_open) dialog->reject();
+    });
+    const QStringList chosen = chooser.ChooseFiles(&owner);
+    QVERIFY(!still_open);
+    QCOMPARE(chosen, paths);
   }
 };
 

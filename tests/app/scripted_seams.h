@@ -24,6 +24,17 @@ class ScriptedChooser : public app::FileChooser {
     owners.push_back(owner);
     return Next(answers);
   }
+  // From `several` while it holds any, else one (or none) from `answers`.
+  QStringList ChooseFiles(QWidget* owner) override {
+    if (several.empty()) {
+      const std::optional<QString> one = ChooseFile(owner);
+      return one ? QStringList{*one} : QStringList{};
+    }
+    owners.push_back(owner);
+    const QStringList chosen = several.front();
+    several.pop_front();
+    return chosen;
+  }
   std::optional<QString> ChooseSaveFile(QWidget* owner, const QString& suggested) override {
     owners.push_back(owner);
     suggested_names << suggested;
@@ -31,6 +42,7 @@ class ScriptedChooser : public app::FileChooser {
   }
   void OpenFolderOf(const QString& file) override { opened_folders << file; }
   std::deque<std::optional<QString>> answers;
+  std::deque<QStringList> several;
   std::deque<std::optional<QString>> save_answers;
   std::vector<QWidget*> owners;
   QStringList suggested_names;

@@ -711,6 +711,34 @@ class TuvoDlgTest : public QObject {
     QCOMPARE(dlg.progress_bar()->value(), 0);
   }
 
+  // Several workbooks chosen at once in "EXCEL文件选取" take the way of a drop
+  // of several; the path boxes stay as they were.
+  void severalWorkbooksChosenAtOnceAreConvertedEach() {
+    CTuvoDlg& dlg = *dialog_;
+    ScratchDir dir;
+    FillVatSheet(*fake_, 2);
+    chooser_->several = {{QString::fromStdString(dir.File("一月.xlsx")),
+                          QString::fromStdString(dir.File("二月.xlsx"))}};
+    QStringList rows;
+    WhenShown<tuvo::app::BatchResultWindow> result([&](tuvo::app::BatchResultWindow* window) {
+      for (int row = 0; row < window->table()->rowCount(); ++row) {
+        rows << window->table()->item(row, 0)->text() + QStringLiteral(" | ") +
+                    window->table()->item(row, 1)->text();
+      }
+      window->close_button()->click();
+    });
+    QTest::mouseClick(dlg.choose_excel_button(), Qt::LeftButton);
+    QVERIFY(result.fired());  // the click returns once the result window is closed
+    QCOMPARE(rows,
+             (QStringList{QStringLiteral("一月.xlsx | 转换成功，共2张单据，保存为一月.xml"),
+                          QStringLiteral("二月.xlsx | 转换成功，共2张单据，保存为二月.xml")}));
+    QCOMPARE(chooser_->owners, std::vector<QWidget*>{&dlg});
+    QVERIFY(dlg.excel_edit()->text().isEmpty());
+    QVERIFY(dlg.xml_edit()->text().isEmpty());
+    QVERIFY(boxes_->shown.empty());
+    QCOMPARE(dlg.progress_bar()->value(), 0);
+  }
+
  private:
   std::unique_ptr<FakeSpreadsheet> fake_;
   std::unique_ptr<ScriptedChooser> chooser_;

@@ -248,4 +248,35 @@ TEST(DialogController, ManyWorkbooksAreConvertedOneAfterAnother) {
   EXPECT_EQ(std::count(sheet.calls().begin(), sheet.calls().end(), "open " + a2), 1);  // its list
 }
 
+// The workbook chooser with several files chosen at once takes the way of a
+// drop of several; one chosen is the workbook path, as before; none, nothing.
+TEST(DialogController, SeveralWorkbooksChosenAtOnceAreConvertedAsADropOfThem) {
+  ScratchDir dir;
+  FakeSpreadsheet sheet;
+  tuvo::testing::PutTitleAndHeader(sheet, tuvo::testing::VehicleSheet());
+  tuvo::testing::PutMarkedRow(sheet, 3, 24);
+  RecordingView view;
+  DialogController dialog(view, sheet.Factory());
+  const std::string a = dir.File("a.xlsx"), b = dir.File("b.xlsx");
+  view.several_answers = {{a, b}, {}, {b}};
+  dialog.OnChooseExcel();
+  ASSERT_EQ(view.batches.size(), 1u);
+  EXPECT_EQ(view.batches[0],
+            (std::vector<std::string>{"a.xlsx | 转换成功，共1张单据，保存为a.xml",
+                                      "b.xlsx | 转换成功，共1张单据，保存为b.xml"}));
+  EXPECT_TRUE(tuvo::testing::ReadWholeFile(dir.File("b.xml")).has_value());
+  EXPECT_TRUE(dialog.excel_path().empty());
+  EXPECT_TRUE(view.workbook_box.empty());
+  EXPECT_EQ(view.positions.back(), 0);
+  dialog.OnChooseExcel();  // cancelled
+  EXPECT_TRUE(dialog.excel_path().empty());
+  dialog.OnChooseExcel();  // one: chosen, not converted
+  EXPECT_EQ(dialog.excel_path(), b);
+  EXPECT_EQ(view.workbook_box, b);
+  EXPECT_EQ(dialog.xml_path(), dir.File("b.xml"));
+  EXPECT_EQ(view.batches.size(), 1u);
+  EXPECT_TRUE(view.summaries.empty());
+  EXPECT_TRUE(view.warnings.empty());
+}
+
 }  // namespace

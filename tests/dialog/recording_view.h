@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog/dialog_controller.h"
@@ -15,6 +16,18 @@ namespace tuvo::testing {
 class RecordingView : public dialog::DialogView {
  public:
   std::optional<std::string> ChooseFile() override { return Next(answers); }
+  // Several at once from `several_answers` while it holds any, else one (or
+  // none) from `answers`.
+  std::vector<std::string> ChooseWorkbooks() override {
+    if (!several_answers.empty()) {
+      std::vector<std::string> chosen = std::move(several_answers.front());
+      several_answers.pop_front();
+      return chosen;
+    }
+    const std::optional<std::string> one = Next(answers);
+    if (!one) return {};
+    return {*one};
+  }
   void ShowWorkbookPath(const std::string& path) override { workbook_box = path; }
   void ShowOutputPath(const std::string& path) override { output_box = path; }
   void SetProgressPosition(int position) override { positions.push_back(position); }
@@ -53,6 +66,7 @@ class RecordingView : public dialog::DialogView {
 
   // The answers, in order; nullopt: the user cancels.
   std::deque<std::optional<std::string>> answers;
+  std::deque<std::vector<std::string>> several_answers;
   std::deque<std::optional<std::string>> save_answers;
   std::deque<std::optional<InvoiceKind>> kinds;
   dialog::BoxAnswer warning_answer = dialog::BoxAnswer::kClosed;
