@@ -482,15 +482,20 @@ int ConversionRun::OtherProblems() {
   return count.problems > 1 ? count.problems - 1 : 0;
 }
 
+void ConversionRun::AddOtherProblems(Warning& warning) {
+  warning.more_problems = OtherProblems();
+  if (warning.more_problems > 0) {
+    warning.detail += messages::MoreProblems(ui_.language(), warning.more_problems);
+  }
+}
+
 void ConversionRun::ShowProblem(Warning warning, bool count_others) {
   ++warnings_;
   if (warning.what.empty()) warning.what = messages::FindingWhat(ui_.language(), warning.code);
   if (warning.remedy.empty())
     warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
   if (mode_ == RunMode::kConvert && count_others && ui_.CountOtherProblems()) {
-    warning.more_problems = OtherProblems();
-    if (warning.more_problems > 0)
-      warning.detail += messages::MoreProblems(ui_.language(), warning.more_problems);
+    AddOtherProblems(warning);
   }
   ui_.ShowWarning(warning);
 }
@@ -726,9 +731,7 @@ std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFact
     // A value confined to one cell: a check finds what else the workbook holds.
     warning.what = messages::FindingWhat(ui_.language(), warning.code);
     warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
-    warning.more_problems = OtherProblems();
-    if (warning.more_problems > 0)
-      warning.detail += messages::MoreProblems(ui_.language(), warning.more_problems);
+    AddOtherProblems(warning);
   }
   ReleaseReferences();
   ui_.ShowWarning(warning);

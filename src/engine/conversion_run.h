@@ -149,6 +149,8 @@ class ConversionRun {
   bool RowIsEmpty(std::int32_t row);
   // The problems a check of the workbook finds beside the one being shown.
   int OtherProblems();
+  // Sets the warning's count of OtherProblems and ends its detail with it.
+  void AddOtherProblems(Warning& warning);
   // Shows `warning`, ending its detail with OtherProblems in a conversion.
   void ShowProblem(Warning warning, bool count_others);
   // A check: shows `piece`, advice on data row `row`.
