@@ -103,7 +103,7 @@ TEST(XmlSpreadsheet, BrokenFilesEndWithTheirCause) {
   };
   const Case cases[] = {
       {"cut short", head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data ss:Type=\"String\">x",
-       SpreadsheetFailure::kCorrupt, "not well formed"},
+       SpreadsheetFailure::kCorrupt, "not well-formed XML at line 2, column "},
       {"a document type declaration",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE Workbook [<!ENTITY a \"aaaa\">]>\n" + head.substr(22) +
            "</Workbook>",
