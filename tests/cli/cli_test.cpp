@@ -9,6 +9,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/messages.h"
 #include "support/fake_spreadsheet.h"
 #include "support/scratch_dir.h"
+#include "tuvo_version.h"
 
 namespace {
 
@@ -301,7 +303,10 @@ TEST(Cli, HelpAndVersion) {
         << help.out;
     const Result version = RunCli(sheet, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tuvo-cli 1.0.0.1\n");
+    // The project's version (CMakeLists.txt), in numbers.
+    EXPECT_EQ(version.out, std::string("tuvo-cli ") + TUVO_VERSION + "\n");
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("tuvo-cli [0-9]+(\\.[0-9]+){1,3}\n")))
+        << version.out;
   }
 }
 
