@@ -23,6 +23,9 @@ XmlStream::XmlStream(zip::ByteSource& source, const std::string& where, XmlHandl
                      const MarkupLimits& limits)
     : filter_(handler), driver_(source, where, limits, *this) {}
 
+// Start and End are called only from the driver's handlers, made in this file
+// by the constructor above: inline, they are folded into those handlers, so
+// every element costs one call from expat and no more.
 inline void XmlStream::Start(const char* name, const char** attributes) {
   Ns ns;
   std::string_view local;
