@@ -73,7 +73,8 @@ class ExpatDriver {
   // Parses until a handler calls Pause (returns true) or the document ends
   // (returns false). Raises what a handler or the source raised, or
   // SpreadsheetError kCorrupt for XML that is not well formed or holds a
-  // document type declaration, kTooLarge past the markup limits.
+  // document type declaration, kTooLarge past the markup limits. A handler
+  // stops the parse by raising an exception.
   bool Run();
   // Parses the rest of the document.
   void ParseAll() {
@@ -83,11 +84,6 @@ class ExpatDriver {
 
   // Called from inside a handler: Run returns after the current event.
   void Pause();
-
-  // Called from inside a handler's catch block: ends the parse with the
-  // exception being handled, which Run raises (as it does any exception a
-  // handler lets out).
-  void Stop();
 
   const std::string& where() const { return where_; }
   // The line of the document the parser is at, for a handler's description.
@@ -101,6 +97,9 @@ class ExpatDriver {
   ExpatDriver(zip::ByteSource& source, const std::string& where, const MarkupLimits& limits,
               const char* encoding);
   void Listen(void* events, StartCall start, EndCall end, TextCall text);
+  // Called from a handler's catch block: ends the parse with the exception
+  // being handled, which Run raises.
+  void Stop();
   void Check(int status);
   [[noreturn]] void FailRefused(const char* what);
   static void OnDoctype(void* self, const char* name, const char* sysid, const char* pubid,
