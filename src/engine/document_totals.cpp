@@ -285,6 +285,11 @@ std::string Decimal::Text(int min_places) const {
 
 RunningTotals::RunningTotals(const TemplateLayout& layout) : layout_(layout) {
   totals_.kind = layout.kind;
+  static_assert(kMasterplateSize <= 32, "a column's bit in counted_");
+  for (const int column : {1, layout.first_line_column, layout.totals.amount_column,
+                           layout.totals.tax_column, layout.totals.rate_column}) {
+    if (column != 0) counted_ |= 1u << column;
+  }
 }
 
 void RunningTotals::Add(Decimal& sum, std::string_view text) {
@@ -295,7 +300,7 @@ void RunningTotals::Add(Decimal& sum, std::string_view text) {
   }
 }
 
-void RunningTotals::Take(int column, std::string_view value) {
+void RunningTotals::TakeCounted(int column, std::string_view value) {
   // An invoice's first value opens it; a line's first value opens the line.
   if (column == 1) ++totals_.invoices;
   if (column == layout_.first_line_column) {

@@ -71,11 +71,17 @@ class RunningTotals {
   explicit RunningTotals(const TemplateLayout& layout);
   // The value of column `column` (1 to N) of the template, as the document
   // holds it, in the order the document holds them.
-  void Take(int column, std::string_view value);
+  void Take(int column, std::string_view value) {
+    if ((counted_ >> column) & 1u) TakeCounted(column, value);
+  }
   const DocumentTotals& totals() const { return totals_; }
 
  private:
+  void TakeCounted(int column, std::string_view value);
   void Add(Decimal& sum, std::string_view text);
+
+  // Bit c set for each column c the totals look at.
+  std::uint32_t counted_ = 0;
 
   const TemplateLayout& layout_;
   DocumentTotals totals_;
