@@ -8,6 +8,9 @@ namespace tuvo::xlsx {
 namespace {
 
 constexpr std::size_t kFileBlock = 1u << 20;
+// What a reader reads of the file at a time: several read at once, each
+// holding its block.
+constexpr std::size_t kReadBlock = 256u << 10;
 
 // Writes `value` in seven-bit groups, low first, the last without its top
 // bit; returns the end.
@@ -162,7 +165,7 @@ bool RowLog::Reader::FillReadBuffer(std::size_t needed) {
   const std::uint64_t file_size = log_->file_size_;
   while (read_buffer_.size() < needed && file_offset_ < file_size) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
-        std::max(needed - read_buffer_.size(), kFileBlock), file_size - file_offset_));
+        std::max(needed - read_buffer_.size(), kReadBlock), file_size - file_offset_));
     const std::size_t old_size = read_buffer_.size();
     read_buffer_.resize(old_size + want);
     platform::SystemError error;
