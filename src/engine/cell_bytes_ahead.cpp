@@ -18,14 +18,18 @@ CellBytesAhead::CellBytesAhead(Worksheet& sheet, std::int32_t first_row, std::in
   const std::size_t most = std::min<std::size_t>(std::max<std::size_t>(policy.output_workers, 1),
                                                  static_cast<std::size_t>(ranges));
   std::vector<std::unique_ptr<SheetCursor>> cursors;
-  if (most > 1) {
-    while (cursors.size() < most) {
+  try {
+    while (most > 1 && cursors.size() < most) {
       std::unique_ptr<SheetCursor> cursor = sheet.NewCursor();
       if (cursor == nullptr) break;
       cursors.push_back(std::move(cursor));
     }
-    if (cursors.size() < 2) cursors.clear();
+  } catch (...) {
+    // Cursors only make the bytes sooner: without them the sheet is read as
+    // it always is, and meets its own failure, if any.
+    cursors.clear();
   }
+  if (cursors.size() < 2) cursors.clear();
   const std::size_t count = std::max<std::size_t>(cursors.size(), 1);
   for (std::size_t i = 0; i < count; ++i) {
     auto worker = std::make_unique<Worker>();

@@ -21,6 +21,7 @@ class FakeWorksheet : public Worksheet {
   }
   std::unique_ptr<SheetCursor> NewCursor() override {
     if (!fake_.gives_cursors()) return nullptr;
+    fake_.MakingCursor();
     return std::make_unique<FakeCursor>(fake_);
   }
 
@@ -135,6 +136,13 @@ void FakeSpreadsheet::MaybeFail(FakeStep step, const std::string& what) {
 
 void FakeSpreadsheet::Record(std::string call) {
   calls_.push_back(applications_ > 1 ? "nested " + call : std::move(call));
+}
+
+void FakeSpreadsheet::MakingCursor() {
+  if (cursors_fail_ && cursors_made_ > 0) {
+    throw SpreadsheetError(SpreadsheetFailure::kTooLarge, "fake spreadsheet: no more cursors");
+  }
+  ++cursors_made_;
 }
 
 void FakeSpreadsheet::CursorRead(std::int32_t row, std::int32_t column,

@@ -105,18 +105,20 @@ TEST(Ring, DroppingTheRingStopsTheThread) {
 // itself, or several threads reading through cursors of their own, each its
 // share of the ranges of rows (cut into batches by bytes), however many
 // cores there are.
+enum class Cursors { kNone, kGiven, kFailing };
 struct OutputThreads {
   const char* name;
-  bool cursors;
+  Cursors cursors;
   std::size_t workers;
   std::size_t range_rows;
   std::size_t batch_bytes;
 };
 constexpr OutputThreads kOutputThreads[] = {
-    {"one thread on the sheet", false, 1, 1, 40},
-    {"three cursors, four rows to a range", true, 3, 4, 1u << 20},
-    {"three cursors, ranges cut into batches of a row or two", true, 3, 4, 40},
-    {"two cursors, a row to a range", true, 2, 1, 1},
+    {"one thread on the sheet", Cursors::kNone, 1, 1, 40},
+    {"three cursors, four rows to a range", Cursors::kGiven, 3, 4, 1u << 20},
+    {"three cursors, ranges cut into batches of a row or two", Cursors::kGiven, 3, 4, 40},
+    {"two cursors, a row to a range", Cursors::kGiven, 2, 1, 1},
+    {"cursors that cannot all be made: one thread on the sheet", Cursors::kFailing, 3, 4, 40},
 };
 
 ThreadPolicy PolicyOf(const OutputThreads& threads) {
@@ -178,17 +180,17 @@ TEST(PipelineThreads, ConversionWithEveryThreadStartedGivesTheSameResult) {
   };
   for (const SheetTemplate* layout : {&VatSheet(), &FreightSheet(), &VehicleSheet()}) {
     for (const Case& c : cases) {
-      const auto convert = [&](bool cursors) {
+      const auto convert = [&](Cursors cursors) {
         FakeSpreadsheet sheet;
         PutTitleAndHeader(sheet, *layout);
         for (std::int32_t row = layout->first_data_row; row < layout->first_data_row + 60; ++row) {
           PutMarkedRow(sheet, row, layout->columns());
         }
         c.apply(sheet, *layout);
-        if (cursors) sheet.GiveCursors();
+        if (cursors != Cursors::kNone) sheet.GiveCursors(cursors == Cursors::kFailing);
         return ConvertSheet(sheet);
       };
-      const Outcome plain = convert(/*cursors=*/true);
+      const Outcome plain = convert(Cursors::kGiven);
       for (const OutputThreads& threads : kOutputThreads) {
         SCOPED_TRACE(std::string(layout->name) + ": " + c.name + "; " + threads.name);
         const ScopedThreadPolicy turned_down(PolicyOf(threads));
