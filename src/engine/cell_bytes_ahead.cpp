@@ -45,7 +45,7 @@ CellBytesAhead::CellBytesAhead(Worksheet& sheet, std::int32_t first_row, std::in
     w->ring = std::make_unique<Ring<Batch>>(
         Ring<Batch>::Role::kThreadFills,
         Ring<Batch>::Batches(
-            policy.batches_per_ring,
+            workers_.size() > 1 ? policy.output_batches_per_worker : policy.batches_per_ring,
             [&](Batch& batch) { batch.bytes.reserve(policy.output_batch_bytes + (64u << 10)); }),
         [this, w](Batch& batch, const std::stop_token& stop) { return Fill(*w, batch, stop); });
   }

@@ -59,6 +59,10 @@ struct ThreadPolicy {
   // work against the run's 0.45 s of writing what it made); with four the
   // run is.
   std::size_t output_workers = std::min<std::size_t>(4, CoresAvailable());
+  // Batches each of those threads holds, when there are several: the run
+  // takes theirs in turn, so that two each let them run as far ahead
+  // together as one thread with batches_per_ring (and hold half as much).
+  std::size_t output_batches_per_worker = 2;
   // An output file that grows past this many bytes has its blocks of this
   // size written on a thread of its own (engine/block_writer.h).
   std::size_t write_behind_from_bytes = 1u << 20;
