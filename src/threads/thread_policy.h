@@ -60,8 +60,8 @@ struct ThreadPolicy {
   // run is.
   std::size_t output_workers = std::min<std::size_t>(4, CoresAvailable());
   // Batches each of those threads holds, when there are several: the run
-  // takes theirs in turn, so that two each let them run as far ahead
-  // together as one thread with batches_per_ring (and hold half as much).
+  // takes theirs in turn, so that with two each they run as far ahead
+  // together as one thread with batches_per_ring does.
   std::size_t output_batches_per_worker = 2;
   // An output file that grows past this many bytes has its blocks of this
   // size written on a thread of its own (engine/block_writer.h).
