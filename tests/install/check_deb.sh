@@ -34,9 +34,11 @@ if grep -v '^\./usr/' <<<"$contents" | grep -qvx '\./'; then
 fi
 
 # The library dependencies come from the programs: Qt for the window, libzip and
-# expat for the readers, the C library for both.
+# expat for the readers, libxlsxwriter for the blank templates, the C library
+# for both (libzip and libxlsxwriter are loaded when first needed, so the
+# loader's list in the programs does not name them).
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libc6 libqt6widgets6 libzip4 libexpat1; do
+for library in libc6 libqt6widgets6 libzip4 libexpat1 libxlsxwriter4; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = tuvo ] || fail "the package is not called tuvo"

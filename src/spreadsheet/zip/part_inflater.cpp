@@ -1,12 +1,12 @@
 #include "spreadsheet/zip/part_inflater.h"
 
 #include <isa-l/igzip_lib.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <mutex>
 
 #include "spreadsheet/zip/fast_path_failure.h"
+#include "spreadsheet/zip/libzip_calls.h"
 
 namespace tuvo::xlsx {
 namespace {
@@ -26,8 +26,8 @@ std::unique_ptr<PartInflater> PartInflater::Open(const ZipPackage& package,
   if (!index) return nullptr;
   const std::lock_guard<std::mutex> lock(package.lock_);
   zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(package.archive_, *index, 0, &stat) != 0) return nullptr;
+  Libzip().zip_stat_init(&stat);
+  if (Libzip().zip_stat_index(package.archive_, *index, 0, &stat) != 0) return nullptr;
   constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
                                    ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
   if ((stat.valid & kNeeded) != kNeeded || stat.comp_method != ZIP_CM_DEFLATE ||
@@ -42,7 +42,7 @@ std::unique_ptr<PartInflater> PartInflater::Open(const ZipPackage& package,
       (stat.size > limits.ratio_check_after && stat.size / limits.max_ratio > stat.comp_size)) {
     return nullptr;
   }
-  zip_file* file = zip_fopen_index(package.archive_, *index, ZIP_FL_COMPRESSED);
+  zip_file* file = Libzip().zip_fopen_index(package.archive_, *index, ZIP_FL_COMPRESSED);
   if (file == nullptr) return nullptr;
   return std::unique_ptr<PartInflater>(
       new PartInflater(package, file, limits, stat.size, stat.comp_size, stat.crc));
@@ -67,7 +67,7 @@ PartInflater::PartInflater(const ZipPackage& package, zip_file* file, const Infl
 
 PartInflater::~PartInflater() {
   const std::lock_guard<std::mutex> lock(package_.lock_);
-  zip_fclose(file_);
+  Libzip().zip_fclose(file_);
 }
 
 void PartInflater::Finish() {
@@ -91,7 +91,7 @@ std::size_t PartInflater::Read(char* buffer, std::size_t capacity) {
       zip_int64_t n;
       {
         const std::lock_guard<std::mutex> lock(package_.lock_);
-        n = zip_fread(file_, input_.get(), want);
+        n = Libzip().zip_fread(file_, input_.get(), want);
       }
       if (n <= 0) GiveUp("the stored bytes cannot be read");
       stored_left_ -= static_cast<std::uint64_t>(n);

@@ -1,12 +1,11 @@
 #include "spreadsheet/zip/zip_package.h"
 
-#include <zip.h>
-
 #include <cstring>
 #include <utility>
 
 #include "platform/files.h"
 #include "spreadsheet/reading/read_failure.h"
+#include "spreadsheet/zip/libzip_calls.h"
 #include "spreadsheet/zip/zip_local_headers.h"
 
 namespace tuvo::xlsx {
@@ -36,14 +35,14 @@ SpreadsheetFailure CodeForZipError(int zip_code) {
 }
 
 std::string ZipErrorText(zip_error_t* error) {
-  const int code = zip_error_code_zip(error);
+  const int code = Libzip().zip_error_code_zip(error);
   if (code == ZIP_ER_NOZIP) {
     return "not a complete zip archive (no central directory: the file is truncated or damaged)";
   }
   if (code == ZIP_ER_INCONS) {
     return "the zip archive is inconsistent (damaged directory)";
   }
-  return std::string("the zip archive cannot be read: ") + zip_error_strerror(error);
+  return std::string("the zip archive cannot be read: ") + Libzip().zip_error_strerror(error);
 }
 
 // Refuses an archive whose directory claims more entries than a workbook
@@ -83,21 +82,21 @@ ZipPackage::ZipPackage(zip* archive, std::string file_name)
     : archive_(archive), file_name_(std::move(file_name)) {}
 
 ZipPackage::~ZipPackage() {
-  if (archive_ != nullptr) zip_discard(archive_);
+  if (archive_ != nullptr) Libzip().zip_discard(archive_);
 }
 
 std::shared_ptr<ZipPackage> ZipPackage::Adopt(zip* archive, std::string file_name) {
   std::shared_ptr<ZipPackage> package(new ZipPackage(archive, std::move(file_name)));
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  const zip_int64_t count = Libzip().zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    const char* name = Libzip().zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
     if (name == nullptr) continue;
     // Part names are equivalent when they differ only in ASCII case; one
     // name for two entries leaves the part undecided.
     const auto [it, added] =
         package->index_.emplace(NormalisePartName(name), static_cast<std::uint64_t>(i));
     if (!added) {
-      const char* first = zip_get_name(archive, it->second, 0);
+      const char* first = Libzip().zip_get_name(archive, it->second, 0);
       reading::Fail(SpreadsheetFailure::kCorrupt,
                     package->file_name_ + ": the zip archive holds two entries for one part, \"" +
                         reading::Excerpt(first != nullptr ? first : "") + "\" and \"" +
@@ -128,12 +127,12 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::s
   };
   CheckEntryCount(file_name, size, read);
   int code = 0;
-  zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  zip* archive = Libzip().zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
+    Libzip().zip_error_init_with_code(&error, code);
     std::string text = ZipErrorText(&error);
-    zip_error_fini(&error);
+    Libzip().zip_error_fini(&error);
     reading::Fail(CodeForZipError(code), file_name + ": " + text);
   }
   auto package = Adopt(archive, std::move(file_name));
@@ -151,22 +150,22 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t
   };
   CheckEntryCount(file_name, size, read);
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+  Libzip().zip_error_init(&error);
+  zip_source_t* source = Libzip().zip_source_buffer_create(data, size, 0, &error);
   if (source == nullptr) {
     std::string text = ZipErrorText(&error);
-    zip_error_fini(&error);
+    Libzip().zip_error_fini(&error);
     reading::Fail(SpreadsheetFailure::kCorrupt, file_name + ": " + text);
   }
-  zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  zip* archive = Libzip().zip_open_from_source(source, ZIP_RDONLY, &error);
   if (archive == nullptr) {
-    zip_source_free(source);
-    const int code = zip_error_code_zip(&error);
+    Libzip().zip_source_free(source);
+    const int code = Libzip().zip_error_code_zip(&error);
     std::string text = ZipErrorText(&error);
-    zip_error_fini(&error);
+    Libzip().zip_error_fini(&error);
     reading::Fail(CodeForZipError(code), file_name + ": " + text);
   }
-  zip_error_fini(&error);
+  Libzip().zip_error_fini(&error);
   auto package = Adopt(archive, std::move(file_name));
   CheckLocalHeaders(*package, size, read);
   return package;
@@ -183,8 +182,8 @@ std::uint64_t ZipPackage::PartSize(std::string_view part_name) const {
   if (!index) return 0;
   const std::lock_guard<std::mutex> lock(lock_);
   zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive_, *index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
+  Libzip().zip_stat_init(&stat);
+  if (Libzip().zip_stat_index(archive_, *index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
     return 0;
   return stat.size;
 }
@@ -220,22 +219,22 @@ PartReader::PartReader(const ZipPackage& package, std::uint64_t index, std::stri
       limits_(limits) {
   const std::lock_guard<std::mutex> lock(package.lock_);
   zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(package.archive_, index, 0, &stat) == 0 &&
+  Libzip().zip_stat_init(&stat);
+  if (Libzip().zip_stat_index(package.archive_, index, 0, &stat) == 0 &&
       (stat.valid & ZIP_STAT_COMP_SIZE) != 0) {
     stored_size_ = stat.comp_size;
   }
-  file_ = zip_fopen_index(package.archive_, index, 0);
+  file_ = Libzip().zip_fopen_index(package.archive_, index, 0);
   if (file_ == nullptr) {
-    zip_error_t* error = zip_get_error(package.archive_);
-    const int code = zip_error_code_zip(error);
+    zip_error_t* error = Libzip().zip_get_error(package.archive_);
+    const int code = Libzip().zip_error_code_zip(error);
     std::string cause;
     if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP) {
       cause = "the part is encrypted";
     } else if (code == ZIP_ER_COMPNOTSUPP) {
       cause = "the part is stored with a compression method this reader does not know";
     } else {
-      cause = std::string("the part cannot be opened: ") + zip_error_strerror(error);
+      cause = std::string("the part cannot be opened: ") + Libzip().zip_error_strerror(error);
     }
     reading::Fail(CodeForZipError(code), where_ + cause);
   }
@@ -244,14 +243,14 @@ PartReader::PartReader(const ZipPackage& package, std::uint64_t index, std::stri
 PartReader::~PartReader() {
   if (file_ == nullptr) return;
   const std::lock_guard<std::mutex> lock(package_.lock_);
-  zip_fclose(file_);
+  Libzip().zip_fclose(file_);
 }
 
 const std::string& PartReader::file_name() const { return package_.file_name(); }
 
 void PartReader::FailRead() {
-  zip_error_t* error = zip_file_get_error(file_);
-  const int code = zip_error_code_zip(error);
+  zip_error_t* error = Libzip().zip_file_get_error(file_);
+  const int code = Libzip().zip_error_code_zip(error);
   std::string cause;
   if (code == ZIP_ER_CRC) {
     cause = "the inflated data fails its checksum (the archive is damaged)";
@@ -260,7 +259,7 @@ void PartReader::FailRead() {
   } else if (code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA) {
     cause = "the compressed data is damaged";
   } else {
-    cause = std::string("the part cannot be read: ") + zip_error_strerror(error);
+    cause = std::string("the part cannot be read: ") + Libzip().zip_error_strerror(error);
   }
   reading::Fail(
       code == ZIP_ER_READ ? SpreadsheetFailure::kCannotOpen : SpreadsheetFailure::kCorrupt,
@@ -272,7 +271,7 @@ std::size_t PartReader::Read(char* buffer, std::size_t capacity) {
   zip_int64_t n;
   {
     const std::lock_guard<std::mutex> lock(package_.lock_);
-    n = zip_fread(file_, buffer, capacity);
+    n = Libzip().zip_fread(file_, buffer, capacity);
   }
   if (n < 0) FailRead();
   produced_ += static_cast<std::uint64_t>(n);
