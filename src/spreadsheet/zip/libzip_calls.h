@@ -30,7 +30,7 @@
   X(zip_error_strerror)
 // clang-format on
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 
 struct LibzipCalls {
   TUVO_LIBRARY_CALL_FIELDS(TUVO_LIBZIP_CALLS)
@@ -40,4 +40,4 @@ struct LibzipCalls {
 // platform::LibraryLoadError when the library cannot be loaded.
 const LibzipCalls& Libzip();
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::zip
