@@ -163,6 +163,24 @@ void ZipPackage::IndexNames() {
   }
 }
 
+namespace {
+
+ReadAt MemoryReadAt(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  return [bytes, size](std::uint64_t offset, void* buffer, std::size_t n) {
+    if (offset > size || n > size - offset) return false;
+    if (n > 0) std::memcpy(buffer, bytes + offset, n);  // an empty read may have no buffer
+    return true;
+  };
+}
+
+// A file this small is read whole at once: its directory, its local headers
+// and its parts then take no more reads of the file (each a call into the
+// system, and under Wine a longer one).
+constexpr std::uint64_t kHeldFileBytes = 1u << 20;
+
+}  // namespace
+
 std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::string file_name) {
   // The same bytes as libzip reads, for the directory, the entry count and
   // the local headers: small reads here and there, each one call.
@@ -182,8 +200,18 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::s
     }
     return true;
   };
-  std::shared_ptr<ZipPackage> package(new ZipPackage(std::move(file_name), std::move(read), size));
+  std::shared_ptr<ZipPackage> package(new ZipPackage(std::move(file_name), read, size));
   package->path_ = path;
+  if (size > 0 && size <= kHeldFileBytes) {
+    std::string& held = package->held_;
+    held.resize(static_cast<std::size_t>(size));
+    if (read(0, held.data(), held.size())) {
+      package->read_ = MemoryReadAt(held.data(), held.size());
+      file.reset();
+    } else {
+      held.clear();
+    }
+  }
   package->file_ = std::move(file);
   package->Open();
   return package;
@@ -191,13 +219,8 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::s
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t size,
                                                    std::string file_name) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  ReadAt read = [bytes, size](std::uint64_t offset, void* buffer, std::size_t n) {
-    if (offset > size || n > size - offset) return false;
-    if (n > 0) std::memcpy(buffer, bytes + offset, n);  // an empty read may have no buffer
-    return true;
-  };
-  std::shared_ptr<ZipPackage> package(new ZipPackage(std::move(file_name), std::move(read), size));
+  std::shared_ptr<ZipPackage> package(
+      new ZipPackage(std::move(file_name), MemoryReadAt(data, size), size));
   package->memory_ = data;
   package->Open();
   return package;

@@ -163,6 +163,7 @@ class ZipPackage {
   std::string path_;                           // the archive's file (empty when in memory)
   const void* memory_ = nullptr;               // the archive's bytes, when in memory
   std::unique_ptr<platform::InputFile> file_;  // the archive's file, open while the package is
+  std::string held_;                           // or, for a small one, its bytes
   ReadAt read_;
   std::uint64_t size_ = 0;
   std::optional<PlainDirectory> plain_;
