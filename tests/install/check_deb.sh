@@ -45,6 +45,15 @@ done
 
 root="$work/root"
 dpkg -x "$deb" "$root"
+# Neither program names libzip or libxlsxwriter to the loader: each brings
+# libcrypto, whose relocating would cost every start (they are loaded when
+# first needed); tuvo-cli has the C++ run-time linked in.
+for program in tuvo tuvo-cli; do
+  needed="$(objdump -p "$root/usr/bin/$program" | sed -n 's/^ *NEEDED *//p')"
+  for library in libzip libxlsxwriter libcrypto $([ $program = tuvo-cli ] && echo libstdc++); do
+    ! grep -q "^$library\." <<<"$needed" || fail "$program is linked to $library: $needed"
+  done
+done
 "$root/usr/bin/tuvo" --version | grep -qx 'tuvo 1\.0\.0\.1' || fail "the unpacked tuvo --version"
 for example in vat-invoices freight-invoices vehicle-invoices; do
   packaged="$root/usr/share/doc/tuvo/examples/$example.xlsx"
