@@ -313,7 +313,7 @@ bool PartReader::ReadWhole() {
   // Of a part no larger than this only, which is held in memory meanwhile.
   constexpr std::uint64_t kLargestWholePart = 16u << 20;
   if (package_.PartSize(part_name_) > kLargestWholePart) return false;
-  try {
+  const auto inflate_whole = [this] {
     auto inflater = PartInflater::Open(package_, part_name_, limits_);
     if (!inflater) return false;
     whole_.resize(static_cast<std::size_t>(inflater->size()));
@@ -324,12 +324,15 @@ bool PartReader::ReadWhole() {
     }
     // The end: the inflater checks the size and the checksum there.
     char beyond;
-    if (inflater->Read(&beyond, 1) != 0) return false;
+    return inflater->Read(&beyond, 1) == 0;
+  };
+  try {
+    read_whole_ = inflate_whole();
   } catch (const FastPathFailure&) {
-    return false;
+    read_whole_ = false;
   }
-  read_whole_ = true;
-  return true;
+  if (!read_whole_) std::string().swap(whole_);  // libzip reads the part instead
+  return read_whole_;
 }
 
 PartReader::~PartReader() {
