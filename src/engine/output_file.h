@@ -72,6 +72,14 @@ class OutputFile {
   void WaitForWriter();
   // Appends `text` to the buffer, each line feed as CR LF.
   void AppendText(std::string_view text);
+  // Room for `bytes` more bytes after the used_ ones: where they go.
+  char* Room(std::size_t bytes) {
+    if (buffer_.size() - used_ < bytes) Grow(bytes);
+    return buffer_.data() + used_;
+  }
+  void Grow(std::size_t bytes);
+  // Appends `text` to the buffer as it is.
+  void Put(std::string_view text);
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
   // Output past the thread policy's write_behind_from_bytes is handed to a
@@ -79,7 +87,10 @@ class OutputFile {
   // start one (threads/thread_policy.h).
 
   platform::ReplacementFile file_;
-  std::string buffer_;                   // bytes not yet written to the file
+  // The bytes not yet written to the file are the first used_ of buffer_; it
+  // is kept longer than that, so that a line is copied in without growing it.
+  std::string buffer_;
+  std::size_t used_ = 0;
   std::uint64_t flushed_ = 0;            // bytes handed over: the offset where buffer_ starts
   std::size_t flush_at_ = kBufferSize;   // buffer_ is handed over once it holds this much
   std::unique_ptr<BlockWriter> writer_;  // writes the blocks of a large output

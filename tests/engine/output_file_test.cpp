@@ -38,6 +38,46 @@ TEST(OutputFile, EndsEveryLineAndEveryLineFeedWithCrLf) {
             "<a>\r\n  <b>one\r\ntwo</b>\r\ncarriage\rreturn alone\r\n\r\n\r\n\r\n");
 }
 
+TEST(OutputFile, WritesThreePartsAsTheOneLineTheyJoinInto) {
+  // A line feed in any part, empty parts, and lines long enough to outgrow the
+  // buffer, then the short ones again until the writer thread writes the
+  // blocks, as three parts and joined: the same bytes.
+  const std::string long_part(200'000, 'L');
+  struct Case {
+    std::string_view first, second, third;
+  };
+  const Case cases[] = {
+      {"<a>", "value", "</a>"},    {"<a>", "", "</a>"},          {"", "", ""},
+      {"<a>", "one\ntwo", "</a>"}, {"\n<a>", "v", "</a>\n"},     {"<a>", "\n\n", ""},
+      {"<a>", long_part, "</a>"},  {long_part, "\n", long_part},
+  };
+  ScratchDir dir;
+  const std::string three_path = dir.File("three.xml");
+  const std::string joined_path = dir.File("joined.xml");
+  OutputFile three;
+  OutputFile joined;
+  three.Open(three_path, dir.File("workbook.xlsx"));
+  joined.Open(joined_path, dir.File("workbook.xlsx"));
+  std::string expected;
+  const std::size_t short_cases = 6;
+  for (std::size_t i = 0; i < 100'000; ++i) {
+    const Case& c = cases[i < std::size(cases) ? i : i % short_cases];
+    const std::string line = std::string(c.first) + std::string(c.second) + std::string(c.third);
+    three.WriteLine(c.first, c.second, c.third);
+    joined.WriteLine(line);
+    if (i < std::size(cases)) {
+      std::string crlf;
+      for (const char ch : line) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+      expected += crlf + "\r\n";
+    }
+  }
+  three.Complete();
+  joined.Complete();
+  const std::string written = ReadWholeFile(three_path).value_or("");
+  EXPECT_EQ(written.substr(0, expected.size()), expected);
+  EXPECT_TRUE(written == ReadWholeFile(joined_path).value_or("(none)"));
+}
+
 TEST(OutputFile, OverwritesInPlaceWhetherTheBytesAreStillBufferedOrAlreadyWritten) {
   // 10,000 lines: several blocks written out; 100,000: written by the writer thread.
   for (const int filler_lines : {0, 10'000, 100'000}) {
