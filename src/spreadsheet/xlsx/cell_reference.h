@@ -31,25 +31,45 @@ inline ReferenceStatus ParseRowNumber(std::string_view text, std::int32_t& row) 
   return ReferenceStatus::kOk;
 }
 
-// Parses "B7" (column letters in either case, then the row). Row and column from 1.
-inline ReferenceStatus ParseCellReference(std::string_view text, std::int32_t& row,
-                                          std::int32_t& column) {
+// Reads the column letters at the start of `text` (in either case) into
+// `column` (from 1) and returns how many there are; `beyond` tells a column
+// past XFD.
+inline std::size_t ParseColumnLetters(std::string_view text, std::int64_t& column, bool& beyond) {
   std::size_t i = 0;
-  std::int64_t col = 0;
-  bool beyond = false;
+  column = 0;
+  beyond = false;
   for (; i < text.size(); ++i) {
     // Setting bit 5 folds A-Z onto a-z and moves no other byte into a-z.
     const unsigned letter = static_cast<unsigned>(static_cast<unsigned char>(text[i]) | 0x20) - 'a';
     if (letter > 25) break;
     if (!beyond) {
-      col = col * 26 + letter + 1;
-      if (col > kMaxColumns) beyond = true;
+      column = column * 26 + letter + 1;
+      if (column > kMaxColumns) beyond = true;
     }
   }
+  return i;
+}
+
+// Parses "B7" (column letters in either case, then the row). Row and column
+// from 1. `row_digits`, the decimal digits of `row_number` without leading
+// zeros, is the row the reference is most likely in (the row of the cell):
+// a reference to it takes that number without parsing the digits again.
+inline ReferenceStatus ParseCellReference(std::string_view text, std::int32_t& row,
+                                          std::int32_t& column, std::string_view row_digits = {},
+                                          std::int32_t row_number = 0) {
+  std::int64_t col = 0;
+  bool beyond = false;
+  const std::size_t i = ParseColumnLetters(text, col, beyond);
   if (i == 0 || i == text.size()) return ReferenceStatus::kMalformed;
-  std::int32_t r = 0;
-  const ReferenceStatus status = ParseRowNumber(text.substr(i), r);
-  if (status == ReferenceStatus::kMalformed) return status;
+  const std::string_view digits = text.substr(i);
+  std::int32_t r = row_number;
+  ReferenceStatus status = ReferenceStatus::kOk;
+  bool same = digits.size() == row_digits.size();
+  for (std::size_t k = 0; same && k < digits.size(); ++k) same = digits[k] == row_digits[k];
+  if (!same) {
+    status = ParseRowNumber(digits, r);
+    if (status == ReferenceStatus::kMalformed) return status;
+  }
   if (beyond || status == ReferenceStatus::kBeyondSheet) return ReferenceStatus::kBeyondSheet;
   row = r;
   column = static_cast<std::int32_t>(col);

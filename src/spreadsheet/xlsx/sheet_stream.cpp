@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/sheet_stream.h"
 
+#include <charconv>
+
 #include "spreadsheet/xlsx/cell_reference.h"
 #include "spreadsheet/xlsx/read_ahead.h"
 #include "spreadsheet/xlsx/shared_strings.h"
@@ -237,12 +239,18 @@ void SheetStream::StartRow(const xml::XmlAttributes& attributes) {
               std::to_string(previous_row_) + "; rows must be in ascending order");
   }
   in_row_ = true;
-  row_number_ = number;
+  NumberRow(number);
   row_has_cells_ = false;
   previous_column_ = 0;
   row_->Reset(number);
   row_used_ = IsXmlTrue(attributes.Find("customFormat")) &&
               CellStyles::IsOwnStyle(ParseStyleIndex(attributes.FindView("s")));
+}
+
+void SheetStream::NumberRow(std::int32_t number) {
+  row_number_ = number;
+  row_digits_size_ = static_cast<std::size_t>(
+      std::to_chars(row_digits_, row_digits_ + sizeof row_digits_, number).ptr - row_digits_);
 }
 
 void SheetStream::EndRow() {
@@ -291,12 +299,13 @@ void SheetStream::StartCell(const xml::XmlAttributes& attributes) {
   std::int32_t column = previous_column_ + 1;
   if (r.data() != nullptr) {
     std::int32_t row = 0;
-    const ReferenceStatus status = ParseCellReference(r, row, column);
+    const ReferenceStatus status = ParseCellReference(
+        r, row, column, std::string_view(row_digits_, row_digits_size_), row_number_);
     if (status != ReferenceStatus::kOk) FailSheet(DescribeReference(status, "cell reference", r));
     if (row != row_number_) {
       // A row without a number takes the number of its first cell.
       if (!row_numbered_ && !row_has_cells_ && row > previous_row_) {
-        row_number_ = row;
+        NumberRow(row);
         row_->set_number(row);
       } else {
         FailSheet("cell " + std::string(r) + " is written inside row " +

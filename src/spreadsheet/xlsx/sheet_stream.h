@@ -74,6 +74,8 @@ class SheetStream : private xml::XmlHandler {
   void StartRoot(xml::Ns ns, std::string_view local);
   void StartRow(const xml::XmlAttributes& attributes);
   void EndRow();
+  // Makes `number` the number of the row being read.
+  void NumberRow(std::int32_t number);
   void StartCell(const xml::XmlAttributes& attributes);
   void EndCell();
   void CheckRowSize();
@@ -96,7 +98,9 @@ class SheetStream : private xml::XmlHandler {
   bool row_numbered_ = false;  // the row carried an r attribute
   bool row_has_cells_ = false;
   bool row_used_ = false;
-  std::int32_t row_number_ = 0;
+  std::int32_t row_number_ = 0;  // set by NumberRow, with its digits
+  char row_digits_[16] = {};     // row_number_ in decimal, for ParseCellReference
+  std::size_t row_digits_size_ = 0;
   std::int32_t previous_row_ = 0;
 
   // The cell being read.

@@ -180,6 +180,18 @@ const BadInput kBadInputs[] = {
      },
      SpreadsheetFailure::kCorrupt,
      {"row number \"1048577\"", "beyond the last cell"}},
+    {"CellOutsideTheRowItsFirstCellNumbered",
+     [](const std::string& path) {
+       // Row 2 loses its number and takes 5 from its first cell; B2 is then out of place.
+       testing::RewriteZipPart(path, kSheetPart, [](std::string xml) {
+         xml = Replace(xml, "<row r=\"2\"", "<row");
+         xml = Replace(xml, "r=\"A2\"", "r=\"A5\"");
+         xml = Replace(xml, "<row r=\"3\"", "<row r=\"9\"");
+         return Replace(xml, "r=\"A3\"", "r=\"A9\"");
+       });
+     },
+     SpreadsheetFailure::kCorrupt,
+     {"sheet \"Data\"", "cell B2 is written inside row 5"}},
     {"RowsOutOfOrder",
      [](const std::string& path) {
        testing::RewriteZipPart(path, kSheetPart, [](std::string xml) {

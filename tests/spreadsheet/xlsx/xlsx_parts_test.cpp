@@ -42,13 +42,23 @@ TEST(XlsxCellReference, ParsesA1StyleWithinTheSheet) {
        "1",
        ReferenceStatus::kMalformed, 0, 0},
       {"A1\xB1", ReferenceStatus::kMalformed, 0, 0},
+      {"A7", ReferenceStatus::kOk, 7, 1},
+      {"XFE7", ReferenceStatus::kBeyondSheet, 0, 0},
+      {"7", ReferenceStatus::kMalformed, 0, 0},
+      {"A70", ReferenceStatus::kOk, 70, 1},
   };
-  for (const Case& c : cases) {
-    std::int32_t row = 0, column = 0;
-    EXPECT_EQ(ParseCellReference(c.text, row, column), c.status) << c.text;
-    if (c.status == ReferenceStatus::kOk) {
-      EXPECT_EQ(row, c.row) << c.text;
-      EXPECT_EQ(column, c.column) << c.text;
+  // Without the row the cell is in, and in row 7, whose digits are compared
+  // instead of parsed: the same results.
+  for (const bool in_row_7 : {false, true}) {
+    for (const Case& c : cases) {
+      std::int32_t row = 0, column = 0;
+      const ReferenceStatus status = in_row_7 ? ParseCellReference(c.text, row, column, "7", 7)
+                                              : ParseCellReference(c.text, row, column);
+      EXPECT_EQ(status, c.status) << c.text << (in_row_7 ? " in row 7" : "");
+      if (c.status == ReferenceStatus::kOk) {
+        EXPECT_EQ(row, c.row) << c.text;
+        EXPECT_EQ(column, c.column) << c.text;
+      }
     }
   }
 }
