@@ -138,7 +138,12 @@ const CellBytesAhead::Batch* CellBytesAhead::BatchOf(std::int32_t row) {
 
 void CellBytesAhead::Read(std::int32_t row, std::int32_t column, std::string& bytes) {
   if (!workers_.empty() && column >= 1 && column <= columns_) {
-    if (const Batch* batch = BatchOf(row)) {
+    // Most cells are in the batch being read: found without the call.
+    const Batch* batch = current_;
+    if (batch == nullptr || row < batch->first_row || row >= batch->first_row + batch->rows) {
+      batch = BatchOf(row);
+    }
+    if (batch != nullptr) {
       const std::size_t index =
           static_cast<std::size_t>(row - batch->first_row) * static_cast<std::size_t>(columns_) +
           static_cast<std::size_t>(column - 1);
