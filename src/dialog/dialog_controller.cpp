@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dialog/run_interface.h"
+#include "engine/causes.h"
 #include "engine/convert_to_xml.h"
 #include "engine/document_totals.h"
 #include "engine/messages.h"
@@ -25,8 +26,8 @@ std::int32_t Convert(const std::string& excel, const std::string& xml, RunInterf
     return ConvertToXml(excel, xml, ui, spreadsheet);
   } catch (const std::exception& error) {
     ui.Trace(error.what());
-    ui.ShowWarning({std::string(messages::kFault), "internal-error",
-                    messages::Detail(ui.language(), "internal-error", {})});
+    ui.ShowWarning({FirstLine(Cause::kInternalError), std::string(CodeText(Cause::kInternalError)),
+                    DetailText(ui.language(), Cause::kInternalError, {})});
     return -1;
   }
 }
@@ -114,7 +115,7 @@ void DialogController::ShowWarnings(const std::string& workbook, std::vector<War
     // file that cannot be read or written) says all there is to say, unless
     // it is an error value confined to one cell.
     const bool last = i + 1 == boxes.size();
-    if (!last || (box.text == messages::kFault && box.code != "cell-value")) {
+    if (!last || (box.text == lines::kFault && box.code != CodeText(WarningCode::kCellValue))) {
       view_.ShowWarning(box);
       continue;
     }

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/causes.h"
 #include "engine/messages.h"
 #include "platform/replacement_file.h"
 #include "writing/table_workbook.h"
@@ -12,8 +13,8 @@ namespace {
 
 // The warnings whose first line is always the same: the detail says it better.
 bool FixedText(std::string_view text) {
-  return text == messages::kUnknownTitle || text == messages::kTemplateMismatch ||
-         text == messages::kNoInvoiceRows || text == messages::kFault;
+  return text == lines::kUnknownTitle || text == lines::kTemplateMismatch ||
+         text == lines::kNoInvoiceRows || text == lines::kFault;
 }
 
 // `text` on one line: line feeds and tabs become spaces.

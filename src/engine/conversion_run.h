@@ -24,7 +24,7 @@
 // permissions and none appears where there was none (where the output is
 // written in place, see output_file.h, it is emptied instead).
 // Every warning carries a stable code and a detail in the interface's
-// language (ui_port.h, messages.h). The detail of a warning about the
+// language (ui_port.h), each of its cause (causes.inc). The detail of a warning about the
 // workbook's content (all but the title and too few rows) ends by saying how
 // many more problems the workbook holds, when it holds more: the run counts
 // them with a check of its own (below) before it shows the warning.
@@ -56,6 +56,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/causes.h"
 #include "engine/invoice_advice.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
@@ -157,14 +158,15 @@ class ConversionRun {
   void Advise(std::int32_t row, Advice piece);
   std::int32_t WriteDocument();
   std::int32_t AbortConversion();
-  // Shows a warning: `text`, and the detail of cause `key` with `facts`.
-  void Warn(std::string_view text, std::string_view key, messages::DetailFacts facts);
+  // Shows the warning of `cause`: its first line with `row`, `column` and
+  // `limit`, and its detail with `facts`.
+  void Warn(Cause cause, DetailFacts facts, std::int32_t row = 0, int column = 0, int limit = 0);
   // Gives the advice of the value of cell (row, column) (a check only).
   void AdviseOn(std::int32_t row, int column);
   void ApplyProgressRule(std::int32_t row);
-  // The detail of cause `key`: `facts` with the run's file, sheet and output,
+  // The detail of `cause`: `facts` with the run's file, sheet and output,
   // and whether an existing output file is kept.
-  std::string DetailOf(std::string_view key, messages::DetailFacts facts) const;
+  std::string DetailOf(Cause cause, DetailFacts facts) const;
   // The header text of `column` in the recognised template.
   std::string HeaderText(int column) const;
   // Closes the workbook without saving, quits the application, releases both.
@@ -174,9 +176,8 @@ class ConversionRun {
   // made ahead on a thread for a long sheet (cell_bytes_ahead.h), else read
   // and escaped here.
   void ReadOutputBytes(std::int32_t row, std::int32_t column, std::string& bytes);
-  // Traces `cause`, shows the fault message with the detail of `key`.
-  std::int32_t FaultPath(std::string_view key, messages::DetailFacts facts,
-                         const std::string& cause);
+  // Traces `trace`, shows the fault message of `cause` with its detail.
+  std::int32_t FaultPath(Cause cause, DetailFacts facts, const std::string& trace);
   std::int32_t SpreadsheetFault(const SpreadsheetError& error);
   std::int32_t OutputFault(const OutputFileError& error);
 

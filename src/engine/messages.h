@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/document_totals.h"
 #include "engine/invoice_kind.h"
 #include "engine/ui_port.h"
@@ -17,59 +18,8 @@ namespace tuvo::messages {
 inline constexpr std::string_view kWarningCaption = "警告!";
 inline constexpr std::string_view kSummaryCaption = "提醒";
 
-// The title cell names no known template.
-inline constexpr std::string_view kUnknownTitle =
-    "表头内容出错或使用的Excel文件版本高于本机的Microsoft Office Excel版本!";
-// The header row differs from the template's column names.
-inline constexpr std::string_view kTemplateMismatch = "请检查表格模板是否出错!";
-// The workbook or the output file could not be read or written.
-inline constexpr std::string_view kFault =
-    "文件读写失败!可能为以下原因：\n1.未安装Microsoft Office Excel\n2.无法创建XML文件";
-
-// The title and header are right, but no row below the header holds data.
-inline constexpr std::string_view kNoInvoiceRows = "表格中没有可转换的发票数据行!";
-
-// "表格第%d行第%d列长度超出(最大字节数：%d)!"
-std::string FieldTooLong(int row, int column, int limit);
-// "请检查表格第%d行购方名称是否填写!"
-std::string BuyerNameMissing(int row);
 // "转换成功!\n共计转换%d张单据\n转换结果保存至：%s"
 std::string Summary(int count, std::string_view output_path);
-
-// --- Details: the lines below a warning, in the interface's language ---
-//
-// Each cause has a key; its text in each language is a pattern whose {names}
-// are filled from DetailFacts (unknown names are left as they are). The keys
-// are also the warnings' stable codes, except where a cause has several
-// wordings ("not-a-workbook.text" is code "not-a-workbook").
-
-struct DetailFacts {
-  std::string file;          // the workbook path
-  std::string sheet;         // the active sheet's name
-  std::string cell;          // a cell name such as D12
-  std::string header;        // the column's header text
-  std::string other_cell;    // a second cell of the same row
-  std::string other_header;  // and its header text
-  std::string found;         // what was found (made visible by Visible)
-  std::string title;         // the template's title
-  std::string output;        // the output path
-  std::string folder;        // the output's folder
-  std::string list;          // a list built by HeaderDifferences
-  std::string row;           // a row number
-  std::string bytes;         // a byte length
-  std::string limit;         // a byte limit
-  std::string expected;      // what was expected instead
-  std::string last_row;      // the last row of a range of rows
-  std::string count;         // how many
-  std::string column;        // a column's letters ("C")
-  std::string pointer;       // the characters two texts differ in (DifferingCharacters)
-  std::string other_sheet;   // another sheet's name
-};
-
-// The detail of cause `key` in `language`. An unknown key gives an empty text.
-std::string Detail(Language language, std::string_view key, const DetailFacts& facts);
-// The code of cause `key`: the key up to its first ".".
-std::string_view CodeOf(std::string_view key);
 
 // "D4 should be '购方税号' but holds '税号'; ..." for each differing column,
 // each with the characters it differs in (DifferingCharacters).
@@ -91,11 +41,6 @@ std::string Visible(Language language, std::string_view text);
 std::string DifferingCharacters(Language language, std::string_view expected,
                                 std::string_view found);
 
-// What a finding of cause `code` is, in a few words ("税号校验位不对"), and
-// what to do about it, in one sentence; empty for a code without them.
-std::string_view FindingWhat(Language language, std::string_view code);
-std::string_view FindingRemedy(Language language, std::string_view code);
-
 // Ends the detail of the problem a conversion stopped on: "另外还有4个问题，
 // 用 tuvo-cli check 查看全部。" (`count` more problems).
 std::string MoreProblems(Language language, int count);
@@ -109,11 +54,6 @@ std::string CheckStopped(Language language);
 std::string OutputKept(Language language, bool in_place);
 
 // --- A check (tuvo-cli check) ---
-
-// The first line of a piece of advice of cause `key` (invoice_advice.h) about
-// cell (row, column): "表格第%d行第%d列的号码以数字格式保存!". Its detail is
-// Detail(language, key, facts). An unknown key gives an empty text.
-std::string AdviceText(std::string_view key, int row, int column);
 
 // What a finding is, before its line: "问题"/"problem", "建议"/"advice".
 std::string_view FindingLabel(Language language, bool advice);

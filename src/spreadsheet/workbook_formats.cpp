@@ -165,6 +165,17 @@ std::string FolderExtensionList() {
   return list;
 }
 
+std::string AllExtensions() {
+  std::string list;
+  for (const WorkbookFormat& format : kFormats) {
+    for (const std::string_view extension : format.extensions) {
+      if (!list.empty()) list += ' ';
+      list += extension;
+    }
+  }
+  return list;
+}
+
 std::string StartsOfWorkbooks() {
   // One entry per way of starting, in the order of the rows: "PK (.xlsx, .xlsm, .ods)".
   std::vector<std::pair<std::string_view, std::string>> starts;

@@ -75,6 +75,10 @@ bool HasFolderExtension(std::string_view name);
 // ".xlsx, .xlsm, .xls, .ods".
 std::string FolderExtensionList();
 
+// The extensions of every format, separated by spaces, for the "not a
+// workbook" details: ".xlsx .xlsm .xls .ods .xml".
+std::string AllExtensions();
+
 // How the files of every format begin, for the "not a workbook" details:
 // "PK (.xlsx, .xlsm, .ods), ...".
 std::string StartsOfWorkbooks();

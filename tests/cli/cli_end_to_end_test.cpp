@@ -136,7 +136,7 @@ TEST(CliEndToEnd, StandardOutputThatTakesNothingFailsTheRun) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
     const std::string said = ReadWholeFile(err).value_or("");
-    const std::string fault(tuvo::messages::kFault);
+    const std::string fault(tuvo::lines::kFault);
     EXPECT_NE(said.find(fault.substr(0, fault.find('\n'))), std::string::npos) << said;
     EXPECT_NE(said.find("没有写完"), std::string::npos) << said;
     EXPECT_EQ(said.find("转换成功"), std::string::npos) << said;
