@@ -15,11 +15,11 @@
 #include "cli/standard_output.h"
 #include "cli/workbook_list.h"
 #include "engine/invoice_kind.h"
-#include "engine/messages.h"
 #include "platform/files.h"
 #include "spreadsheet/workbook_formats.h"
 #ifdef TUVO_HAVE_XLSXWRITER
 #include "cli/template_command.h"
+#include "tuvo_version.h"
 #include "writing/blank_template.h"
 #endif
 
@@ -171,7 +171,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (asks_help) {
       out << HelpText(language);
     } else {
-      out << "tuvo-cli " << messages::kVersion << '\n';
+      out << "tuvo-cli " << TUVO_VERSION << '\n';
     }
     return kExitSuccess;
   }

@@ -341,6 +341,46 @@ std::string TemplateWriteCause(Language language, TemplateFailure failure,
                            : "文件没有写成（" + std::string(library_text) + "）";
 }
 
+std::string BatchLine(Language language, std::string_view workbook, int count,
+                      std::string_view output_path) {
+  std::string line(workbook);
+  if (count < 0) return line + (English(language) ? ": not converted" : "：转换失败");
+  if (English(language)) {
+    return line + ": " + std::to_string(count) + " document(s) converted into " +
+           std::string(output_path);
+  }
+  return line + "：转换成功，共" + std::to_string(count) + "张单据，保存至" +
+         std::string(output_path);
+}
+
+std::string OutputIsLink(Language language, std::string_view output_path) {
+  if (English(language)) {
+    return "Not converted: its XML file '" + std::string(output_path) +
+           "' is a symbolic link, which is not followed. Remove the link, or convert it on its "
+           "own with -o.";
+  }
+  return "未转换：它的XML文件“" + std::string(output_path) +
+         "”是一个符号链接，程序不会沿链接写入。请删除该链接，或用 -o 单独转换它。";
+}
+
+std::string WorkbookLinkLeavesFolder(Language language, std::string_view link,
+                                     std::string_view folder) {
+  if (English(language)) {
+    return "Not converted: '" + std::string(link) + "' is a symbolic link to a file outside '" +
+           std::string(folder) + "'. Name it on the command line to convert it.";
+  }
+  return "未转换：“" + std::string(link) + "”是指向文件夹“" + std::string(folder) +
+         "”以外文件的符号链接。如需转换，请在命令行中直接写出它。";
+}
+
+std::string Interrupted(Language language) {
+  if (English(language)) {
+    return "tuvo-cli: interrupted: the conversion did not finish; no XML file was written and an "
+           "existing one was left as it was.";
+  }
+  return "tuvo-cli: 已中断：转换没有完成，没有写出XML文件，原有的文件保持原样。";
+}
+
 std::string AdviceAfterSummary(Language language, std::int64_t advice) {
   return English(language) ? "The check finds " + Thousands(advice) +
                                  " piece(s) of advice: the tax software may reject those invoices "

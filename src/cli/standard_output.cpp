@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/causes.h"
-#include "engine/messages.h"
 
 namespace tuvo::cli {
 namespace {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "dialog/dialog_words.h"
 #include "dialog/run_interface.h"
 #include "engine/causes.h"
 #include "engine/convert_to_xml.h"
@@ -89,7 +90,7 @@ void DialogController::OnConvert() {
       if (const std::optional<DocumentTotals> totals = TotalsOfDocument(dst_conv)) {
         box.totals = messages::Totals(Language::kChinese, *totals);
       }
-      if (check.advice > 0) box.advice = messages::AdviceFound(check.advice);
+      if (check.advice > 0) box.advice = words::AdviceFound(check.advice);
       switch (view_.ShowSummary(box)) {
         case BoxAnswer::kShowFindings:
           ShowList(std::move(check));
@@ -120,7 +121,7 @@ void DialogController::ShowWarnings(const std::string& workbook, std::vector<War
       continue;
     }
     WorkbookCheck check = CheckFindings(workbook, spreadsheet_);
-    box.more = messages::MoreFindings(std::max(0, check.problems - 1), check.advice);
+    box.more = words::MoreFindings(std::max(0, check.problems - 1), check.advice);
     if (view_.ShowWarning(box) == BoxAnswer::kShowFindings) ShowList(std::move(check));
   }
 }
@@ -182,8 +183,8 @@ void DialogController::OnNewTemplate() {
   } catch (const platform::FileError& error) {
     failure = error.what();  // the path takes no file
   }
-  view_.ShowNotice(failure ? messages::TemplateNotWritten(*path, *failure)
-                           : messages::TemplateWritten(*path));
+  view_.ShowNotice(failure ? words::TemplateNotWritten(*path, *failure)
+                           : words::TemplateWritten(*path));
 }
 
 }  // namespace tuvo::dialog

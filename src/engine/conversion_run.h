@@ -59,7 +59,6 @@
 #include "engine/causes.h"
 #include "engine/invoice_advice.h"
 #include "engine/invoice_kind.h"
-#include "engine/messages.h"
 #include "engine/output_file.h"
 #include "engine/spreadsheet_port.h"
 #include "engine/ui_port.h"

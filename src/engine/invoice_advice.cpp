@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/causes.h"
 #include "engine/cell_name.h"
 #include "engine/gbk.h"
 #include "engine/utf8.h"

@@ -19,18 +19,6 @@ std::string Summary(int count, std::string_view output_path) {
   return text;
 }
 
-std::string BatchLine(Language language, std::string_view workbook, int count,
-                      std::string_view output_path) {
-  std::string line(workbook);
-  if (count < 0) return line + (IsEnglish(language) ? ": not converted" : "：转换失败");
-  if (IsEnglish(language)) {
-    return line + ": " + std::to_string(count) + " document(s) converted into " +
-           std::string(output_path);
-  }
-  return line + "：转换成功，共" + std::to_string(count) + "张单据，保存至" +
-         std::string(output_path);
-}
-
 std::string BatchTotal(Language language, int converted, int failed, int documents) {
   const std::string all = std::to_string(converted + failed);
   if (IsEnglish(language)) {
@@ -50,17 +38,6 @@ std::string OutputTakenInBatch(Language language, std::string_view output_path,
   }
   return "未转换：它的XML文件“" + std::string(output_path) + "”在本次运行中已由“" +
          std::string(earlier_workbook) + "”写出。请用 -o 单独转换它。";
-}
-
-std::string MoreFindings(int problems, int advice) {
-  std::string text;
-  if (problems > 0) text = std::to_string(problems) + "个问题";
-  if (advice > 0) text += (text.empty() ? "" : "、") + std::to_string(advice) + "条建议";
-  return text.empty() ? text : "另外还有" + text;
-}
-
-std::string AdviceFound(int advice) {
-  return "检查发现" + std::to_string(advice) + "条建议：开票软件可能拒收其中的发票";
 }
 
 std::string Totals(Language language, const DocumentTotals& totals) {
@@ -85,89 +62,6 @@ std::string Totals(Language language, const DocumentTotals& totals) {
   text += amount + "，税额合计" + tax;
   if (totals.not_numbers > 0) text += "（另有" + left_out + "个金额不是数字，未计入合计）";
   return text;
-}
-
-std::string ListNotSaved(std::string_view path, std::string_view cause) {
-  return "无法保存“" + std::string(path) + "”：" + std::string(cause) + "。请另选保存位置。";
-}
-
-std::string GuideMissing(std::string_view path) {
-  return "找不到使用说明“" + std::string(path) + "”。请从安装包或压缩包中重新取出程序文件夹。";
-}
-
-std::string TemplateWritten(std::string_view path) {
-  return "空白模板已保存至：" + std::string(path);
-}
-
-std::string TemplateNotWritten(std::string_view path, std::string_view cause) {
-  return "空白模板无法保存到“" + std::string(path) + "”：" + std::string(cause) +
-         "。请另选保存位置。";
-}
-
-std::string BatchResult(int count, std::string_view output_name) {
-  return "转换成功，共" + std::to_string(count) + "张单据，保存为" + std::string(output_name);
-}
-
-std::string OutputIsLink(Language language, std::string_view output_path) {
-  if (IsEnglish(language)) {
-    return "Not converted: its XML file '" + std::string(output_path) +
-           "' is a symbolic link, which is not followed. Remove the link, or convert it on its "
-           "own with -o.";
-  }
-  return "未转换：它的XML文件“" + std::string(output_path) +
-         "”是一个符号链接，程序不会沿链接写入。请删除该链接，或用 -o 单独转换它。";
-}
-
-std::string WorkbookLinkLeavesFolder(Language language, std::string_view link,
-                                     std::string_view folder) {
-  if (IsEnglish(language)) {
-    return "Not converted: '" + std::string(link) + "' is a symbolic link to a file outside '" +
-           std::string(folder) + "'. Name it on the command line to convert it.";
-  }
-  return "未转换：“" + std::string(link) + "”是指向文件夹“" + std::string(folder) +
-         "”以外文件的符号链接。如需转换，请在命令行中直接写出它。";
-}
-
-std::string Interrupted(Language language) {
-  if (IsEnglish(language)) {
-    return "tuvo-cli: interrupted: the conversion did not finish; no XML file was written and an "
-           "existing one was left as it was.";
-  }
-  return "tuvo-cli: 已中断：转换没有完成，没有写出XML文件，原有的文件保持原样。";
-}
-
-std::string ColumnNote(bool required, int limit, ColumnRole role) {
-  std::string note = required ? "必填：每张发票的第一行都要填写。" : "选填。";
-  if (limit > 0) {
-    note += "最多" + std::to_string(limit) + "个字节（一个汉字占两个字节）。";
-  }
-  switch (role) {
-    case ColumnRole::kTaxNumber:
-      note += "按文本填写纳税人识别号（统一社会信用代码为18位），不要输入成数字。";
-      break;
-    case ColumnRole::kCode:
-      note += "按文本填写，开头的0会保留。";
-      break;
-    case ColumnRole::kUnitPrice:
-    case ColumnRole::kQuantity:
-    case ColumnRole::kMoney:
-      note += "只填数字，不带单位、货币符号或千位分隔符。";
-      break;
-    case ColumnRole::kAmount:
-      note += "只填数字，应等于单价×数量（误差不超过0.01）。";
-      break;
-    case ColumnRole::kRate:
-      note += "填写0到1之间的小数，例如13%写作0.13。";
-      break;
-    case ColumnRole::kText:
-      break;
-  }
-  return note;
-}
-
-std::string_view FindingLabel(Language language, bool advice) {
-  if (IsEnglish(language)) return advice ? "advice" : "problem";
-  return advice ? "建议" : "问题";
 }
 
 std::string CheckVerdict(Language language, bool convertible, std::int64_t problems,

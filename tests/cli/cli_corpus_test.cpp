@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "engine/causes.h"
 #include "engine/messages.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/scratch_dir.h"

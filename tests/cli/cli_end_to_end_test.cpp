@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/causes.h"
 #include "engine/messages.h"
 #ifdef _WIN32
 #include "platform/windows_text.h"

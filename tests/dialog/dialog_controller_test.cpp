@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog/dialog_words.h"
+#include "engine/causes.h"
 #include "engine/messages.h"
 #include "engine/utf8.h"
 #include "recording_view.h"
@@ -207,7 +209,7 @@ TEST(DialogController, ABlankTemplateIsWrittenWhereTheClerkChose) {
   const tuvo::TemplateLayout& layout = tuvo::LayoutOf(tuvo::InvoiceKind::kFreightInvoice);
   EXPECT_EQ(view.suggested_names, std::vector<std::string>{tuvo::ToUtf8(layout.title) + ".xlsx"});
   ASSERT_EQ(view.notices.size(), 1u);
-  EXPECT_EQ(view.notices[0], tuvo::messages::TemplateWritten(path));
+  EXPECT_EQ(view.notices[0], tuvo::dialog::words::TemplateWritten(path));
   tuvo::testing::OpenSheet written =
       tuvo::testing::OpenActiveSheet(tuvo::FileSpreadsheetFactory(), path);
   EXPECT_EQ(written.Cell(1, 1), tuvo::ToUtf8(layout.title));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/invoice_kind.h"
-#include "engine/messages.h"
 #include "engine/utf8.h"
 #include "sheet_with_mistakes.h"
 #include "spreadsheet/file_spreadsheet.h"

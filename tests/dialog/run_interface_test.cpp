@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/messages.h"
+#include "engine/causes.h"
 #include "recording_view.h"
 
 namespace {

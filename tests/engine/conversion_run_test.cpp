@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"

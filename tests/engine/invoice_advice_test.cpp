@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "support/test_sheets.h"
 
 namespace tuvo {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/messages.h"
 #include "support/recording_ui.h"
 #include "support/test_sheets.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/convert_to_xml.h"
-#include "engine/messages.h"
 #include "engine/output_file.h"
 #include "support/fake_spreadsheet.h"
 #include "support/recording_ui.h"

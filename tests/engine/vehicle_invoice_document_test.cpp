@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/convert_to_xml.h"
-#include "engine/messages.h"
 #include "support/fake_spreadsheet.h"
 #include "support/recording_ui.h"
 #include "support/scratch_dir.h"
