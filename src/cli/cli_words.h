@@ -23,9 +23,16 @@ std::string CellsUsage(Language language);
 // The usage lines: "用法：tuvo-cli " and each command's usage in the order
 // given, then --help and --version.
 std::string Usage(Language language, const std::vector<std::string>& commands);
-// The help that follows the usage for --help, naming the extensions taken
-// from folders and the templates' names (from their rows).
-std::string Help(Language language, std::string_view extensions, std::string_view kinds);
+// What the help and the usage errors list, from the template and format rows.
+struct RowLists {
+  std::vector<std::string> titles;   // the templates' titles, in the language
+  std::string kinds;                 // their command-line names: "vat, freight, vehicle"
+  std::vector<std::string> numbers;  // their kinds' numbers: "1", "2", "3"
+  std::vector<std::string> formats;  // the formats read, as the help names them
+  std::string folder_extensions;     // taken from folders: ".xlsx, .xlsm, .xls, .ods"
+};
+// The help that follows the usage for --help.
+std::string Help(Language language, const RowLists& rows);
 
 // --- Usage errors: one line each, after "tuvo-cli: " ---
 std::string NoCommand(Language language);
@@ -40,8 +47,7 @@ std::string NoWorkbookGiven(Language language);
 std::string NoWorkbookInFolders(Language language, std::string_view extensions);
 std::string ListTakesNothingElse(Language language);
 std::string TemplateTakesOneKind(Language language);
-// `names`: "vat, freight, vehicle" (the template rows).
-std::string UnknownTemplate(Language language, std::string_view name, std::string_view names);
+std::string UnknownTemplate(Language language, std::string_view name, const RowLists& rows);
 std::string TemplateNeedsOutput(Language language);
 std::string CellsTakesOneWorkbook(Language language);
 std::string RowsSyntax(Language language, std::string_view rows);

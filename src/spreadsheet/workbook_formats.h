@@ -52,7 +52,8 @@ struct OpenedWorkbook {
 };
 
 struct WorkbookFormat {
-  std::string_view name;  // "Office Open XML workbook"
+  std::string_view name;          // "Office Open XML workbook"
+  std::string_view chinese_name;  // "Office Open XML 工作簿"
   // The extensions it goes by, as a user sees them; the first is its own.
   std::span<const std::string_view> extensions;
   // Taken from a folder given to the command line. XML Spreadsheet 2003
