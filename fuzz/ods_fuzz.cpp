@@ -19,7 +19,7 @@ constexpr std::int32_t kMaxColumns = 32;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    auto package = tuvo::xlsx::ZipPackage::OpenMemory(data, size, "fuzz.ods");
+    auto package = tuvo::zip::ZipPackage::OpenMemory(data, size, "fuzz.ods");
     auto book = tuvo::ods::OpenOdsWorkbook(package);
     auto sheet = book->ActiveSheet();
     const std::int32_t rows = std::min(sheet->UsedRangeRowCount(), kMaxRows);

@@ -11,7 +11,7 @@
 #include "spreadsheet/xlsx/xlsx_workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  tuvo::xlsx::PackageLimits limits;
+  tuvo::zip::PackageLimits limits;
   limits.max_sheet_bytes = 64u << 20;
   limits.max_shared_strings_bytes = 16u << 20;
   limits.max_other_part_bytes = 16u << 20;

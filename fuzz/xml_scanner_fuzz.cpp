@@ -20,9 +20,9 @@
 
 namespace {
 
-using tuvo::xlsx::ByteSource;
-using tuvo::xlsx::Ns;
-using tuvo::xlsx::XmlAttributes;
+using tuvo::xml::Ns;
+using tuvo::xml::XmlAttributes;
+using tuvo::zip::ByteSource;
 
 // Hands the bytes over in pieces whose sizes follow a fixed pseudo-random
 // sequence between 1 and `largest`.
@@ -50,7 +50,7 @@ class PieceSource : public ByteSource {
   std::size_t offset_ = 0;
 };
 
-class Recorder : public tuvo::xlsx::XmlHandler {
+class Recorder : public tuvo::xml::XmlHandler {
  public:
   void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override {
     std::string event = "S" + std::to_string(static_cast<int>(ns)) + " " + std::string(local);
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PieceSource source(data, size, 65536, 1);
     const std::string where = "fuzz.xml: ";
     try {
-      tuvo::xlsx::XmlStream stream(source, where, expat, tuvo::xlsx::kLargePartMarkup);
+      tuvo::xml::XmlStream stream(source, where, expat, tuvo::xml::kLargePartMarkup);
       while (stream.Run()) {
       }
     } catch (const tuvo::SpreadsheetError&) {
@@ -115,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PieceSource source(data, size, feed.largest_piece, static_cast<std::uint32_t>(size) + 7);
     bool scanner_read = true;
     try {
-      tuvo::xlsx::XmlScanner scanner(source, scanned, feed.window);
+      tuvo::xml::XmlScanner scanner(source, scanned, feed.window);
       while (scanner.Run()) {
       }
-    } catch (const tuvo::xlsx::FastPathFailure&) {
+    } catch (const tuvo::zip::FastPathFailure&) {
       scanner_read = false;
     }
     if (scanner_read && (!expat_read || scanned.events != expat.events)) std::abort();

@@ -140,8 +140,8 @@ bool FileHead::IsZip() const {
           (bytes_[2] == 7 && bytes_[3] == 8));
 }
 
-std::shared_ptr<xlsx::ZipPackage> FileHead::Package() {
-  if (!package_) package_ = xlsx::ZipPackage::OpenFile(path_, path_);
+std::shared_ptr<zip::ZipPackage> FileHead::Package() {
+  if (!package_) package_ = zip::ZipPackage::OpenFile(path_, path_);
   return package_;
 }
 

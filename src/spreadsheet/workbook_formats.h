@@ -13,7 +13,7 @@
 
 #include "engine/spreadsheet_port.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 class ZipPackage;
 }
 
@@ -33,12 +33,12 @@ class FileHead {
   bool IsZip() const;
   // Opens the zip package on first use; raises SpreadsheetError as the
   // package does.
-  std::shared_ptr<xlsx::ZipPackage> Package();
+  std::shared_ptr<zip::ZipPackage> Package();
 
  private:
   const std::string& path_;
   std::span<const unsigned char> bytes_;
-  std::shared_ptr<xlsx::ZipPackage> package_;
+  std::shared_ptr<zip::ZipPackage> package_;
 };
 
 // A workbook as a reader opened it, with what the guards of

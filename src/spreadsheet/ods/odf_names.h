@@ -15,12 +15,12 @@ inline constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xm
 inline constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
 inline constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
 
-using Name = xlsx::ExpatName;
+using Name = xml::ExpatName;
 
-inline Name Split(const char* name) { return xlsx::SplitExpatName(name); }
+inline Name Split(const char* name) { return xml::SplitExpatName(name); }
 
 inline const char* Attribute(const char** attributes, std::string_view ns, std::string_view local) {
-  return xlsx::FindExpatAttribute(attributes, ns, local);
+  return xml::FindExpatAttribute(attributes, ns, local);
 }
 
 }  // namespace tuvo::ods

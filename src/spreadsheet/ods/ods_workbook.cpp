@@ -60,10 +60,10 @@ class PartParser {
   PartParser(Start start, End end, Text text)
       : start_(std::move(start)), end_(std::move(end)), text_(std::move(text)) {}
 
-  void Parse(const xlsx::ZipPackage& package, std::string_view part, std::uint64_t max_bytes) {
-    xlsx::PackageLimits limits;
+  void Parse(const zip::ZipPackage& package, std::string_view part, std::uint64_t max_bytes) {
+    zip::PackageLimits limits;
     const auto reader = package.OpenPart(part, limits.For(max_bytes));
-    xlsx::ExpatDriver driver(
+    xml::ExpatDriver driver(
         reader->where(), [&](const char* name, const char** a) { start_(Split(name), a); },
         [&](const char* name) { end_(Split(name)); }, text_);
     driver.ParseAll(*reader);
@@ -544,7 +544,7 @@ class ContentReader {
 };
 
 // The table settings.xml names active, or "" when it names none.
-std::string ActiveTableName(const xlsx::ZipPackage& package) {
+std::string ActiveTableName(const zip::ZipPackage& package) {
   if (!package.Find("settings.xml")) return {};
   std::string active;
   bool in_item = false;
@@ -566,14 +566,14 @@ std::string ActiveTableName(const xlsx::ZipPackage& package) {
       [&](std::string_view t) {
         if (in_item && text.size() < 1024) text.append(t);
       });
-  parser.Parse(package, "settings.xml", xlsx::PackageLimits().max_other_part_bytes);
+  parser.Parse(package, "settings.xml", zip::PackageLimits().max_other_part_bytes);
   return active;
 }
 
 // True when the manifest gives a part encryption data (an element, not a
 // comment or a name that mentions it). A manifest that cannot be read says
 // nothing: the parts themselves then fail as damaged.
-bool IsEncrypted(const xlsx::ZipPackage& package) {
+bool IsEncrypted(const zip::ZipPackage& package) {
   constexpr std::string_view kManifestNs = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
   bool encrypted = false;
   PartParser parser(
@@ -591,7 +591,7 @@ bool IsEncrypted(const xlsx::ZipPackage& package) {
 
 class OdsWorkbook : public Workbook {
  public:
-  explicit OdsWorkbook(std::shared_ptr<xlsx::ZipPackage> package) : package_(std::move(package)) {}
+  explicit OdsWorkbook(std::shared_ptr<zip::ZipPackage> package) : package_(std::move(package)) {}
 
   std::unique_ptr<Worksheet> ActiveSheet() override {
     const std::string& file = package_->file_name();
@@ -604,7 +604,7 @@ class OdsWorkbook : public Workbook {
       PartParser parser([&](const Name& n, const char** a) { styles.Start(n, a); },
                         [&](const Name& n) { styles.End(n); },
                         [&](std::string_view t) { styles.Text(t); });
-      parser.Parse(*package_, "styles.xml", xlsx::PackageLimits().max_other_part_bytes);
+      parser.Parse(*package_, "styles.xml", zip::PackageLimits().max_other_part_bytes);
     }
     // One pass over content.xml: the table settings name active, or the
     // first table when none has that name.
@@ -613,7 +613,7 @@ class OdsWorkbook : public Workbook {
         [&](const Name& n, const char** a) { content.Guarded([&] { content.Start(n, a); }); },
         [&](const Name& n) { content.Guarded([&] { content.End(n); }); },
         [&](std::string_view t) { content.Guarded([&] { content.Text(t); }); });
-    parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
+    parser.Parse(*package_, "content.xml", zip::PackageLimits().max_sheet_bytes);
     content.RaiseDeferred();
     if (content.found_sheet) {
       active_ = content.sheet_name;
@@ -630,7 +630,7 @@ class OdsWorkbook : public Workbook {
                       [&](const Name& n) { content.End(n); },
                       [&](std::string_view t) { content.Text(t); });
     try {
-      parser.Parse(*package_, "content.xml", xlsx::PackageLimits().max_sheet_bytes);
+      parser.Parse(*package_, "content.xml", zip::PackageLimits().max_sheet_bytes);
     } catch (const SpreadsheetError&) {
       return {};  // tables that do not read say nothing of their titles
     }
@@ -653,7 +653,7 @@ class OdsWorkbook : public Workbook {
   }
 
  private:
-  std::shared_ptr<xlsx::ZipPackage> package_;
+  std::shared_ptr<zip::ZipPackage> package_;
   DataStyles styles_;
   std::optional<std::string> active_;  // the active table's name, once read
   std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
@@ -661,8 +661,8 @@ class OdsWorkbook : public Workbook {
 
 }  // namespace
 
-bool IsOpenDocumentSpreadsheet(const xlsx::ZipPackage& package) {
-  xlsx::PackageLimits limits;
+bool IsOpenDocumentSpreadsheet(const zip::ZipPackage& package) {
+  zip::PackageLimits limits;
   if (package.Find("mimetype")) {
     try {
       return package.ReadPart("mimetype", limits.For(4096)).rfind(kMimeType, 0) == 0;
@@ -679,7 +679,7 @@ bool IsOpenDocumentSpreadsheet(const xlsx::ZipPackage& package) {
   }
 }
 
-std::unique_ptr<Workbook> OpenOdsWorkbook(std::shared_ptr<xlsx::ZipPackage> package) {
+std::unique_ptr<Workbook> OpenOdsWorkbook(std::shared_ptr<zip::ZipPackage> package) {
   if (package->Find("META-INF/manifest.xml") && IsEncrypted(*package)) {
     Fail(
         SpreadsheetFailure::kEncrypted,

@@ -24,7 +24,7 @@
 
 #include "engine/spreadsheet_port.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 class ZipPackage;
 }
 
@@ -32,11 +32,11 @@ namespace tuvo::ods {
 
 // True when the package is an OpenDocument spreadsheet: its mimetype says
 // so, or it has content.xml and META-INF/manifest.xml naming that type.
-bool IsOpenDocumentSpreadsheet(const xlsx::ZipPackage& package);
+bool IsOpenDocumentSpreadsheet(const zip::ZipPackage& package);
 
 // Reads the workbook from `package`. Raises SpreadsheetError: kEncrypted for
 // an encrypted package, kCorrupt for XML that is not well formed, kTooLarge
 // past the limits.
-std::unique_ptr<Workbook> OpenOdsWorkbook(std::shared_ptr<xlsx::ZipPackage> package);
+std::unique_ptr<Workbook> OpenOdsWorkbook(std::shared_ptr<zip::ZipPackage> package);
 
 }  // namespace tuvo::ods

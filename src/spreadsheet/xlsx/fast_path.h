@@ -32,7 +32,7 @@ auto ReadFastOrReference(ReadPath path, ReadFast read_fast, ReadReference read_r
   if (path == ReadPath::kFast) {
     try {
       return read_fast();
-    } catch (const FastPathFailure&) {
+    } catch (const zip::FastPathFailure&) {
       CountReferenceReread();
     }
   }

@@ -7,7 +7,7 @@
 
 namespace tuvo::xlsx {
 
-ReadAhead::ReadAhead(std::unique_ptr<ByteSource> source)
+ReadAhead::ReadAhead(std::unique_ptr<zip::ByteSource> source)
     : source_(std::move(source)),
       ring_(Ring<Block>::Role::kThreadFills,
             Ring<Block>::Batches(CurrentThreadPolicy().batches_per_ring,

@@ -13,10 +13,10 @@
 
 namespace tuvo::xlsx {
 
-class ReadAhead final : public ByteSource {
+class ReadAhead final : public zip::ByteSource {
  public:
   // Reads `source` ahead by the thread policy's batches of its block size.
-  explicit ReadAhead(std::unique_ptr<ByteSource> source);
+  explicit ReadAhead(std::unique_ptr<zip::ByteSource> source);
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -31,7 +31,7 @@ class ReadAhead final : public ByteSource {
   // Fills `block` from the source; false after the last.
   bool Fill(Block& block);
 
-  std::unique_ptr<ByteSource> source_;
+  std::unique_ptr<zip::ByteSource> source_;
   Block* current_ = nullptr;  // the block being read (taken from the ring)
   std::size_t offset_ = 0;
   Ring<Block> ring_;  // last: its thread starts once everything else is set up

@@ -40,14 +40,15 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-class RelationshipsHandler : public XmlHandler {
+class RelationshipsHandler : public xml::XmlHandler {
  public:
   RelationshipsHandler(std::string_view source_part, std::string file_name, std::string part_name)
       : source_part_(source_part),
         file_name_(std::move(file_name)),
         part_name_(std::move(part_name)) {}
 
-  void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override {
+  void StartElement(xml::Ns ns, std::string_view local,
+                    const xml::XmlAttributes& attributes) override {
     const int depth = depth_++;
     if (depth == 0) {
       if (local != "Relationships") {
@@ -57,7 +58,9 @@ class RelationshipsHandler : public XmlHandler {
       }
       return;
     }
-    if (depth != 1 || local != "Relationship" || (ns != Ns::kPackageRel && ns != Ns::kNone)) return;
+    if (depth != 1 || local != "Relationship" ||
+        (ns != xml::Ns::kPackageRel && ns != xml::Ns::kNone))
+      return;
     const char* id = attributes.Find("Id");
     const char* type = attributes.Find("Type");
     const char* target = attributes.Find("Target");
@@ -73,7 +76,7 @@ class RelationshipsHandler : public XmlHandler {
     }
     relationships.push_back(std::move(relationship));
   }
-  void EndElement(Ns, std::string_view) override { --depth_; }
+  void EndElement(xml::Ns, std::string_view) override { --depth_; }
   void Text(std::string_view) override {}
 
   std::vector<Relationship> relationships;
@@ -177,13 +180,14 @@ std::string ResolveTarget(std::string_view source_part, std::string_view target_
   return out;
 }
 
-std::vector<Relationship> ReadRelationships(const ZipPackage& package, std::string_view source_part,
-                                            const PackageLimits& limits) {
+std::vector<Relationship> ReadRelationships(const zip::ZipPackage& package,
+                                            std::string_view source_part,
+                                            const zip::PackageLimits& limits) {
   const std::string rels_part = RelationshipsPartOf(source_part);
   if (!package.Find(rels_part)) return {};
   auto reader = package.OpenPart(rels_part, limits.For(limits.max_relationships_bytes));
   RelationshipsHandler handler(source_part, package.file_name(), rels_part);
-  XmlStream::ParseAll(*reader, handler, kSmallPartMarkup);
+  xml::XmlStream::ParseAll(*reader, handler, xml::kSmallPartMarkup);
   return std::move(handler.relationships);
 }
 

@@ -48,8 +48,9 @@ inline constexpr std::size_t kMaxTargetSegments = 256;
 
 // Reads the relationships of `source_part` ("" for the package). A missing
 // relationships part gives no relationships.
-std::vector<Relationship> ReadRelationships(const ZipPackage& package, std::string_view source_part,
-                                            const PackageLimits& limits);
+std::vector<Relationship> ReadRelationships(const zip::ZipPackage& package,
+                                            std::string_view source_part,
+                                            const zip::PackageLimits& limits);
 
 // The first relationship of `kind`, or nullptr.
 const Relationship* FindRelationship(const std::vector<Relationship>& relationships,

@@ -14,7 +14,7 @@
 namespace tuvo::xlsx {
 namespace {
 
-class SharedStringsHandler : public XmlHandler {
+class SharedStringsHandler : public xml::XmlHandler {
  public:
   SharedStringsHandler(std::string file_name, std::string part_name)
       : file_name_(std::move(file_name)), part_name_(std::move(part_name)) {
@@ -23,10 +23,11 @@ class SharedStringsHandler : public XmlHandler {
 
   void set_fast_path() { item_.set_fast_path_limit(kFastPathItemBytes); }
 
-  void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override {
+  void StartElement(xml::Ns ns, std::string_view local,
+                    const xml::XmlAttributes& attributes) override {
     const int depth = depth_++;
     if (depth == 0) {
-      if (ns != Ns::kMain || local != "sst") {
+      if (ns != xml::Ns::kMain || local != "sst") {
         Fail(SpreadsheetFailure::kCorrupt, PartPrefix(file_name_, part_name_) +
                                                "the root element is <" + std::string(local) +
                                                ">, expected <sst>");
@@ -34,7 +35,7 @@ class SharedStringsHandler : public XmlHandler {
       return;
     }
     if (depth == 1) {
-      if (ns == Ns::kMain && local == "si") {
+      if (ns == xml::Ns::kMain && local == "si") {
         in_item_ = true;
         item_.Begin(attributes, &result.text());
       }
@@ -43,7 +44,7 @@ class SharedStringsHandler : public XmlHandler {
     if (in_item_) item_.StartElement(ns, local, attributes);
   }
 
-  void EndElement(Ns, std::string_view) override {
+  void EndElement(xml::Ns, std::string_view) override {
     const int depth = --depth_;
     if (!in_item_) return;
     if (depth == 1) {
@@ -93,14 +94,14 @@ void SharedStrings::EndItem() {
 
 namespace {
 
-SharedStrings ReadSharedStringsFast(const ZipPackage& package, std::string_view part,
-                                    const InflateLimits& inflate_limits) {
-  std::unique_ptr<ByteSource> bytes;
-  std::size_t window = XmlScanner::kWindow;
+SharedStrings ReadSharedStringsFast(const zip::ZipPackage& package, std::string_view part,
+                                    const zip::InflateLimits& inflate_limits) {
+  std::unique_ptr<zip::ByteSource> bytes;
+  std::size_t window = xml::XmlScanner::kWindow;
   std::uint64_t part_size = 0;  // as the archive's directory says
-  if (auto inflater = PartInflater::Open(package, part, inflate_limits)) {
+  if (auto inflater = zip::PartInflater::Open(package, part, inflate_limits)) {
     part_size = inflater->size();
-    window = XmlScanner::WindowFor(inflater->size());
+    window = xml::XmlScanner::WindowFor(inflater->size());
     if (inflater->size() >= CurrentThreadPolicy().inflate_ahead_from_bytes) {
       bytes = std::make_unique<ReadAhead>(std::move(inflater));
     } else {
@@ -119,25 +120,25 @@ SharedStrings ReadSharedStringsFast(const ZipPackage& package, std::string_view 
   constexpr std::uint64_t kReservedUnits = 32u << 20;
   handler.result.text().reserve(
       static_cast<std::size_t>(std::min({part_size, inflate_limits.max_bytes, kReservedUnits})));
-  XmlScanner scanner(*bytes, handler, window);
+  xml::XmlScanner scanner(*bytes, handler, window);
   while (scanner.Run()) {
   }
   return std::move(handler.result);
 }
 
-SharedStrings ReadSharedStringsReference(const ZipPackage& package, std::string_view part,
-                                         const InflateLimits& inflate_limits) {
+SharedStrings ReadSharedStringsReference(const zip::ZipPackage& package, std::string_view part,
+                                         const zip::InflateLimits& inflate_limits) {
   auto reader = package.OpenPart(part, inflate_limits);
   SharedStringsHandler handler(package.file_name(), std::string(part));
-  XmlStream::ParseAll(*reader, handler, kLargePartMarkup);
+  xml::XmlStream::ParseAll(*reader, handler, xml::kLargePartMarkup);
   return std::move(handler.result);
 }
 
 }  // namespace
 
-SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part,
-                                const PackageLimits& limits, ReadPath path) {
-  const InflateLimits inflate_limits = limits.For(limits.max_shared_strings_bytes);
+SharedStrings ReadSharedStrings(const zip::ZipPackage& package, std::string_view part,
+                                const zip::PackageLimits& limits, ReadPath path) {
+  const zip::InflateLimits inflate_limits = limits.For(limits.max_shared_strings_bytes);
   return ReadFastOrReference(
       path, [&] { return ReadSharedStringsFast(package, part, inflate_limits); },
       [&] { return ReadSharedStringsReference(package, part, inflate_limits); });

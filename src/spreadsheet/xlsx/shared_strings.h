@@ -71,7 +71,7 @@ static_assert(kFastPathItemBytes <= 4 * kMaxItemLength + 64);
 
 // Reads the whole part fast, or else on the reference path
 // (ReadFastOrReference, fast_path.h).
-SharedStrings ReadSharedStrings(const ZipPackage& package, std::string_view part,
-                                const PackageLimits& limits, ReadPath path);
+SharedStrings ReadSharedStrings(const zip::ZipPackage& package, std::string_view part,
+                                const zip::PackageLimits& limits, ReadPath path);
 
 }  // namespace tuvo::xlsx

@@ -5,7 +5,7 @@
 
 namespace tuvo::xlsx {
 
-SheetCountAhead::SheetCountAhead(std::shared_ptr<const ZipPackage> package, SheetSource source,
+SheetCountAhead::SheetCountAhead(std::shared_ptr<const zip::ZipPackage> package, SheetSource source,
                                  ReadPath path)
     : package_(std::move(package)),
       source_(std::move(source)),

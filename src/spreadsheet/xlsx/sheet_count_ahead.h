@@ -19,7 +19,8 @@ class SheetCountAhead {
  public:
   // Starts counting `source` (whose package `package` is, and whose styles
   // must outlive this object).
-  SheetCountAhead(std::shared_ptr<const ZipPackage> package, SheetSource source, ReadPath path);
+  SheetCountAhead(std::shared_ptr<const zip::ZipPackage> package, SheetSource source,
+                  ReadPath path);
   // Stops the count (at its next row) and waits for the thread.
   ~SheetCountAhead() = default;
   SheetCountAhead(const SheetCountAhead&) = delete;
@@ -31,7 +32,7 @@ class SheetCountAhead {
   CountedSheet Take();
 
  private:
-  std::shared_ptr<const ZipPackage> package_;  // outlives the thread
+  std::shared_ptr<const zip::ZipPackage> package_;  // outlives the thread
   SheetSource source_;
   ReadPath path_;
   Ring<CountedSheet> ring_;  // last: its thread starts once everything else is set up

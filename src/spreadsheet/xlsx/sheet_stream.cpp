@@ -49,20 +49,20 @@ SheetStream::SheetStream(const SheetSource& source, Mode mode, ReadPath path)
     : source_(source),
       mode_(mode),
       where_(SheetPartPrefix(source_.package->file_name(), source_.sheet_name, source_.part)) {
-  const InflateLimits limits = source_.limits.For(source_.limits.max_sheet_bytes);
-  auto& handler = static_cast<XmlHandler&>(*this);
+  const zip::InflateLimits limits = source_.limits.For(source_.limits.max_sheet_bytes);
+  auto& handler = static_cast<xml::XmlHandler&>(*this);
   inline_item_.set_limit(kMaxItemLength);
   if (mode_ == Mode::kUsedRows) row_ = &scratch_;
   if (path == ReadPath::kReference) {
     auto reader = source_.package->OpenPart(source_.part, limits);
     reader->set_where(where_);
-    xml_ = std::make_unique<XmlStream>(*reader, handler, kLargePartMarkup);
+    xml_ = std::make_unique<xml::XmlStream>(*reader, handler, xml::kLargePartMarkup);
     bytes_ = std::move(reader);
     return;
   }
-  std::size_t window = XmlScanner::kWindow;
-  if (auto inflater = PartInflater::Open(*source_.package, source_.part, limits)) {
-    window = XmlScanner::WindowFor(inflater->size());
+  std::size_t window = xml::XmlScanner::kWindow;
+  if (auto inflater = zip::PartInflater::Open(*source_.package, source_.part, limits)) {
+    window = xml::XmlScanner::WindowFor(inflater->size());
     if (inflater->size() >= CurrentThreadPolicy().inflate_ahead_from_bytes) {
       bytes_ = std::make_unique<ReadAhead>(std::move(inflater));
       reads_ahead_ = true;
@@ -76,7 +76,7 @@ SheetStream::SheetStream(const SheetSource& source, Mode mode, ReadPath path)
     reader->set_where(where_);
     bytes_ = std::move(reader);
   }
-  xml_ = std::make_unique<XmlScanner>(*bytes_, handler, window);
+  xml_ = std::make_unique<xml::XmlScanner>(*bytes_, handler, window);
   inline_item_.set_fast_path_limit(kFastPathItemBytes);
 }
 
@@ -110,8 +110,8 @@ void SheetStream::CheckRowSize() {
   }
 }
 
-void SheetStream::StartRoot(Ns ns, std::string_view local) {
-  if (ns == Ns::kMain && local == "worksheet") return;
+void SheetStream::StartRoot(xml::Ns ns, std::string_view local) {
+  if (ns == xml::Ns::kMain && local == "worksheet") return;
   if (local == "chartsheet" || local == "dialogsheet" || local == "macrosheet") {
     Fail(SpreadsheetFailure::kNotAWorksheet,
          SheetPrefix(source_.package->file_name(), source_.sheet_name) + "the sheet is a " +
@@ -120,11 +120,12 @@ void SheetStream::StartRoot(Ns ns, std::string_view local) {
   FailSheet("the root element is <" + Excerpt(local) + ">, expected <worksheet>");
 }
 
-void SheetStream::StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) {
+void SheetStream::StartElement(xml::Ns ns, std::string_view local,
+                               const xml::XmlAttributes& attributes) {
   const int depth = depth_++;
   if (depth == 0) return StartRoot(ns, local);
   if (in_inline_) return inline_item_.StartElement(ns, local, attributes);
-  if (ns != Ns::kMain) return;
+  if (ns != xml::Ns::kMain) return;
   switch (depth) {
     case kSheetDataDepth:
       in_sheet_data_ = local == "sheetData";
@@ -173,7 +174,7 @@ void SheetStream::StartElement(Ns ns, std::string_view local, const XmlAttribute
   }
 }
 
-void SheetStream::EndElement(Ns, std::string_view) {
+void SheetStream::EndElement(xml::Ns, std::string_view) {
   const int depth = --depth_;
   if (in_inline_) {
     if (depth == kCellChildDepth) {
@@ -221,7 +222,7 @@ void SheetStream::Text(std::string_view text) {
   }
 }
 
-void SheetStream::StartRow(const XmlAttributes& attributes) {
+void SheetStream::StartRow(const xml::XmlAttributes& attributes) {
   std::int32_t number = previous_row_ + 1;
   row_numbered_ = false;
   if (const std::string_view r = attributes.FindView("r"); r.data() != nullptr) {
@@ -254,9 +255,10 @@ void SheetStream::EndRow() {
   }
 }
 
-void SheetStream::ValueCell(Ns ns, const XmlAttributes& attributes, std::string_view text) {
-  if (depth_ != kCellDepth || !in_row_ || in_inline_ || ns != Ns::kMain) {
-    XmlHandler::ValueCell(ns, attributes, text);
+void SheetStream::ValueCell(xml::Ns ns, const xml::XmlAttributes& attributes,
+                            std::string_view text) {
+  if (depth_ != kCellDepth || !in_row_ || in_inline_ || ns != xml::Ns::kMain) {
+    xml::XmlHandler::ValueCell(ns, attributes, text);
     return;
   }
   // What StartElement, Text and EndElement do for <c><v>text</v></c> in a row.
@@ -272,14 +274,14 @@ void SheetStream::ValueCell(Ns ns, const XmlAttributes& attributes, std::string_
   EndCell();
 }
 
-void SheetStream::StartCell(const XmlAttributes& attributes) {
+void SheetStream::StartCell(const xml::XmlAttributes& attributes) {
   // r, s and t in one pass (the first of each, as Find gives).
   std::string_view r;
   std::string_view s;
   std::string_view t;
   for (std::size_t i = 0; i < attributes.size(); ++i) {
-    const XmlAttribute& a = attributes[i];
-    if (a.ns != Ns::kNone || a.local.size() != 1) continue;
+    const xml::XmlAttribute& a = attributes[i];
+    if (a.ns != xml::Ns::kNone || a.local.size() != 1) continue;
     std::string_view* slot = a.local[0] == 'r'   ? &r
                              : a.local[0] == 's' ? &s
                              : a.local[0] == 't' ? &t

@@ -28,11 +28,11 @@ namespace tuvo::xlsx {
 
 // Where a sheet lives and what names it in descriptions.
 struct SheetSource {
-  const ZipPackage* package = nullptr;
+  const zip::ZipPackage* package = nullptr;
   std::string part;
   std::string sheet_name;
   const CellStyles* styles = nullptr;
-  PackageLimits limits;
+  zip::PackageLimits limits;
 };
 
 // The used range (reading/used_range.h) as this stream finds it.
@@ -41,7 +41,7 @@ using UsedRows = UsedRange;
 // The most text one row may hold, in bytes of stored values.
 inline constexpr std::size_t kMaxRowTextBytes = 64u << 20;
 
-class SheetStream : private XmlHandler {
+class SheetStream : private xml::XmlHandler {
  public:
   enum class Mode { kValues, kUsedRows };
   SheetStream(const SheetSource& source, Mode mode, ReadPath path = ReadPath::kReference);
@@ -65,15 +65,16 @@ class SheetStream : private XmlHandler {
   bool reads_ahead() const { return reads_ahead_; }
 
  private:
-  void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override;
-  void EndElement(Ns ns, std::string_view local) override;
+  void StartElement(xml::Ns ns, std::string_view local,
+                    const xml::XmlAttributes& attributes) override;
+  void EndElement(xml::Ns ns, std::string_view local) override;
   void Text(std::string_view text) override;
-  void ValueCell(Ns ns, const XmlAttributes& attributes, std::string_view text) override;
+  void ValueCell(xml::Ns ns, const xml::XmlAttributes& attributes, std::string_view text) override;
 
-  void StartRoot(Ns ns, std::string_view local);
-  void StartRow(const XmlAttributes& attributes);
+  void StartRoot(xml::Ns ns, std::string_view local);
+  void StartRow(const xml::XmlAttributes& attributes);
   void EndRow();
-  void StartCell(const XmlAttributes& attributes);
+  void StartCell(const xml::XmlAttributes& attributes);
   void EndCell();
   void CheckRowSize();
   [[noreturn]] void FailSheet(const std::string& cause) const;
@@ -81,9 +82,9 @@ class SheetStream : private XmlHandler {
   SheetSource source_;
   Mode mode_;
   std::string where_;  // how descriptions of the part's failures begin
-  std::unique_ptr<ByteSource> bytes_;
+  std::unique_ptr<zip::ByteSource> bytes_;
   bool reads_ahead_ = false;
-  std::unique_ptr<XmlParser> xml_;
+  std::unique_ptr<xml::XmlParser> xml_;
   SheetRow scratch_;         // the row in kUsedRows mode
   SheetRow* row_ = nullptr;  // the row being filled
   UsedRows used_;

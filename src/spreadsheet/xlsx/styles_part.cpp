@@ -20,22 +20,23 @@ int ParseFormatId(const char* text) {
   return value;
 }
 
-class StylesHandler : public XmlHandler {
+class StylesHandler : public xml::XmlHandler {
  public:
   StylesHandler(std::string file_name, std::string part_name)
       : file_name_(std::move(file_name)), part_name_(std::move(part_name)) {}
 
-  void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override {
+  void StartElement(xml::Ns ns, std::string_view local,
+                    const xml::XmlAttributes& attributes) override {
     const int depth = depth_++;
     if (depth == 0) {
-      if (ns != Ns::kMain || local != "styleSheet") {
+      if (ns != xml::Ns::kMain || local != "styleSheet") {
         Fail(SpreadsheetFailure::kCorrupt, PartPrefix(file_name_, part_name_) +
                                                "the root element is <" + std::string(local) +
                                                ">, expected <styleSheet>");
       }
       return;
     }
-    if (ns != Ns::kMain) return;
+    if (ns != xml::Ns::kMain) return;
     if (depth == 1) {
       parent_ = local == "numFmts"   ? Parent::kNumFmts
                 : local == "cellXfs" ? Parent::kCellXfs
@@ -52,7 +53,7 @@ class StylesHandler : public XmlHandler {
       xf_format_ids_.push_back(ParseFormatId(attributes.Find("numFmtId")));
     }
   }
-  void EndElement(Ns, std::string_view) override {
+  void EndElement(xml::Ns, std::string_view) override {
     if (--depth_ == 1) parent_ = Parent::kOther;
   }
   void Text(std::string_view) override {}
@@ -98,11 +99,11 @@ class StylesHandler : public XmlHandler {
 
 }  // namespace
 
-CellStyles ReadStylesPart(const ZipPackage& package, std::string_view part,
-                          const PackageLimits& limits) {
+CellStyles ReadStylesPart(const zip::ZipPackage& package, std::string_view part,
+                          const zip::PackageLimits& limits) {
   auto reader = package.OpenPart(part, limits.For(limits.max_other_part_bytes));
   StylesHandler handler(package.file_name(), std::string(part));
-  XmlStream::ParseAll(*reader, handler, kSmallPartMarkup);
+  xml::XmlStream::ParseAll(*reader, handler, xml::kSmallPartMarkup);
   return handler.Build();
 }
 

@@ -34,7 +34,7 @@ class CellStyles {
   std::vector<cell_text::NumberFormatKind> kinds_;
 };
 
-CellStyles ReadStylesPart(const ZipPackage& package, std::string_view part,
-                          const PackageLimits& limits);
+CellStyles ReadStylesPart(const zip::ZipPackage& package, std::string_view part,
+                          const zip::PackageLimits& limits);
 
 }  // namespace tuvo::xlsx

@@ -91,7 +91,7 @@ void AppendElementText(std::string_view raw, bool preserve_space, bool keep_blan
   AppendXstring(raw, out);
 }
 
-void StringItemBuilder::Begin(const XmlAttributes& attributes, std::u16string* out) {
+void StringItemBuilder::Begin(const xml::XmlAttributes& attributes, std::u16string* out) {
   out_ = out;
   start_size_ = out->size();
   raw_.clear();
@@ -105,10 +105,10 @@ void StringItemBuilder::Begin(const XmlAttributes& attributes, std::u16string* o
   overflowed_ = false;
 }
 
-void StringItemBuilder::StartElement(Ns ns, std::string_view local,
-                                     const XmlAttributes& attributes) {
+void StringItemBuilder::StartElement(xml::Ns ns, std::string_view local,
+                                     const xml::XmlAttributes& attributes) {
   const int depth = depth_++;
-  if (skip_depth_ >= 0 || text_depth_ >= 0 || ns != Ns::kMain) return;
+  if (skip_depth_ >= 0 || text_depth_ >= 0 || ns != xml::Ns::kMain) return;
   if (depth == 0) {
     if (local == "t") {
       text_depth_ = depth;
@@ -157,7 +157,7 @@ void StringItemBuilder::Text(std::string_view text) {
     return;
   }
   if (text.size() > fast_path_limit_ - raw_.size()) {
-    throw FastPathFailure("a string item longer than the fast path reads");
+    throw zip::FastPathFailure("a string item longer than the fast path reads");
   }
   raw_.append(text);
 }

@@ -48,8 +48,8 @@ void AppendElementText(std::string_view raw, bool preserve_space, bool keep_blan
 class StringItemBuilder {
  public:
   // Starts an item whose start tag carried `attributes`; text goes to `out`.
-  void Begin(const XmlAttributes& attributes, std::u16string* out);
-  void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes);
+  void Begin(const xml::XmlAttributes& attributes, std::u16string* out);
+  void StartElement(xml::Ns ns, std::string_view local, const xml::XmlAttributes& attributes);
   void EndElement();
   void Text(std::string_view text);
   // Caps the text of one item (in UTF-16 code units); beyond it, `overflowed()`.

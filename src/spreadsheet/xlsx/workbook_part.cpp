@@ -25,22 +25,23 @@ bool ParseUnsigned(const char* text, std::uint64_t& value) {
   return true;
 }
 
-class WorkbookHandler : public XmlHandler {
+class WorkbookHandler : public xml::XmlHandler {
  public:
   WorkbookHandler(std::string file_name, std::string part_name)
       : file_name_(std::move(file_name)), part_name_(std::move(part_name)) {}
 
-  void StartElement(Ns ns, std::string_view local, const XmlAttributes& attributes) override {
+  void StartElement(xml::Ns ns, std::string_view local,
+                    const xml::XmlAttributes& attributes) override {
     const int depth = depth_++;
     if (depth == 0) {
-      if (ns != Ns::kMain || local != "workbook") {
+      if (ns != xml::Ns::kMain || local != "workbook") {
         Fail(SpreadsheetFailure::kNotAWorkbook,
              PartPrefix(file_name_, part_name_) + "the package's main document is a <" +
                  std::string(local) + ">, not a spreadsheet workbook");
       }
       return;
     }
-    if (ns != Ns::kMain) return;
+    if (ns != xml::Ns::kMain) return;
     if (depth == 1) {
       parent_ = local == "sheets"      ? Parent::kSheets
                 : local == "bookViews" ? Parent::kBookViews
@@ -57,7 +58,7 @@ class WorkbookHandler : public XmlHandler {
       }
       WorkbookSheet entry;
       if (const char* name = attributes.Find("name")) entry.name = name;
-      if (const char* id = attributes.Find(Ns::kOfficeRel, "id")) entry.relationship_id = id;
+      if (const char* id = attributes.Find(xml::Ns::kOfficeRel, "id")) entry.relationship_id = id;
       result.sheets.push_back(std::move(entry));
     } else if (parent_ == Parent::kBookViews && local == "workbookView" && !seen_view_) {
       seen_view_ = true;
@@ -68,7 +69,7 @@ class WorkbookHandler : public XmlHandler {
       }
     }
   }
-  void EndElement(Ns, std::string_view) override {
+  void EndElement(xml::Ns, std::string_view) override {
     if (--depth_ == 1) parent_ = Parent::kOther;
   }
   void Text(std::string_view) override {}
@@ -90,11 +91,11 @@ bool IsXmlTrue(const char* value) {
   return value != nullptr && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
 }
 
-WorkbookPart ReadWorkbookPart(const ZipPackage& package, std::string_view part,
-                              const PackageLimits& limits) {
+WorkbookPart ReadWorkbookPart(const zip::ZipPackage& package, std::string_view part,
+                              const zip::PackageLimits& limits) {
   auto reader = package.OpenPart(part, limits.For(limits.max_other_part_bytes));
   WorkbookHandler handler(package.file_name(), std::string(part));
-  XmlStream::ParseAll(*reader, handler, kSmallPartMarkup);
+  xml::XmlStream::ParseAll(*reader, handler, xml::kSmallPartMarkup);
   return std::move(handler.result);
 }
 

@@ -30,8 +30,8 @@ struct WorkbookPart {
 
 // Reads the workbook part. Raises kNotAWorkbook when the part's root is not a
 // SpreadsheetML workbook (for example a word-processing document).
-WorkbookPart ReadWorkbookPart(const ZipPackage& package, std::string_view part,
-                              const PackageLimits& limits);
+WorkbookPart ReadWorkbookPart(const zip::ZipPackage& package, std::string_view part,
+                              const zip::PackageLimits& limits);
 
 // xsd:boolean: "1" or "true".
 bool IsXmlTrue(const char* value);

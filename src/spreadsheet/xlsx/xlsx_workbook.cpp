@@ -21,9 +21,9 @@ namespace {
 
 // Everything read when the workbook opens, shared with the sheets taken from it.
 struct WorkbookState {
-  std::shared_ptr<ZipPackage> package;
+  std::shared_ptr<zip::ZipPackage> package;
   std::string file_name;
-  PackageLimits limits;
+  zip::PackageLimits limits;
   ReadPath path = ReadPath::kFast;
   std::string workbook_part;
   WorkbookPart workbook;
@@ -50,8 +50,8 @@ const char* SheetKindName(RelationshipKind kind) {
 }
 
 // Says what a zip without package relationships is, if it is something known.
-[[noreturn]] void FailNoPackageRelationships(const ZipPackage& package,
-                                             const PackageLimits& limits) {
+[[noreturn]] void FailNoPackageRelationships(const zip::ZipPackage& package,
+                                             const zip::PackageLimits& limits) {
   if (package.Find("mimetype")) {
     std::string mimetype;
     try {
@@ -98,7 +98,7 @@ std::optional<SheetSource> WorksheetSource(const WorkbookState& state, const Wor
 // then says why.
 void StartCountingActiveSheet(WorkbookState& state, const std::string& strings_part) {
   const ThreadPolicy& policy = CurrentThreadPolicy();
-  const ZipPackage& zip = *state.package;
+  const zip::ZipPackage& zip = *state.package;
   const auto& sheets = state.workbook.sheets;
   if (state.workbook.active_tab >= sheets.size()) return;
   std::optional<SheetSource> source = WorksheetSource(state, sheets[state.workbook.active_tab]);
@@ -111,14 +111,14 @@ void StartCountingActiveSheet(WorkbookState& state, const std::string& strings_p
       std::make_unique<SheetCountAhead>(state.package, std::move(*source), state.path);
 }
 
-std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<ZipPackage> package,
-                                            const PackageLimits& limits, ReadPath path) {
+std::shared_ptr<WorkbookState> ReadWorkbook(std::shared_ptr<zip::ZipPackage> package,
+                                            const zip::PackageLimits& limits, ReadPath path) {
   auto state = std::make_shared<WorkbookState>();
   state->package = std::move(package);
   state->file_name = state->package->file_name();
   state->limits = limits;
   state->path = path;
-  const ZipPackage& zip = *state->package;
+  const zip::ZipPackage& zip = *state->package;
 
   if (!zip.Find("_rels/.rels")) FailNoPackageRelationships(zip, limits);
   const auto package_relationships = ReadRelationships(zip, "", limits);
@@ -263,7 +263,7 @@ class XlsxWorksheet : public Worksheet {
   }
 
   std::shared_ptr<WorkbookState> state_;
-  std::shared_ptr<ZipPackage> package_;  // outlives counted_ and formulas_
+  std::shared_ptr<zip::ZipPackage> package_;  // outlives counted_ and formulas_
   std::shared_ptr<const SharedStrings> strings_;
   SheetSource source_;
   CellValueContext context_;
@@ -364,23 +364,23 @@ std::optional<UsedRange> UsedRangeOf(Worksheet& sheet) {
   return xlsx_sheet->Counted().used;
 }
 
-std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path, const PackageLimits& limits,
-                                           ReadPath read_path) {
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path,
+                                           const zip::PackageLimits& limits, ReadPath read_path) {
   return std::make_unique<XlsxWorkbook>(
-      ReadWorkbook(ZipPackage::OpenFile(path, path), limits, read_path));
+      ReadWorkbook(zip::ZipPackage::OpenFile(path, path), limits, read_path));
 }
 
-std::unique_ptr<Workbook> OpenXlsxWorkbook(std::shared_ptr<ZipPackage> package) {
+std::unique_ptr<Workbook> OpenXlsxWorkbook(std::shared_ptr<zip::ZipPackage> package) {
   return std::make_unique<XlsxWorkbook>(
-      ReadWorkbook(std::move(package), PackageLimits{}, ReadPath::kFast));
+      ReadWorkbook(std::move(package), zip::PackageLimits{}, ReadPath::kFast));
 }
 
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size_t size,
                                                      const std::string& file_name,
-                                                     const PackageLimits& limits,
+                                                     const zip::PackageLimits& limits,
                                                      ReadPath read_path) {
   return std::make_unique<XlsxWorkbook>(
-      ReadWorkbook(ZipPackage::OpenMemory(data, size, file_name), limits, read_path));
+      ReadWorkbook(zip::ZipPackage::OpenMemory(data, size, file_name), limits, read_path));
 }
 
 }  // namespace tuvo::xlsx

@@ -20,19 +20,18 @@ namespace tuvo::xlsx {
 // name the file by `path`. kReference reads every part through libzip and
 // expat only; the fast path (fast_path.h) gives the same results.
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::string& path,
-                                           const PackageLimits& limits = PackageLimits{},
+                                           const zip::PackageLimits& limits = zip::PackageLimits{},
                                            ReadPath read_path = ReadPath::kFast);
 
 // Reads the workbook of a package already opened (by whoever told it apart
 // from other zip packages).
-std::unique_ptr<Workbook> OpenXlsxWorkbook(std::shared_ptr<ZipPackage> package);
+std::unique_ptr<Workbook> OpenXlsxWorkbook(std::shared_ptr<zip::ZipPackage> package);
 
 // Opens a workbook held in memory; the bytes must outlive the workbook and
 // every sheet taken from it. `file_name` names it in descriptions.
-std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(const void* data, std::size_t size,
-                                                     const std::string& file_name,
-                                                     const PackageLimits& limits = PackageLimits{},
-                                                     ReadPath read_path = ReadPath::kFast);
+std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(
+    const void* data, std::size_t size, const std::string& file_name,
+    const zip::PackageLimits& limits = zip::PackageLimits{}, ReadPath read_path = ReadPath::kFast);
 
 // The used range of a sheet this reader made, rows and columns from 1 (all 0
 // for an empty sheet); for tests and tools that need its columns, which the

@@ -10,7 +10,7 @@
 #include "spreadsheet/xml/markup_guard.h"
 #include "spreadsheet/xml/markup_limits.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 namespace {
 
 XML_Parser AsParser(void* parser) { return static_cast<XML_Parser>(parser); }
@@ -93,7 +93,7 @@ void ExpatDriver::OnDoctype(void* self, const char*, const char*, const char*, i
   });
 }
 
-void ExpatDriver::ParseAll(ByteSource& source) {
+void ExpatDriver::ParseAll(zip::ByteSource& source) {
   XML_Parser p = AsParser(parser_);
   MarkupGuard guard(source, kLargePartMarkup, where_);
   std::vector<char> chunk(kChunk);
@@ -110,4 +110,4 @@ void ExpatDriver::ParseAll(ByteSource& source) {
   if (failure_) std::rethrow_exception(failure_);
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

@@ -17,7 +17,7 @@
 
 #include "spreadsheet/zip/byte_source.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 
 // The separator expat puts between a namespace URI and a local name.
 inline constexpr char kExpatNameSeparator = '|';
@@ -50,7 +50,7 @@ class ExpatDriver {
   // Parses the whole of `source`. Raises what a handler or the source raised,
   // or SpreadsheetError kCorrupt for XML that is not well formed or holds a
   // document type declaration, kTooLarge past the markup limits.
-  void ParseAll(ByteSource& source);
+  void ParseAll(zip::ByteSource& source);
 
   // Called from inside a handler: ends the parse with the exception being
   // handled, which ParseAll raises.
@@ -77,4 +77,4 @@ class ExpatDriver {
   std::exception_ptr failure_;
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

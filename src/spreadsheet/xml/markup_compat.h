@@ -9,7 +9,7 @@
 
 #include "spreadsheet/xml/xml_handler.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 
 class MarkupCompatFilter {
  public:
@@ -60,4 +60,4 @@ class MarkupCompatFilter {
   int skip_until_depth_ = -1;  // inside mc:Choice: events are dropped until this depth closes
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

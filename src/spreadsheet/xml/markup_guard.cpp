@@ -4,9 +4,10 @@
 
 #include "spreadsheet/reading/read_failure.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 
-MarkupGuard::MarkupGuard(ByteSource& source, const MarkupLimits& limits, const std::string& where)
+MarkupGuard::MarkupGuard(zip::ByteSource& source, const MarkupLimits& limits,
+                         const std::string& where)
     : source_(&source), limits_(limits), where_(where) {}
 
 MarkupGuard::MarkupGuard(const MarkupLimits& limits, const std::string& where)
@@ -134,4 +135,4 @@ void MarkupGuard::Scan(const char* p, const char* const end) {
   }
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

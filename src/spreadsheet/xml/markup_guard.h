@@ -17,12 +17,12 @@
 #include "spreadsheet/xml/markup_limits.h"
 #include "spreadsheet/zip/byte_source.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 
-class MarkupGuard final : public ByteSource {
+class MarkupGuard final : public zip::ByteSource {
  public:
   // `where` begins descriptions (the file and part) and must outlive the guard.
-  MarkupGuard(ByteSource& source, const MarkupLimits& limits, const std::string& where);
+  MarkupGuard(zip::ByteSource& source, const MarkupLimits& limits, const std::string& where);
   // A guard that only follows the bytes handed to Follow (for a parser that
   // reads them itself).
   MarkupGuard(const MarkupLimits& limits, const std::string& where);
@@ -48,7 +48,7 @@ class MarkupGuard final : public ByteSource {
   void Scan(const char* p, const char* end);
   [[noreturn]] void Over(const char* what, std::size_t limit, const char* unit) const;
 
-  ByteSource* source_;
+  zip::ByteSource* source_;
   MarkupLimits limits_;
   const std::string& where_;
   State state_ = State::kText;
@@ -61,4 +61,4 @@ class MarkupGuard final : public ByteSource {
   char before_ = 0;  // and the one before that
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 
 struct MarkupLimits {
   std::size_t max_depth;            // elements open at once
@@ -26,4 +26,4 @@ struct MarkupLimits {
 inline constexpr MarkupLimits kLargePartMarkup{256, 256, 512u << 10, 1u << 20, 1u << 20};
 inline constexpr MarkupLimits kSmallPartMarkup{64, 128, 32u << 10, 64u << 10, 64u << 10};
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

@@ -1,6 +1,6 @@
 #include "spreadsheet/xml/xml_handler.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 
 Ns ClassifyNamespace(std::string_view uri) {
   if (uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
@@ -22,4 +22,4 @@ Ns ClassifyNamespace(std::string_view uri) {
   return Ns::kOther;
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

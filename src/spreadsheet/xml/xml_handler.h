@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 
 enum class Ns : std::uint8_t {
   kNone,          // no namespace (plain attributes such as r="A1")
@@ -110,4 +110,4 @@ class XmlParser {
   virtual void Pause() = 0;
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

@@ -5,13 +5,13 @@
 
 #include "spreadsheet/zip/fast_path_failure.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 namespace {
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
-[[noreturn]] void GiveUp(const char* reason) { throw FastPathFailure(reason); }
+[[noreturn]] void GiveUp(const char* reason) { throw zip::FastPathFailure(reason); }
 
 // Byte classes, for ASCII; every byte from 0x80 up starts or continues a
 // UTF-8 sequence and is checked as such.
@@ -194,7 +194,7 @@ inline const char* ScanToTerminator(const char* p, const char* end, std::string_
 
 }  // namespace
 
-XmlScanner::XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t window,
+XmlScanner::XmlScanner(zip::ByteSource& source, XmlHandler& handler, std::size_t window,
                        std::size_t max_depth)
     : source_(source),
       filter_(handler),
@@ -945,4 +945,4 @@ XmlScanner::Step XmlScanner::CData() {
   return Step::kDone;
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

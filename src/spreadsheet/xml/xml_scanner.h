@@ -33,14 +33,14 @@
 #include "spreadsheet/xml/xml_handler.h"
 #include "spreadsheet/zip/byte_source.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 
 class XmlScanner final : public XmlParser {
  public:
   static constexpr std::size_t kWindow = 256 * 1024;
   // `window` is the longest tag, comment or CDATA section read in place;
   // elements nested deeper than `max_depth` are left to the reference parser.
-  XmlScanner(ByteSource& source, XmlHandler& handler, std::size_t window = kWindow,
+  XmlScanner(zip::ByteSource& source, XmlHandler& handler, std::size_t window = kWindow,
              std::size_t max_depth = kLargePartMarkup.max_depth);
 
   // The window for a part of `size` bytes: no larger than the part needs.
@@ -129,7 +129,7 @@ class XmlScanner final : public XmlParser {
   const Binding* FindBinding(std::string_view prefix) const;
   void DeclareNamespace(std::string_view prefix, std::string_view uri, OpenElement& element);
 
-  ByteSource& source_;
+  zip::ByteSource& source_;
   MarkupCompatFilter filter_;
   std::size_t window_;
   std::size_t max_depth_;
@@ -159,4 +159,4 @@ class XmlScanner final : public XmlParser {
   std::unordered_map<std::string, std::size_t, PrefixHash, std::equal_to<>> innermost_;
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

@@ -7,7 +7,7 @@
 #include "spreadsheet/reading/read_failure.h"
 #include "spreadsheet/zip/zip_package.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 namespace {
 
 constexpr char kSeparator = ' ';  // between namespace and local name; never part of either
@@ -32,10 +32,10 @@ void SplitName(const char* name, Ns& ns, std::string_view& local) {
 
 }  // namespace
 
-XmlStream::XmlStream(PartReader& source, XmlHandler& handler, const MarkupLimits& limits)
+XmlStream::XmlStream(zip::PartReader& source, XmlHandler& handler, const MarkupLimits& limits)
     : XmlStream(source, source.where(), handler, limits) {}
 
-XmlStream::XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler,
+XmlStream::XmlStream(zip::ByteSource& source, const std::string& where, XmlHandler& handler,
                      const MarkupLimits& limits)
     : where_(where),
       source_(source, limits, where),
@@ -178,10 +178,10 @@ bool XmlStream::Run() {
   }
 }
 
-void XmlStream::ParseAll(PartReader& source, XmlHandler& handler, const MarkupLimits& limits) {
+void XmlStream::ParseAll(zip::PartReader& source, XmlHandler& handler, const MarkupLimits& limits) {
   XmlStream stream(source, handler, limits);
   while (stream.Run()) {
   }
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

@@ -21,17 +21,19 @@
 #include "spreadsheet/xml/markup_limits.h"
 #include "spreadsheet/xml/xml_handler.h"
 
-namespace tuvo::xlsx {
-
+namespace tuvo::zip {
 class ByteSource;
 class PartReader;
+}  // namespace tuvo::zip
+
+namespace tuvo::xml {
 
 class XmlStream final : public XmlParser {
  public:
-  XmlStream(PartReader& source, XmlHandler& handler, const MarkupLimits& limits);
+  XmlStream(zip::PartReader& source, XmlHandler& handler, const MarkupLimits& limits);
   // Reads `source`; failures are described as starting with `where` (the
   // file and part), which must outlive the stream.
-  XmlStream(ByteSource& source, const std::string& where, XmlHandler& handler,
+  XmlStream(zip::ByteSource& source, const std::string& where, XmlHandler& handler,
             const MarkupLimits& limits);
   ~XmlStream() override;
   XmlStream(const XmlStream&) = delete;
@@ -45,7 +47,7 @@ class XmlStream final : public XmlParser {
   void Pause() override;
 
   // Parses a whole part with `handler`.
-  static void ParseAll(PartReader& source, XmlHandler& handler, const MarkupLimits& limits);
+  static void ParseAll(zip::PartReader& source, XmlHandler& handler, const MarkupLimits& limits);
 
  private:
   static void OnStart(void* self, const char* name, const char** attributes);
@@ -72,4 +74,4 @@ class XmlStream final : public XmlParser {
   bool finished_ = false;
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml

@@ -30,7 +30,7 @@ constexpr std::string_view kSpreadsheetNs = "urn:schemas-microsoft-com:office:sp
 constexpr std::string_view kExcelNs = "urn:schemas-microsoft-com:office:excel";
 constexpr int kMaxStyleChain = 16;
 // The file is one sheet's worth of XML or more, held to a sheet part's bound.
-constexpr std::uint64_t kMaxFileBytes = xlsx::PackageLimits{}.max_sheet_bytes;
+constexpr std::uint64_t kMaxFileBytes = zip::PackageLimits{}.max_sheet_bytes;
 // What the styles and the sheets' names may hold: real workbooks (Excel's
 // 64,000 styles, 65,536 sheets of 31 characters) stay below.
 constexpr std::size_t kMaxStyleBytes = 32u << 20;
@@ -38,13 +38,13 @@ constexpr std::size_t kMaxSheetNameBytes = 8u << 20;
 
 using reading::Fail;
 
-using Name = xlsx::ExpatName;
+using Name = xml::ExpatName;
 
-Name Split(const char* name) { return xlsx::SplitExpatName(name); }
+Name Split(const char* name) { return xml::SplitExpatName(name); }
 
 // The value of the attribute `local` (in any namespace or none), or nullptr.
 const char* Attribute(const char** attributes, std::string_view local) {
-  return xlsx::FindExpatAttribute(attributes, {}, local);
+  return xml::FindExpatAttribute(attributes, {}, local);
 }
 
 struct Style {
@@ -81,7 +81,7 @@ cell_text::NumberFormatKind KindOfFormat(std::string_view format) {
 
 // The file at `path` as a stream of bytes for the parser, at most
 // kMaxFileBytes of it.
-class FileBytes final : public xlsx::ByteSource {
+class FileBytes final : public zip::ByteSource {
  public:
   explicit FileBytes(const std::string& path) : path_(path) {
     if (!file_.Open(path_)) {
@@ -137,7 +137,7 @@ class Parser {
 
  private:
   std::string path_;
-  xlsx::ExpatDriver driver_;
+  xml::ExpatDriver driver_;
 };
 
 // What an element is to the structure of a worksheet.

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 
 class ByteSource {
  public:
@@ -14,4 +14,4 @@ class ByteSource {
   virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::zip

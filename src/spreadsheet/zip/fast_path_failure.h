@@ -7,7 +7,7 @@
 
 #include <exception>
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 
 class FastPathFailure : public std::exception {
  public:
@@ -19,4 +19,4 @@ class FastPathFailure : public std::exception {
   const char* reason_;
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::zip

@@ -8,7 +8,7 @@
 
 #include "spreadsheet/zip/fast_path_failure.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 namespace {
 
 // Stored bytes are read in pieces of this size, or of the part's size when smaller.
@@ -123,4 +123,4 @@ std::size_t PartInflater::Read(char* buffer, std::size_t capacity) {
   return n;
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::zip

@@ -19,7 +19,7 @@
 struct zip_file;
 struct inflate_state;
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 
 class PartInflater final : public ByteSource {
  public:
@@ -56,4 +56,4 @@ class PartInflater final : public ByteSource {
   std::unique_ptr<unsigned char[]> input_;
 };
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::zip

@@ -5,7 +5,7 @@
 
 #include "spreadsheet/reading/read_failure.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 namespace {
 
 constexpr std::uint32_t kLocalSignature = 0x04034b50;
@@ -147,4 +147,4 @@ std::string CompareLocalHeaders(std::uint64_t file_size, const ReadAt& read) {
   return {};
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::zip

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 
 // Reads `size` bytes at `offset` into `buffer`; false when the file holds
 // fewer.
@@ -28,4 +28,4 @@ std::uint64_t CountEntries(std::uint64_t file_size, const ReadAt& read, std::uin
 // string (also when the directory cannot be found, which libzip reports).
 std::string CompareLocalHeaders(std::uint64_t file_size, const ReadAt& read);
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::zip

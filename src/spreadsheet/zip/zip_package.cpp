@@ -9,7 +9,7 @@
 #include "spreadsheet/reading/read_failure.h"
 #include "spreadsheet/zip/zip_local_headers.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 namespace {
 
 // What a libzip failure means for the user, as a failure code and cause.
@@ -79,14 +79,14 @@ std::string NormalisePartName(std::string_view name) {
   return out;
 }
 
-ZipPackage::ZipPackage(zip* archive, std::string file_name)
+ZipPackage::ZipPackage(::zip* archive, std::string file_name)
     : archive_(archive), file_name_(std::move(file_name)) {}
 
 ZipPackage::~ZipPackage() {
   if (archive_ != nullptr) zip_discard(archive_);
 }
 
-std::shared_ptr<ZipPackage> ZipPackage::Adopt(zip* archive, std::string file_name) {
+std::shared_ptr<ZipPackage> ZipPackage::Adopt(::zip* archive, std::string file_name) {
   std::shared_ptr<ZipPackage> package(new ZipPackage(archive, std::move(file_name)));
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -128,7 +128,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::string& path, std::s
   };
   CheckEntryCount(file_name, size, read);
   int code = 0;
-  zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  ::zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -158,7 +158,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(const void* data, std::size_t
     zip_error_fini(&error);
     reading::Fail(SpreadsheetFailure::kCorrupt, file_name + ": " + text);
   }
-  zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  ::zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (archive == nullptr) {
     zip_source_free(source);
     const int code = zip_error_code_zip(&error);
@@ -290,4 +290,4 @@ std::size_t PartReader::Read(char* buffer, std::size_t capacity) {
   return static_cast<std::size_t>(n);
 }
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::zip

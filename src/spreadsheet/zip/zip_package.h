@@ -22,7 +22,7 @@
 struct zip;
 struct zip_file;
 
-namespace tuvo::xlsx {
+namespace tuvo::zip {
 
 // Limits on what one part may inflate to. A part that exceeds them fails with
 // kTooLarge. The ratio test only starts once a part has produced
@@ -124,10 +124,10 @@ class ZipPackage {
  private:
   friend class PartReader;
   friend class PartInflater;
-  ZipPackage(zip* archive, std::string file_name);
-  static std::shared_ptr<ZipPackage> Adopt(zip* archive, std::string file_name);
+  ZipPackage(::zip* archive, std::string file_name);
+  static std::shared_ptr<ZipPackage> Adopt(::zip* archive, std::string file_name);
 
-  zip* archive_;
+  ::zip* archive_;
   mutable std::mutex lock_;  // held around every call into libzip
   std::string file_name_;
   std::unordered_map<std::string, std::uint64_t> index_;  // normalised name -> entry
@@ -136,4 +136,4 @@ class ZipPackage {
 // The name under which a part is looked up: '\' as '/', no leading '/', ASCII lower case.
 std::string NormalisePartName(std::string_view name);
 
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::zip

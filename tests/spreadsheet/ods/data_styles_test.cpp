@@ -20,7 +20,7 @@ constexpr const char* kNamespaces =
 DataStyles Read(const std::string& xml) {
   DataStyles styles;
   const std::string document = std::string("<s") + kNamespaces + ">" + xml + "</s>";
-  XML_Parser parser = XML_ParserCreateNS("UTF-8", xlsx::kExpatNameSeparator);
+  XML_Parser parser = XML_ParserCreateNS("UTF-8", xml::kExpatNameSeparator);
   XML_SetUserData(parser, &styles);
   XML_SetElementHandler(
       parser,

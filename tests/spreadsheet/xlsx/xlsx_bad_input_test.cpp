@@ -252,7 +252,7 @@ TEST(XlsxBadInput, MissingFileCannotBeOpened) {
 TEST(XlsxBadInput, PartLargerThanItsLimitIsRefused) {
   ScratchDir dir;
   const std::string path = WriteSound(dir.File("book.xlsx"));
-  xlsx::PackageLimits limits;
+  zip::PackageLimits limits;
   limits.max_sheet_bytes = 100;
   auto failure =
       FailureOf([&] { xlsx::OpenXlsxWorkbook(path, limits)->ActiveSheet()->UsedRangeRowCount(); });

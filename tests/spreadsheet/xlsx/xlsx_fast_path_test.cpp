@@ -42,7 +42,7 @@ std::string Describe(const SpreadsheetError& error) {
 // and 40 columns) in row order, then a step back to the first row, which
 // starts the sheet again. `count_first` false reads cells before counting.
 std::vector<std::string> ReadAll(const std::string& path, ReadPath read_path, bool count_first,
-                                 const xlsx::PackageLimits& limits = {}) {
+                                 const zip::PackageLimits& limits = {}) {
   std::vector<std::string> lines;
   try {
     auto book = xlsx::OpenXlsxWorkbook(path, limits, read_path);
@@ -89,7 +89,7 @@ std::uint64_t ExpectSameReading(const std::string& path) {
     const auto reference = ReadAll(path, ReadPath::kReference, count_first);
     EXPECT_EQ(ReadAll(path, ReadPath::kFast, count_first), reference);
     // The rows kept while counting, nearly all in their temporary file.
-    xlsx::PackageLimits little_memory;
+    zip::PackageLimits little_memory;
     little_memory.kept_rows_memory_bytes = 1000;
     EXPECT_EQ(ReadAll(path, ReadPath::kFast, count_first, little_memory), reference);
   }
@@ -346,7 +346,7 @@ TEST(XlsxFastPath, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
   };
   for (const bool little_memory : {false, true}) {
     SCOPED_TRACE(little_memory ? "rows kept in a file" : "rows kept in memory");
-    xlsx::PackageLimits limits;
+    zip::PackageLimits limits;
     if (little_memory) limits.kept_rows_memory_bytes = 1000;
     auto book = xlsx::OpenXlsxWorkbook(path, limits, ReadPath::kFast);
     auto sheet = book->ActiveSheet();

@@ -16,11 +16,11 @@
 #include "spreadsheet/zip/byte_source.h"
 #include "spreadsheet/zip/fast_path_failure.h"
 
-namespace tuvo::xlsx {
+namespace tuvo::xml {
 namespace {
 
 // Hands over the bytes `piece` at a time.
-class MemorySource : public ByteSource {
+class MemorySource : public zip::ByteSource {
  public:
   MemorySource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
   std::size_t Read(char* buffer, std::size_t capacity) override {
@@ -78,7 +78,7 @@ Scan ScanWith(std::string_view xml, std::size_t window, std::size_t piece) {
     XmlScanner scanner(source, recorder, window);
     while (scanner.Run()) {
     }
-  } catch (const FastPathFailure&) {
+  } catch (const zip::FastPathFailure&) {
     return {Outcome::kGivesUp, recorder.lines};
   }
   return {Outcome::kReads, recorder.lines};
@@ -286,4 +286,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmlScannerAgainstExpat, ::testing::ValuesIn(Case
                          });
 
 }  // namespace
-}  // namespace tuvo::xlsx
+}  // namespace tuvo::xml
