@@ -404,14 +404,15 @@ std::optional<InvoiceKind> RunTemplateKind(HINSTANCE instance, HWND owner) {
 }
 
 std::optional<std::string> ChooseWorkbookToSave(HWND owner, const std::string& suggested_name) {
-  static constexpr wchar_t kFilter[] = L"Excel 工作簿 (*.xlsx)\0*.xlsx\0";
+  // The filter's name, then its pattern, each ended by a NUL (c_str adds the last one).
+  const std::wstring filter = W(dialog::words::kWorkbookFilter) + L'\0' + L"*.xlsx" + L'\0';
   std::wstring file(32768, L'\0');
   const std::wstring suggested = Widen(suggested_name);
   std::copy_n(suggested.c_str(), std::min(suggested.size(), file.size() - 1), file.data());
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
-  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
