@@ -81,6 +81,8 @@ constexpr CauseRow kCauses[] = {
 #undef TUVO_CAUSE
 };
 
+static_assert(std::size(kCodes) == kWarningCodeCount && std::size(kCauses) == kCauseCount);
+
 const CauseRow& RowOf(Cause cause) { return kCauses[static_cast<std::size_t>(cause)]; }
 const CodeRow& RowOf(WarningCode code) { return kCodes[static_cast<std::size_t>(code)]; }
 

@@ -10,6 +10,7 @@
 // details take different names. All texts are UTF-8 and shown byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +58,22 @@ enum class Cause : std::uint8_t {
 #undef TUVO_CODE
 #undef TUVO_CAUSE
 };
+
+// How many codes and causes there are: one a row.
+inline constexpr std::size_t kWarningCodeCount = 0
+#define TUVO_CODE(name, code, what_chinese, what_english, remedy_chinese, remedy_english) +1
+#define TUVO_CAUSE(name, code, first_line, chinese, english)
+#include "engine/causes.inc"
+#undef TUVO_CODE
+#undef TUVO_CAUSE
+    ;
+inline constexpr std::size_t kCauseCount = 0
+#define TUVO_CODE(name, code, what_chinese, what_english, remedy_chinese, remedy_english)
+#define TUVO_CAUSE(name, code, first_line, chinese, english) +1
+#include "engine/causes.inc"
+#undef TUVO_CODE
+#undef TUVO_CAUSE
+    ;
 
 // The facts a detail is filled from; a detail takes those its pattern names.
 struct DetailFacts {
