@@ -23,11 +23,12 @@
 // output file only when complete, so an existing file keeps its bytes and
 // permissions and none appears where there was none (where the output is
 // written in place, see output_file.h, it is emptied instead).
-// Every warning carries a stable code and a detail in the interface's
-// language (ui_port.h), each of its cause (causes.inc). The detail of a warning about the
-// workbook's content (all but the title and too few rows) ends by saying how
-// many more problems the workbook holds, when it holds more: the run counts
-// them with a check of its own (below) before it shows the warning.
+// Every warning is raised as its cause (causes.h) and carries the cause's
+// stable code and its detail in the interface's language (ui_port.h). The
+// detail of a warning about the workbook's content (all but the title and too
+// few rows) ends by saying how many more problems the workbook holds, when it
+// holds more: the run counts them with a check of its own (below) before it
+// shows the warning.
 // On the fault paths the spreadsheet objects are released without Close or Quit.
 //
 // A check (RunMode::kCheck) takes the same steps and writes nothing: no
