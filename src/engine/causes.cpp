@@ -160,16 +160,6 @@ std::string DetailText(Language language, Cause cause, const DetailFacts& facts)
   }
   Replace(text, "{resave}", IsEnglish(language) ? kReSaveEnglish : kReSave);
   Replace(text, "{titles}", TitleList(language));
-  if (!facts.last_row.empty() && facts.last_row == facts.row) {  // a range of one row
-    Replace(text, "第{row}行到第{last_row}行（共{count}行）是", "第{row}行是");
-    Replace(text, "Rows {row} to {last_row} ({count} rows) are", "Row {row} is");
-    Replace(text, "they become {count} empty goods lines", "it becomes an empty goods line");
-    Replace(text, "they become {count} empty fee lines", "it becomes an empty fee line");
-    Replace(text, "each is taken for", "it is taken for");
-    Replace(text, "Select these whole rows", "Select the whole row");
-    Replace(text, "请选中这些整行并删除", "请选中这一整行并删除");
-    Replace(text, "每一行都被当作", "它被当作");
-  }
   const std::string extensions = ListOf(language, WordsOf(facts.extensions), false);
   const std::pair<std::string_view, const std::string*> names[] = {
       {"{file}", &facts.file},

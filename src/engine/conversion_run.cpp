@@ -351,10 +351,12 @@ void ConversionRun::EndEmptyRows() {
   const int detail = layout.first_line_column;
   if (detail == 0 || from == layout.first_data_row) {
     facts.header = HeaderText(layout.name_column);
-    Warn(Cause::kEmptyRowsInvoices, std::move(facts), from);
+    Warn(from == to ? Cause::kEmptyRowInvoices : Cause::kEmptyRowsInvoices, std::move(facts), from);
     return;
   }
-  Advice piece{kind_ == InvoiceKind::kVatInvoice ? Cause::kEmptyRowsGoods : Cause::kEmptyRowsFees,
+  const bool goods = kind_ == InvoiceKind::kVatInvoice;
+  Advice piece{from == to ? (goods ? Cause::kEmptyRowGoods : Cause::kEmptyRowFees)
+                          : (goods ? Cause::kEmptyRowsGoods : Cause::kEmptyRowsFees),
                0, std::move(facts)};
   Advise(from, std::move(piece));
 }
@@ -524,7 +526,7 @@ bool ConversionRun::NameMissing(std::int32_t row, int name_column, int other_col
   if (mode_ == RunMode::kConvert) {
     ahead_.reset();  // the rest of the sheet is read here, once
     if (const std::int32_t last = EmptyRowsEnd(row); last != 0) {
-      cause = Cause::kEmptyRowsInvoices;
+      cause = last == row ? Cause::kEmptyRowInvoices : Cause::kEmptyRowsInvoices;
       facts.last_row = std::to_string(last);
       facts.count = std::to_string(last - row + 1);
     }
