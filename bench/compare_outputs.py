@@ -2,7 +2,8 @@
 """Converts every workbook with two builds of tuvo-cli and compares what each did.
 
 For each workbook: the exit code, the document's bytes (when one was written),
-and the JSON line (result, messages, code, detail, summary, trace) must be the
+the JSON line (result, messages, code, detail, summary, trace) and, from a
+second run without --json, the summary and the totals under it must be the
 same for both programs. Used before and after changing how workbooks are read:
 
     bench/compare_outputs.py OLD/tuvo-cli NEW/tuvo-cli [FOLDER_OR_FILE...]
@@ -67,8 +68,14 @@ def convert(cli, workbook, scratch):
         if isinstance(record.get("summary"), str):
             record["summary"] = record["summary"].replace(out, "OUTPUT.xml")
         lines.append(record)
+    # Without --json: the summary and the totals under it, as a clerk reads them.
+    plain = subprocess.run([cli, "convert", workbook, "-o", out], capture_output=True, env=env,
+                           timeout=600)
+    if os.path.exists(out):
+        os.unlink(out)
+    summary = (plain.stdout + plain.stderr).decode("utf-8", "replace").replace(out, "OUTPUT.xml")
     return {"exit": p.returncode, "document": document, "json": lines,
-            "stderr": p.stderr.decode("utf-8", "replace")}
+            "stderr": p.stderr.decode("utf-8", "replace"), "summary": summary}
 
 
 def default_corpus():
@@ -98,7 +105,7 @@ def main():
         def both(book):
             return book, convert(old, book, scratch), convert(new, book, scratch)
         for book, a, b in pool.map(both, books):
-            for key in ("exit", "document", "json", "stderr"):
+            for key in ("exit", "document", "json", "stderr", "summary"):
                 if a[key] != b[key]:
                     differ += 1
                     print(f"{book}: {key} differs\n  old: {a[key]!r}\n  new: {b[key]!r}")

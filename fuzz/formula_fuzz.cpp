@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formula/formula.h"
+#include "spreadsheet/formula/formula.h"
 
 namespace {
 

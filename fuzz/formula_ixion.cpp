@@ -14,7 +14,7 @@
 // of a number); text in arithmetic (Excel's #VALUE! for "abc"+1). IF
 // computes only the branch it takes in Excel; libixion computes both, so an
 // error it gives where this evaluator gives a value is passed over when the
-// formula holds an IF. The table of tests/formula/formula_test.cpp holds Excel's
+// formula holds an IF. The table of tests/spreadsheet/formula/formula_test.cpp holds Excel's
 // answers for those. Formulas libixion does not compute (AND, OR; MIN and
 // MAX over ranges give its internal #ERR!) are passed over.
 #include <cmath>
@@ -31,7 +31,7 @@
 #include <string>
 #include <tuple>
 
-#include "formula/formula.h"
+#include "spreadsheet/formula/formula.h"
 
 namespace {
 

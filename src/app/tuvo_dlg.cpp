@@ -69,9 +69,6 @@ void AcceptAsCopy(Event* event) {
   event->accept();
 }
 
-const InvoiceKind kKinds[] = {InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice,
-                              InvoiceKind::kVehicleInvoice};
-
 }  // namespace
 
 // Laid out in dialog units on a 301 x 158 client area; the controls keep their
@@ -215,8 +212,9 @@ void CTuvoDlg::OpenFolderOf(const std::string& file) {
 
 std::optional<InvoiceKind> CTuvoDlg::ChooseTemplateKind() {
   QStringList titles;
-  for (const InvoiceKind kind : kKinds)
-    titles << QString::fromStdString(ToUtf8(LayoutOf(kind).title));
+  for (const TemplateLayout* layout : Layouts()) {
+    titles << QString::fromStdString(ToUtf8(layout->title));
+  }
   QInputDialog dialog(this);
   dialog.setWindowTitle(Text(dialog::words::kTemplateCaption));
   dialog.setLabelText(Text(dialog::words::kTemplatePrompt));
@@ -227,7 +225,7 @@ std::optional<InvoiceKind> CTuvoDlg::ChooseTemplateKind() {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const qsizetype index = titles.indexOf(dialog.textValue());
   if (index < 0) return std::nullopt;
-  return kKinds[index];
+  return Layouts()[static_cast<std::size_t>(index)]->kind;
 }
 
 std::optional<std::string> CTuvoDlg::ChooseWorkbookToSave(const std::string& suggested_name) {

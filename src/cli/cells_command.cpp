@@ -12,12 +12,10 @@
 #include "cli/json_report.h"
 #include "engine/convert_to_xml.h"
 #include "engine/utf8.h"
+#include "spreadsheet/reading/workbook_limits.h"
 
 namespace tuvo::cli {
 namespace {
-
-// The last row of a sheet (Excel's grid).
-constexpr std::int64_t kMaxRows = 1'048'576;
 
 std::optional<std::int32_t> PositiveNumber(std::string_view text) {
   std::int32_t value = 0;

@@ -230,12 +230,11 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     const std::string& target = to_stdout ? temporary->path() : *output;
     ConsoleUserInterface ui(err, options.json, interactive && !options.quiet, language, prefix,
                             options.verbose);
-    std::int32_t result = target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet);
+    // The totals under the summary: summed as the document is written.
+    DocumentTotals totals;
+    std::int32_t result =
+        target.empty() ? -1 : ConvertToXml(workbook, target, ui, spreadsheet, totals);
     ui.FinishProgress();
-    // The totals under the summary, read while the document is still on disk
-    // (a document for standard output leaves it before it is copied).
-    const bool summarised = result >= 0 && !options.json && !options.quiet && !batch;
-    const auto totals = summarised ? TotalsOfDocument(target) : std::nullopt;
     if (to_stdout && result >= 0) {
       std::ifstream document(platform::PathOf(target), std::ios::binary);
 #ifndef _WIN32
@@ -271,10 +270,10 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
         report << words::BatchLine(language, workbook, result, shown_output) << '\n';
       } else if (result >= 0 && to_stdout) {
         ui.WriteLines(messages::Summary(result, shown_output));  // on standard error
-        if (totals) ui.WriteLines(messages::Totals(language, *totals));
+        ui.WriteLines(messages::Totals(language, totals));
       } else if (result >= 0) {
         report << messages::Summary(result, shown_output) << '\n';
-        if (totals) report << messages::Totals(language, *totals) << '\n';
+        report << messages::Totals(language, totals) << '\n';
       }
       // Before a clerk at a terminal: the advice the conversion let through
       // (a second reading of the workbook, which scripts are spared).

@@ -1,7 +1,5 @@
 #include "cli/template_command.h"
 
-#include <xlsxwriter.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -12,18 +10,20 @@
 #include "engine/utf8.h"
 #include "platform/files.h"
 #include "writing/blank_template.h"
+#include "writing/xlsxwriter_calls.h"
 
 namespace tuvo::cli {
 namespace {
 
 // What the blank workbook's writer ran into, from its description.
 words::TemplateFailure FailureOf(const std::string& description) {
-  if (description == lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE) ||
-      description == lxw_strerror(LXW_ERROR_CREATING_TMPFILE) ||
+  const writing::XlsxwriterCalls& lxw = writing::Xlsxwriter();
+  if (description == lxw.lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE) ||
+      description == lxw.lxw_strerror(LXW_ERROR_CREATING_TMPFILE) ||
       description == "the workbook could not be created") {
     return words::TemplateFailure::kCannotCreate;
   }
-  if (description == lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED))
+  if (description == lxw.lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED))
     return words::TemplateFailure::kMemory;
   return words::TemplateFailure::kOther;
 }

@@ -22,9 +22,9 @@ namespace {
 // Runs one conversion through `ui`; anything the engine lets through ends
 // the run like a fault.
 std::int32_t Convert(const std::string& excel, const std::string& xml, RunInterface& ui,
-                     const SpreadsheetFactory& spreadsheet) {
+                     const SpreadsheetFactory& spreadsheet, DocumentTotals& totals) {
   try {
-    return ConvertToXml(excel, xml, ui, spreadsheet);
+    return ConvertToXml(excel, xml, ui, spreadsheet, totals);
   } catch (const std::exception& error) {
     ui.Trace(error.what());
     ui.ShowWarning({FirstLine(Cause::kInternalError), std::string(CodeText(Cause::kInternalError)),
@@ -81,15 +81,14 @@ void DialogController::OnConvert() {
     const std::string excel = excel_path_;
     const std::string dst_conv = xml_path_;
     RunInterface ui(view_);
-    const std::int32_t result = Convert(excel, dst_conv, ui, spreadsheet_);
+    DocumentTotals totals;
+    const std::int32_t result = Convert(excel, dst_conv, ui, spreadsheet_, totals);
     if (result >= 0) {
       // The check after a success looks for advice only: a conversion that
       // went through has no problem left.
       WorkbookCheck check = CheckFindings(excel, spreadsheet_);
       SummaryBox box{messages::Summary(result, dst_conv)};
-      if (const std::optional<DocumentTotals> totals = TotalsOfDocument(dst_conv)) {
-        box.totals = messages::Totals(Language::kChinese, *totals);
-      }
+      box.totals = messages::Totals(Language::kChinese, totals);
       if (check.advice > 0) box.advice = words::AdviceFound(check.advice);
       switch (view_.ShowSummary(box)) {
         case BoxAnswer::kShowFindings:
@@ -146,7 +145,8 @@ void DialogController::ConvertWorkbooks(const std::vector<std::string>& workbook
           messages::OutputTakenInBatch(Language::kChinese, entry.output, earlier->workbook);
     } else {
       RunInterface ui(view_);
-      entry.documents = Convert(workbook, entry.output, ui, spreadsheet_);
+      DocumentTotals totals;  // a batch's list shows no totals
+      entry.documents = Convert(workbook, entry.output, ui, spreadsheet_, totals);
       const std::vector<WarningBox> boxes = ui.TakeWarnings();
       if (entry.documents < 0 && !boxes.empty()) {
         entry.warning = FirstLine(boxes.front().text);

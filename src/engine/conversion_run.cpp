@@ -2,19 +2,17 @@
 
 #include <atomic>
 #include <exception>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/causes.h"
-#include "engine/cell_bytes_ahead.h"
 #include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
-#include "engine/escaped_gbk.h"
+#include "engine/document_sink.h"
+#include "engine/findings_sink.h"
 #include "engine/messages.h"
 #include "engine/template_check.h"
 #include "engine/utf8.h"
-#include "threads/thread_policy.h"
 
 namespace tuvo {
 namespace {
@@ -117,11 +115,20 @@ std::string OutputFileProblem(Language language, const platform::FileError& erro
 }
 
 std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_path,
-                          UserInterface& ui, const SpreadsheetFactory& spreadsheet) {
+                          UserInterface& ui, const SpreadsheetFactory& spreadsheet,
+                          DocumentTotals& totals) {
   const RunGuard guard;
   if (!guard.acquired()) return -1;
   ConversionRun run(excel_path, xml_path, ui, spreadsheet);
-  return run.Execute();
+  const std::int32_t result = run.Execute();
+  if (result >= 0) totals = *run.totals();
+  return result;
+}
+
+std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_path,
+                          UserInterface& ui, const SpreadsheetFactory& spreadsheet) {
+  DocumentTotals totals;
+  return ConvertToXml(excel_path, xml_path, ui, spreadsheet, totals);
 }
 
 std::string SpreadsheetFailureDetail(Language language, const SpreadsheetError& error,
@@ -141,11 +148,14 @@ std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
 
 ConversionRun::ConversionRun(const std::string& excel_path, const std::string& xml_path,
                              UserInterface& ui, const SpreadsheetFactory& spreadsheet, RunMode mode)
-    : excel_path_(excel_path),
-      xml_path_(xml_path),
-      ui_(ui),
-      spreadsheet_(spreadsheet),
-      mode_(mode) {}
+    : excel_path_(excel_path), xml_path_(xml_path), ui_(ui), spreadsheet_(spreadsheet) {
+  if (mode == RunMode::kConvert) {
+    sink_ = std::make_unique<DocumentSink>(xml_path_, excel_path_);
+  } else {
+    FindingsReport& report = *this;
+    sink_ = std::make_unique<FindingsSink>(report, reading_);
+  }
+}
 
 ConversionRun::~ConversionRun() { ReleaseReferences(); }
 
@@ -164,10 +174,7 @@ std::int32_t ConversionRun::Execute() {
 }
 
 std::int32_t ConversionRun::Run() {
-  // An output path that cannot name a file is refused before the workbook is read.
-  if (mode_ == RunMode::kConvert) {
-    if (std::optional<OutputFileError> problem = platform::NameProblemOf(xml_path_)) throw *problem;
-  }
+  sink_->BeforeReading();
   application_ = spreadsheet_();
   if (!application_) {
     throw SpreadsheetError(SpreadsheetFailure::kUnavailable,
@@ -217,13 +224,13 @@ std::int32_t ConversionRun::Run() {
   // The header-failure path: a wrong header and a sheet without invoice rows
   // are warned about. The output file is not touched. A check warns about
   // each wrong column and goes on to the rows.
-  const bool checking = mode_ == RunMode::kCheck;
+  const bool stops = sink_->StopsAtFirstProblem();
   std::vector<Warning> header_warnings;
   HeaderWarnings header_ui(ui_, header_warnings);
   if (CheckTemplateHeader(kind_, masterplate_, header_ui, {excel_path_, sheet_name_, after_last},
-                          checking) != 1) {
+                          !stops) != 1) {
     for (Warning& warning : header_warnings) ShowProblem(std::move(warning), true);
-    if (!checking) {
+    if (stops) {
       CloseAndQuit();
       return -1;
     }
@@ -236,11 +243,7 @@ std::int32_t ConversionRun::Run() {
     CloseAndQuit();
     return -1;
   }
-  if (checking) {
-    advice_ = std::make_unique<InvoiceAdvice>(kind_);
-  } else {
-    out_file_.Open(xml_path_, excel_path_);
-  }
+  sink_->Start(*worksheet_, *layout, row_count_);
   return WriteDocument();
 }
 
@@ -248,14 +251,10 @@ std::int32_t ConversionRun::WriteDocument() { return LayoutOf(kind_).write(*this
 
 std::u16string ConversionRun::ReadHeaderRow(const TemplateLayout& layout) {
   const auto read = [&](int column, std::u16string& text) {
-    if (mode_ == RunMode::kConvert) {
-      ReadCellText(layout.header_row, column, text);
-      return;
-    }
     try {
       ReadCellText(layout.header_row, column, text);
     } catch (const SpreadsheetError& error) {
-      if (error.code() != SpreadsheetFailure::kCellValue) throw;
+      if (error.code() != SpreadsheetFailure::kCellValue || sink_->StopsAtFirstProblem()) throw;
       DetailFacts facts;
       facts.cell = CellName(layout.header_row, column);
       facts.found = error.found();
@@ -284,65 +283,19 @@ std::u16string ConversionRun::ReadHeaderRow(const TemplateLayout& layout) {
 
 void ConversionRun::StartRow(std::int32_t row) {
   ApplyProgressRule(row);
-  if (mode_ != RunMode::kCheck) return;
-  const TemplateLayout& layout = LayoutOf(kind_);
-  row_read_ = row;
-  row_empty_ = true;
-  for (int column = 1; column <= layout.columns; ++column) {
-    std::u16string& text = row_texts_[static_cast<std::size_t>(column)];
-    const auto at = static_cast<std::size_t>(column);
-    row_states_[at] = CellState::kRead;
-    row_numbers_[at] = false;
-    reading_row_ = row;
-    reading_column_ = column;
-    try {
-      worksheet_->ReadCellText(row, column, text);
-      row_numbers_[at] = !text.empty() && worksheet_->HoldsNumber(row, column);
-    } catch (const SpreadsheetError& error) {
-      if (error.code() != SpreadsheetFailure::kCellValue) throw;
-      row_states_[at] = CellState::kError;
-      row_errors_[at] = error.found();
-      text = ToUtf16(error.found().empty() ? std::string("#?") : error.found());
-    }
-    row_empty_ = row_empty_ && text.empty();
-  }
-  if (row_empty_) {
-    if (empty_from_ == 0) empty_from_ = row;
-    empty_to_ = row;
-    return;
-  }
-  EndEmptyRows();
-  std::vector<Advice> advice;
-  advice_->ExamineRow(row, row_texts_,
-                      !row_texts_[static_cast<std::size_t>(layout.name_column)].empty(), advice);
-  for (Advice& piece : advice) Advise(row, std::move(piece));
+  sink_->StartRow(row);
 }
 
-const std::u16string& ConversionRun::CheckedText(std::int32_t row, int column) {
-  reading_row_ = row;
-  reading_column_ = column;
-  if (row != row_read_ || column < 1 || column > LayoutOf(kind_).columns) {
-    worksheet_->ReadCellText(row, column, text_);
-    return text_;
-  }
-  const auto at = static_cast<std::size_t>(column);
-  if (row_states_[at] == CellState::kError) {
-    row_states_[at] = CellState::kErrorShown;
-    DetailFacts facts;
-    facts.cell = CellName(row, column);
-    facts.header = HeaderText(column);
-    facts.found = row_errors_[at];
-    Warn(CellValueCause(row_errors_[at]), std::move(facts));
-  }
-  return row_texts_[at];
+void ConversionRun::CellHoldsError(std::int32_t row, int column, const std::string& found) {
+  DetailFacts facts;
+  facts.cell = CellName(row, column);
+  facts.header = HeaderText(column);
+  facts.found = found;
+  Warn(CellValueCause(found), std::move(facts));
 }
 
-void ConversionRun::EndEmptyRows() {
-  if (empty_from_ == 0) return;
+void ConversionRun::EmptyRows(std::int32_t from, std::int32_t to) {
   const TemplateLayout& layout = LayoutOf(kind_);
-  const std::int32_t from = empty_from_;
-  const std::int32_t to = empty_to_;
-  empty_from_ = 0;
   DetailFacts facts;
   facts.row = std::to_string(from);
   facts.last_row = std::to_string(to);
@@ -361,27 +314,8 @@ void ConversionRun::EndEmptyRows() {
   Advise(from, std::move(piece));
 }
 
-bool ConversionRun::RowIsEmpty(std::int32_t row) {
-  for (int column = 1; column <= LayoutOf(kind_).columns; ++column) {
-    worksheet_->ReadCellText(row, column, text_);
-    if (!text_.empty()) return false;
-  }
-  return true;
-}
-
-std::int32_t ConversionRun::EmptyRowsEnd(std::int32_t row) {
-  try {
-    if (!RowIsEmpty(row)) return 0;
-    std::int32_t last = row;
-    while (last < row_count_ && RowIsEmpty(last + 1)) ++last;
-    return last;
-  } catch (const SpreadsheetError&) {
-    return 0;  // a cell that cannot be read is not empty
-  }
-}
-
 int ConversionRun::OtherProblems() {
-  ahead_.reset();  // the conversion is stopping: its thread reads the sheet no more
+  sink_->StopReadingAhead();  // the conversion is stopping: its thread reads the sheet no more
   ProblemCount count(ui_.language());
   ConversionRun check(excel_path_, kNoOutput, count, spreadsheet_, RunMode::kCheck);
   check.Execute();
@@ -397,7 +331,7 @@ void ConversionRun::AddOtherProblems(Warning& warning) {
 
 void ConversionRun::ShowProblem(Warning warning, bool count_others) {
   ++warnings_;
-  if (mode_ == RunMode::kConvert && count_others && ui_.CountOtherProblems()) {
+  if (sink_->StopsAtFirstProblem() && count_others && ui_.CountOtherProblems()) {
     AddOtherProblems(warning);
   }
   ui_.ShowWarning(warning);
@@ -426,55 +360,19 @@ void ConversionRun::ApplyProgressRule(std::int32_t row) {
 }
 
 void ConversionRun::ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) {
-  reading_row_ = row;
-  reading_column_ = column;
+  reading_ = {row, column};
   worksheet_->ReadCellText(row, column, text);
 }
 
 bool ConversionRun::IsCellEmpty(std::int32_t row, std::int32_t column) {
-  reading_row_ = row;
-  reading_column_ = column;
-  // Escaped GBK is empty exactly when the text is; reading it so lets the
-  // bytes made ahead serve every read of a data row. A check reads texts only
-  // (its advice needs them).
-  if (mode_ == RunMode::kCheck) return CheckedText(row, column).empty();
-  ReadOutputBytes(row, column, flag_);
-  return flag_.empty();
-}
-
-void ConversionRun::ReadOutputBytes(std::int32_t row, std::int32_t column, std::string& bytes) {
-  if (ahead_ == nullptr && !ahead_started_) {
-    // A long sheet has the rows from the first data row asked for on made
-    // ahead; the rest of the sheet is read here.
-    ahead_started_ = true;
-    if (row_count_ >= CurrentThreadPolicy().output_ahead_from_rows) {
-      ahead_ =
-          std::make_unique<CellBytesAhead>(*worksheet_, row, row_count_, LayoutOf(kind_).columns);
-    }
-  }
-  if (ahead_ != nullptr) {
-    ahead_->Read(row, column, bytes);
-    return;
-  }
-  worksheet_->ReadCellText(row, column, text_);
-  bytes.clear();
-  AppendEscapedGbk(text_, bytes);
+  reading_ = {row, column};
+  return sink_->IsCellEmpty(row, column);
 }
 
 bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
-  reading_row_ = row;
-  reading_column_ = column;
-  bool holds_error = false;
-  if (mode_ == RunMode::kCheck) {
-    const std::u16string& text = CheckedText(row, column);
-    holds_error = row == row_read_ && column >= 1 && column <= LayoutOf(kind_).columns &&
-                  row_states_[static_cast<std::size_t>(column)] != CellState::kRead;
-    if (&text != &text_) text_ = text;
-    value_.clear();
-    if (!holds_error) AppendEscapedGbk(text_, value_);
-  } else {
-    ReadOutputBytes(row, column, value_);
-  }
+  reading_ = {row, column};
+  value_column_ = column;
+  const bool readable = sink_->ReadValue(row, column, value_);
   if (!CheckFieldLength(kind_, value_, column)) {
     const int limit = FieldLimit(kind_, column);
     DetailFacts facts;
@@ -483,35 +381,15 @@ bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
     facts.bytes = std::to_string(value_.size());
     facts.limit = std::to_string(limit);
     Warn(Cause::kFieldTooLong, std::move(facts), row, column, limit);
-    if (mode_ == RunMode::kConvert) {
-      AbortConversion();
-      return false;
-    }
+    if (!GoesOnAfterProblem()) return false;
   }
-  if (mode_ == RunMode::kCheck && !holds_error) AdviseOn(row, column);
+  if (readable) sink_->AdviseOnValue(row, column);
   return true;
-}
-
-void ConversionRun::AdviseOn(std::int32_t row, int column) {
-  std::vector<Advice> advice;
-  const bool number = row == row_read_ && column >= 1 && column <= LayoutOf(kind_).columns
-                          ? row_numbers_[static_cast<std::size_t>(column)]
-                          : !text_.empty() && worksheet_->HoldsNumber(row, column);
-  advice_->Examine(row, column, text_, number, advice);
-  for (Advice& piece : advice) Advise(row, std::move(piece));
-}
-
-void ConversionRun::WriteElement(const ElementTags& tags) {
-  if (mode_ == RunMode::kConvert) out_file_.WriteLine(tags.before, value_, tags.after);
-}
-
-void ConversionRun::OverwriteAt(std::uint64_t offset, std::string_view bytes) {
-  if (mode_ == RunMode::kConvert) out_file_.OverwriteAt(offset, bytes);
 }
 
 bool ConversionRun::NameMissing(std::int32_t row, int name_column, int other_column) {
   // A check tells of a wholly empty row with its run of empty rows.
-  if (mode_ == RunMode::kCheck && row == row_read_ && row_empty_) return true;
+  if (sink_->LeavesToEmptyRows(row)) return true;
   DetailFacts facts;
   facts.cell = CellName(row, name_column);
   facts.header = HeaderText(name_column);
@@ -523,22 +401,23 @@ bool ConversionRun::NameMissing(std::int32_t row, int name_column, int other_col
     facts.other_cell = CellName(row, other_column);
     facts.other_header = HeaderText(other_column);
   }
-  if (mode_ == RunMode::kConvert) {
-    ahead_.reset();  // the rest of the sheet is read here, once
-    if (const std::int32_t last = EmptyRowsEnd(row); last != 0) {
-      cause = last == row ? Cause::kEmptyRowInvoices : Cause::kEmptyRowsInvoices;
-      facts.last_row = std::to_string(last);
-      facts.count = std::to_string(last - row + 1);
-    }
+  if (const std::int32_t last = sink_->EmptyRowsEnd(row); last != 0) {
+    cause = last == row ? Cause::kEmptyRowInvoices : Cause::kEmptyRowsInvoices;
+    facts.last_row = std::to_string(last);
+    facts.count = std::to_string(last - row + 1);
   }
   Warn(cause, std::move(facts), row);
-  if (mode_ == RunMode::kCheck) return true;
+  return GoesOnAfterProblem();
+}
+
+bool ConversionRun::GoesOnAfterProblem() {
+  if (!sink_->StopsAtFirstProblem()) return true;
   AbortConversion();
   return false;
 }
 
 std::int32_t ConversionRun::AbortConversion() {
-  out_file_.Discard();
+  sink_->Discard();
   CloseAndQuit();
   return -1;
 }
@@ -566,8 +445,9 @@ std::string ConversionRun::DetailOf(Cause cause, DetailFacts facts) const {
   facts.folder = FolderOf(xml_path_);
   const Language language = ui_.language();
   std::string detail = DetailText(language, cause, facts);
-  if (out_file_.is_open() && out_file_.replaces_existing()) {
-    detail += messages::OutputKept(language, out_file_.in_place());
+  const OutputFile* out_file = sink_->output();
+  if (out_file != nullptr && out_file->is_open() && out_file->replaces_existing()) {
+    detail += messages::OutputKept(language, out_file->in_place());
   }
   return detail;
 }
@@ -579,15 +459,14 @@ std::string ConversionRun::HeaderText(int column) const {
 }
 
 std::int32_t ConversionRun::FinishDocument() {
-  if (mode_ == RunMode::kConvert) out_file_.Complete();
-  if (mode_ == RunMode::kCheck) EndEmptyRows();
+  sink_->Finish();
   ui_.SetProgressPosition(10);
   CloseAndQuit();
   return warnings_ == 0 ? document_count_ : -1;
 }
 
 void ConversionRun::CloseAndQuit() {
-  ahead_.reset();  // its thread reads the sheet
+  sink_->StopReadingAhead();  // its thread reads the sheet
   worksheet_.reset();
   workbook_->Close();
   workbook_.reset();
@@ -596,7 +475,7 @@ void ConversionRun::CloseAndQuit() {
 }
 
 void ConversionRun::ReleaseReferences() noexcept {
-  ahead_.reset();
+  sink_->StopReadingAhead();
   worksheet_.reset();
   workbook_.reset();
   application_.reset();
@@ -605,10 +484,10 @@ void ConversionRun::ReleaseReferences() noexcept {
 std::int32_t ConversionRun::SpreadsheetFault(const SpreadsheetError& error) {
   DetailFacts facts = FactsOf(error);
   if (error.code() == SpreadsheetFailure::kCellValue) {
-    facts.cell = CellName(reading_row_, reading_column_);
+    facts.cell = CellName(reading_.row, reading_.column);
     // The title cell has no column header to name.
-    if (recognised_ && reading_row_ >= LayoutOf(kind_).header_row) {
-      facts.header = HeaderText(reading_column_);
+    if (recognised_ && reading_.row >= LayoutOf(kind_).header_row) {
+      facts.header = HeaderText(reading_.column);
     }
   }
   return FaultPath(CauseOf(error), std::move(facts), DescribeSpreadsheetError(error));
@@ -627,10 +506,10 @@ std::int32_t ConversionRun::FaultPath(Cause cause, DetailFacts facts, const std:
   // The detail is made before the document is dropped: it says whether an
   // existing file was kept.
   std::string detail = DetailOf(cause, std::move(facts));
-  out_file_.Discard();
+  sink_->Discard();
   Warning warning{FirstLine(cause), std::string(CodeText(cause)), std::move(detail), facts_cell,
                   std::move(header)};
-  if (mode_ == RunMode::kCheck) {
+  if (!sink_->StopsAtFirstProblem()) {
     warning.detail += messages::CheckStopped(ui_.language());
   } else if (CodeOf(cause) == WarningCode::kCellValue && recognised_ && ui_.CountOtherProblems()) {
     // A value confined to one cell: a check finds what else the workbook holds.

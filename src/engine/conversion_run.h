@@ -1,6 +1,8 @@
 // One conversion run: the frame that every conversion shares, and the steps
 // that the three document writers take from it (ReadCellText, the progress
-// rule, the cell-text path, AbortConversion and the common ending).
+// rule, the cell-text path, AbortConversion and the common ending). The run
+// has one path for both modes: what differs is its sink (run_sink.h), chosen
+// once: a conversion's writes the document, a check's records findings.
 //
 // Ways out of a run and the output file after each:
 //   output path cannot name a     trace + fault      untouched                -1
@@ -51,29 +53,27 @@
 // The count is the documents a conversion would write.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/causes.h"
-#include "engine/invoice_advice.h"
+#include "engine/document_totals.h"
+#include "engine/findings_sink.h"
 #include "engine/invoice_kind.h"
-#include "engine/output_file.h"
+#include "engine/run_sink.h"
 #include "engine/spreadsheet_port.h"
 #include "engine/ui_port.h"
 
 namespace tuvo {
-
-class CellBytesAhead;
 
 enum class RunMode {
   kConvert,  // write the document
   kCheck,    // write nothing; report every problem, and advice, instead of stopping at the first
 };
 
-class ConversionRun {
+class ConversionRun : private FindingsReport {
  public:
   ConversionRun(const std::string& excel_path, const std::string& xml_path, UserInterface& ui,
                 const SpreadsheetFactory& spreadsheet, RunMode mode = RunMode::kConvert);
@@ -83,6 +83,9 @@ class ConversionRun {
 
   // The whole run, every way out included: the document count, or -1.
   std::int32_t Execute();
+  // After a conversion that returned a count: what its document adds up to,
+  // summed as it was written. Null for a check.
+  const DocumentTotals* totals() const { return sink_->totals(); }
 
   // --- Steps the writers share ---
 
@@ -111,13 +114,13 @@ class ConversionRun {
   bool PrepareCellValue(std::int32_t row, int column);
 
   // Writes one line; a line end follows. A check writes nothing.
-  void WriteLine(std::string_view text) {
-    if (mode_ == RunMode::kConvert) out_file_.WriteLine(text);
-  }
+  void WriteLine(std::string_view text) { sink_->WriteLine(text); }
   // Writes the element line of the value prepared last: before, value, after.
-  void WriteElement(const ElementTags& tags);
+  void WriteElement(const ElementTags& tags) { sink_->WriteElement(value_column_, tags, value_); }
   // Overwrites `bytes` at `offset` of the document (output_file.h).
-  void OverwriteAt(std::uint64_t offset, std::string_view bytes);
+  void OverwriteAt(std::uint64_t offset, std::string_view bytes) {
+    sink_->OverwriteAt(offset, bytes);
+  }
 
   // Shows the name warning for data row `row`, whose name cell `name_column`
   // is empty. `other_column` is the cell whose being filled made the row
@@ -138,31 +141,24 @@ class ConversionRun {
   // Reads the header row into masterplate_, and the cell right of it (a check
   // takes an error value in a header cell as one problem and goes on).
   std::u16string ReadHeaderRow(const TemplateLayout& layout);
-  // A check: the text of cell (row, column) of the row StartRow read; a
-  // cell holding an error value is shown as a problem the first time it is
-  // asked for and reads as its error text.
-  const std::u16string& CheckedText(std::int32_t row, int column);
-  // A check: the finding on the empty rows from empty_from_ to empty_to_.
-  void EndEmptyRows();
-  // The last row of the run of wholly empty rows that starts at `row`, read
-  // from the sheet; 0 when `row` holds anything.
-  std::int32_t EmptyRowsEnd(std::int32_t row);
-  bool RowIsEmpty(std::int32_t row);
+  // What the check's sink finds (findings_sink.h), worded and shown.
+  void CellHoldsError(std::int32_t row, int column, const std::string& found) override;
+  void EmptyRows(std::int32_t from, std::int32_t to) override;
+  void Advise(std::int32_t row, Advice piece) override;
   // The problems a check of the workbook finds beside the one being shown.
   int OtherProblems();
   // Sets the warning's count of OtherProblems and ends its detail with it.
   void AddOtherProblems(Warning& warning);
   // Shows `warning`, ending its detail with OtherProblems in a conversion.
   void ShowProblem(Warning warning, bool count_others);
-  // A check: shows `piece`, advice on data row `row`.
-  void Advise(std::int32_t row, Advice piece);
   std::int32_t WriteDocument();
+  // After a problem in a data row: true when the run goes on (a check); a
+  // conversion takes AbortConversion and returns false.
+  bool GoesOnAfterProblem();
   std::int32_t AbortConversion();
   // Shows the warning of `cause`: its first line with `row`, `column` and
   // `limit`, and its detail with `facts`.
   void Warn(Cause cause, DetailFacts facts, std::int32_t row = 0, int column = 0, int limit = 0);
-  // Gives the advice of the value of cell (row, column) (a check only).
-  void AdviseOn(std::int32_t row, int column);
   void ApplyProgressRule(std::int32_t row);
   // The detail of `cause`: `facts` with the run's file, sheet and output,
   // and whether an existing output file is kept.
@@ -172,10 +168,6 @@ class ConversionRun {
   // Closes the workbook without saving, quits the application, releases both.
   void CloseAndQuit();
   void ReleaseReferences() noexcept;
-  // The bytes of cell (row, column) as the output takes them (a conversion):
-  // made ahead on a thread for a long sheet (cell_bytes_ahead.h), else read
-  // and escaped here.
-  void ReadOutputBytes(std::int32_t row, std::int32_t column, std::string& bytes);
   // Traces `trace`, shows the fault message of `cause` with its detail.
   std::int32_t FaultPath(Cause cause, DetailFacts facts, const std::string& trace);
   std::int32_t SpreadsheetFault(const SpreadsheetError& error);
@@ -185,16 +177,15 @@ class ConversionRun {
   const std::string& xml_path_;
   UserInterface& ui_;
   const SpreadsheetFactory& spreadsheet_;
-  const RunMode mode_;
   std::int32_t warnings_ = 0;  // warnings shown
+  // The cell being read, named when reading it fails.
+  CellPlace reading_;
+  // Where the cells come from and the document goes: the mode's sink.
+  std::unique_ptr<RunSink> sink_;
 
   std::unique_ptr<SpreadsheetApplication> application_;
   std::unique_ptr<Workbook> workbook_;
   std::unique_ptr<Worksheet> worksheet_;
-  // A conversion of a long sheet: the data rows' output bytes made ahead on a
-  // thread that reads worksheet_ (dropped before it).
-  std::unique_ptr<CellBytesAhead> ahead_;
-  bool ahead_started_ = false;
 
   InvoiceKind kind_ = InvoiceKind::kVatInvoice;
   bool recognised_ = false;             // kind_ was taken from the title
@@ -203,29 +194,9 @@ class ConversionRun {
   std::int32_t document_count_ = 0;
   Masterplate masterplate_;
   std::string sheet_name_;
-  // The cell being read, named when reading it fails.
-  std::int32_t reading_row_ = 0;
-  std::int32_t reading_column_ = 0;
 
-  std::string value_;  // temp: the current cell's text (s1) after EscapeXml, in GBK
-  std::string
-      flag_;  // a flag cell (flag1, flag2) as the output takes it: only its emptiness counts
-  std::u16string text_;                    // a check: the text of the cell read last
-  std::unique_ptr<InvoiceAdvice> advice_;  // a check: the rules of the advice
-  // A check: the row StartRow read. For each column, its text, whether the
-  // workbook holds a number there, and whether it holds an error value
-  // (shown once: kErrorShown).
-  enum class CellState : std::uint8_t { kRead, kError, kErrorShown };
-  std::int32_t row_read_ = 0;
-  bool row_empty_ = false;
-  Masterplate row_texts_;
-  std::array<bool, kMasterplateSize> row_numbers_{};
-  std::array<CellState, kMasterplateSize> row_states_{};
-  std::array<std::string, kMasterplateSize> row_errors_;  // the error value's text
-  // A check: the run of wholly empty rows not yet reported (0: none).
-  std::int32_t empty_from_ = 0;
-  std::int32_t empty_to_ = 0;
-  OutputFile out_file_;
+  std::string value_;     // temp: the current cell's text (s1) after EscapeXml, in GBK
+  int value_column_ = 0;  // the column of value_
 };
 
 }  // namespace tuvo

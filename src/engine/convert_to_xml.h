@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/document_totals.h"
 #include "engine/spreadsheet_port.h"
 #include "engine/ui_port.h"
 #include "platform/replacement_file.h"
@@ -19,6 +20,12 @@ namespace tuvo {
 // shows and touches nothing.
 std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_path,
                           UserInterface& ui, const SpreadsheetFactory& spreadsheet);
+// The same, and when it returns a count, `totals` set to what the document
+// written adds up to (document_totals.h), summed as it was written; left as
+// it was after a failure.
+std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_path,
+                          UserInterface& ui, const SpreadsheetFactory& spreadsheet,
+                          DocumentTotals& totals);
 
 // Checks the workbook at `excel_path` as ConvertToXml would convert it, and
 // writes nothing: every problem that would stop a conversion is shown as a

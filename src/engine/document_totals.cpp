@@ -1,10 +1,9 @@
 #include "engine/document_totals.h"
 
 #include <algorithm>
-#include <fstream>
-#include <vector>
-
-#include "platform/files.h"
+#include <cstdint>
+#include <string>
+#include <utility>
 
 namespace tuvo {
 namespace {
@@ -59,25 +58,6 @@ std::string SubtractDigits(const std::string& a, const std::string& b) {
   return Normal(difference);
 }
 
-// The value of the element `tag` on `line` ("<Je>9720</Je>", blanks around
-// it trimmed), if it is one.
-std::optional<std::string_view> ValueOf(std::string_view line, std::string_view tag) {
-  if (line.size() < tag.size() + 2 || line[0] != '<' || line.substr(1, tag.size()) != tag ||
-      line[tag.size() + 1] != '>') {
-    return std::nullopt;
-  }
-  line.remove_prefix(tag.size() + 2);
-  const std::size_t end = line.find("</");
-  if (end == std::string_view::npos) return std::nullopt;
-  return line.substr(0, end);
-}
-
-// True when `line` (blanks around it trimmed) is the tag `tag` alone ("<Fp>").
-bool IsTag(std::string_view line, std::string_view tag) {
-  return line.size() == tag.size() + 2 && line[0] == '<' && line.substr(1, tag.size()) == tag &&
-         line.back() == '>';
-}
-
 }  // namespace
 
 std::optional<Decimal> Decimal::Parse(std::string_view text) {
@@ -86,6 +66,38 @@ std::optional<Decimal> Decimal::Parse(std::string_view text) {
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
     value.negative_ = text[0] == '-';
     text.remove_prefix(1);
+  }
+  // Most values are plain decimals of at most 18 digits: read as a number
+  // at once; the rest below.
+  {
+    std::uint64_t small = 0;
+    int scale = 0;
+    int kept = 0;  // digits taken into `small` from its first that is not 0
+    bool point = false;
+    bool any = false;
+    std::size_t i = 0;
+    for (; i < text.size() && kept < 19; ++i) {
+      const char c = text[i];
+      if (IsDigit(c)) {
+        any = true;
+        if (point) ++scale;
+        if (small != 0 || c != '0') {
+          small = small * 10 + static_cast<std::uint64_t>(c - '0');
+          ++kept;
+        }
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (i == text.size() && kept < 19) {
+      if (!any) return std::nullopt;
+      value.small_ = small;
+      value.scale_ = scale;
+      if (small == 0) value.negative_ = false;
+      return value;
+    }
   }
   std::string digits;
   int scale = 0;
@@ -117,24 +129,78 @@ std::optional<Decimal> Decimal::Parse(std::string_view text) {
     digits.append(static_cast<std::size_t>(-scale), '0');
     scale = 0;
   }
-  value.digits_ = Normal(digits);
   value.scale_ = scale;
+  value.digits_ = Normal(std::move(digits));
   if (value.digits_ == "0") value.negative_ = false;
+  if (value.digits_.size() < 19) {  // below 10^18
+    for (const char digit : value.digits_) value.small_ = value.small_ * 10 + (digit - '0');
+    value.digits_.clear();
+  } else {
+    value.big_ = true;
+  }
   return value;
 }
 
+namespace {
+
+// 10^n for n from 0 to 18.
+std::uint64_t PowerOfTen(int n) {
+  std::uint64_t power = 1;
+  while (n-- > 0) power *= 10;
+  return power;
+}
+
+// `value` times 10^n into `out`, when it stays below `limit`.
+bool Scaled(std::uint64_t value, int n, std::uint64_t limit, std::uint64_t& out) {
+  if (n > 18) {
+    out = 0;
+    return value == 0;
+  }
+  return !__builtin_mul_overflow(value, PowerOfTen(n), &out) && out < limit;
+}
+
+}  // namespace
+
+void Decimal::MakeBig() {
+  if (big_) return;
+  digits_ = std::to_string(small_);
+  big_ = true;
+}
+
+std::string Decimal::Digits() const { return big_ ? digits_ : std::to_string(small_); }
+
 Decimal& Decimal::operator+=(const Decimal& other) {
   const int scale = std::max(scale_, other.scale_);
-  std::string a = digits_ + std::string(static_cast<std::size_t>(scale - scale_), '0');
-  std::string b = other.digits_ + std::string(static_cast<std::size_t>(scale - other.scale_), '0');
-  a = Normal(a);
-  b = Normal(b);
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  if (!big_ && !other.big_ && Scaled(small_, scale - scale_, kSmallLimit, a) &&
+      Scaled(other.small_, scale - other.scale_, kSmallLimit, b)) {
+    if (negative_ == other.negative_) {
+      if (a + b < kSmallLimit) {
+        small_ = a + b;
+        scale_ = scale;
+        return *this;
+      }
+    } else {
+      small_ = a >= b ? a - b : b - a;
+      if (a < b) negative_ = other.negative_;
+      scale_ = scale;
+      if (small_ == 0) negative_ = false;
+      return *this;
+    }
+  }
+  MakeBig();
+  std::string a_digits = digits_ + std::string(static_cast<std::size_t>(scale - scale_), '0');
+  std::string b_digits =
+      other.Digits() + std::string(static_cast<std::size_t>(scale - other.scale_), '0');
+  a_digits = Normal(a_digits);
+  b_digits = Normal(b_digits);
   if (negative_ == other.negative_) {
-    digits_ = AddDigits(a, b);
-  } else if (CompareDigits(a, b) >= 0) {
-    digits_ = SubtractDigits(a, b);
+    digits_ = AddDigits(a_digits, b_digits);
+  } else if (CompareDigits(a_digits, b_digits) >= 0) {
+    digits_ = SubtractDigits(a_digits, b_digits);
   } else {
-    digits_ = SubtractDigits(b, a);
+    digits_ = SubtractDigits(b_digits, a_digits);
     negative_ = other.negative_;
   }
   scale_ = scale;
@@ -143,40 +209,64 @@ Decimal& Decimal::operator+=(const Decimal& other) {
 }
 
 Decimal Decimal::operator*(const Decimal& other) const {
-  std::string product(digits_.size() + other.digits_.size(), '0');
-  for (std::size_t i = digits_.size(); i-- > 0;) {
+  Decimal result;
+  result.scale_ = scale_ + other.scale_;
+  std::uint64_t product = 0;
+  if (!big_ && !other.big_ && !__builtin_mul_overflow(small_, other.small_, &product) &&
+      product < kSmallLimit) {
+    result.small_ = product;
+    result.negative_ = product != 0 && negative_ != other.negative_;
+    return result;
+  }
+  const std::string a = Digits();
+  const std::string b = other.Digits();
+  std::string digits(a.size() + b.size(), '0');
+  for (std::size_t i = a.size(); i-- > 0;) {
     int carry = 0;
-    for (std::size_t j = other.digits_.size(); j-- > 0;) {
-      const int d =
-          (product[i + j + 1] - '0') + (digits_[i] - '0') * (other.digits_[j] - '0') + carry;
-      product[i + j + 1] = static_cast<char>('0' + d % 10);
+    for (std::size_t j = b.size(); j-- > 0;) {
+      const int d = (digits[i + j + 1] - '0') + (a[i] - '0') * (b[j] - '0') + carry;
+      digits[i + j + 1] = static_cast<char>('0' + d % 10);
       carry = d / 10;
     }
-    product[i] = static_cast<char>(product[i] - '0' + carry + '0');
+    digits[i] = static_cast<char>(digits[i] - '0' + carry + '0');
   }
-  Decimal result;
-  result.digits_ = Normal(product);
-  result.scale_ = scale_ + other.scale_;
+  result.big_ = true;
+  result.digits_ = Normal(digits);
   result.negative_ = result.digits_ != "0" && negative_ != other.negative_;
   return result;
 }
 
 Decimal Decimal::Rounded(int places) const {
   if (scale_ <= places) return *this;
-  const auto dropped = static_cast<std::size_t>(scale_ - places);
+  const int dropped_places = scale_ - places;
+  Decimal result;
+  result.scale_ = places;
+  if (!big_) {
+    // Below 10^18 every digit past the 18th is 0: more places dropped round to 0.
+    std::uint64_t kept = 0;
+    bool up = false;
+    if (dropped_places <= 18) {
+      const std::uint64_t power = PowerOfTen(dropped_places);
+      kept = small_ / power;
+      up = small_ % power >= power / 10 * 5;
+    }
+    result.small_ = kept + (up ? 1 : 0);
+    result.negative_ = result.small_ != 0 && negative_;
+    return result;
+  }
+  const auto dropped = static_cast<std::size_t>(dropped_places);
   std::string digits = digits_;
   if (digits.size() <= dropped) digits.insert(0, dropped - digits.size() + 1, '0');
   const bool up = digits[digits.size() - dropped] >= '5';
-  Decimal result;
+  result.big_ = true;
   result.digits_ = Normal(digits.substr(0, digits.size() - dropped));
   if (up) result.digits_ = AddDigits(result.digits_, "1");
-  result.scale_ = places;
   result.negative_ = result.digits_ != "0" && negative_;
   return result;
 }
 
 std::string Decimal::Text(int min_places) const {
-  std::string digits = digits_;
+  std::string digits = Digits();
   int scale = scale_;
   while (scale > min_places && digits.size() > 1 && digits.back() == '0') {
     digits.pop_back();
@@ -193,87 +283,48 @@ std::string Decimal::Text(int min_places) const {
   return (negative_ ? "-" : "") + digits;
 }
 
-std::optional<DocumentTotals> TotalsOfDocument(const std::string& path) {
-  std::ifstream in(platform::PathOf(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  enum class Kind { kUnknown, kVat, kBusiness, kFreight, kVehicle } kind = Kind::kUnknown;
-  DocumentTotals totals;
-  std::optional<Decimal> line_amount;  // a VAT goods line's <Je>, until its <Slv>
-  const auto add = [&totals](Decimal& sum, std::string_view text) {
-    if (std::optional<Decimal> value = Decimal::Parse(text)) {
-      sum += *value;
-    } else {
-      ++totals.not_numbers;
-    }
-  };
-  // One line of the document (without its line end).
-  const auto take_line = [&](std::string_view raw) {
-    const std::string_view line = Trim(raw);
-    if (line.empty() || line[0] != '<') return;
-    if (kind == Kind::kUnknown || kind == Kind::kBusiness) {
-      if (IsTag(line, "Kp")) kind = Kind::kVat;
-      if (IsTag(line, "business")) kind = Kind::kBusiness;
-      if (kind == Kind::kBusiness) {
-        // The fourth element of an invoice, before any amount: the consignee
-        // of a freight invoice, the buyer of a motor vehicle.
-        if (ValueOf(line, "shrmc")) kind = Kind::kFreight;
-        if (ValueOf(line, "gfdwmc")) kind = Kind::kVehicle;
-      }
-    }
-    if (kind == Kind::kVat) {
-      totals.kind = InvoiceKind::kVatInvoice;
-      if (IsTag(line, "Fp")) ++totals.invoices;
-      if (IsTag(line, "Sph")) {
-        ++totals.lines;
-        line_amount.reset();
-      }
-      if (const auto je = ValueOf(line, "Je")) {
-        line_amount = Decimal::Parse(*je);
-        add(totals.amount, *je);
-      }
-      if (const auto rate = ValueOf(line, "Slv")) {
-        const std::optional<Decimal> slv = Decimal::Parse(*rate);
-        if (line_amount && slv) {
-          totals.tax += (*line_amount * *slv).Rounded(2);
-        } else if (!slv) {
-          ++totals.not_numbers;
-        }
-      }
-      return;
-    }
-    if (ValueOf(line, "djh")) ++totals.invoices;
-    if (kind == Kind::kFreight) {
-      totals.kind = InvoiceKind::kFreightInvoice;
-      if (IsTag(line, "group")) ++totals.lines;
-      if (const auto v = ValueOf(line, "hjje")) add(totals.amount, *v);
-      if (const auto v = ValueOf(line, "se")) add(totals.tax, *v);
-    }
-    if (kind == Kind::kVehicle) {
-      totals.kind = InvoiceKind::kVehicleInvoice;
-      if (const auto v = ValueOf(line, "bhsj")) add(totals.amount, *v);
-      if (const auto v = ValueOf(line, "zzsse")) add(totals.tax, *v);
-    }
-  };
-  // The document read in blocks and cut at its line ends.
-  std::string pending;  // a line begun in an earlier block
-  std::vector<char> block(1 << 16);
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-    std::string_view data(block.data(), static_cast<std::size_t>(in.gcount()));
-    for (std::size_t end; (end = data.find('\n')) != std::string_view::npos;) {
-      if (pending.empty()) {
-        take_line(data.substr(0, end));
-      } else {
-        pending.append(data.substr(0, end));
-        take_line(pending);
-        pending.clear();
-      }
-      data.remove_prefix(end + 1);
-    }
-    pending.append(data);
+RunningTotals::RunningTotals(const TemplateLayout& layout) : layout_(layout) {
+  totals_.kind = layout.kind;
+  static_assert(kMasterplateSize <= 32, "a column's bit in counted_");
+  for (const int column : {1, layout.first_line_column, layout.totals.amount_column,
+                           layout.totals.tax_column, layout.totals.rate_column}) {
+    if (column != 0) counted_ |= 1u << column;
   }
-  if (!pending.empty()) take_line(pending);
-  if (kind == Kind::kUnknown) return std::nullopt;
-  return totals;
+}
+
+void RunningTotals::Add(Decimal& sum, std::string_view text) {
+  if (std::optional<Decimal> value = Decimal::Parse(text)) {
+    sum += *value;
+  } else {
+    ++totals_.not_numbers;
+  }
+}
+
+void RunningTotals::TakeCounted(int column, std::string_view value) {
+  // An invoice's first value opens it; a line's first value opens the line.
+  if (column == 1) ++totals_.invoices;
+  if (column == layout_.first_line_column) {
+    ++totals_.lines;
+    line_amount_.reset();
+  }
+  if (column == layout_.totals.amount_column) {
+    std::optional<Decimal> amount = Decimal::Parse(value);
+    if (amount) {
+      totals_.amount += *amount;
+    } else {
+      ++totals_.not_numbers;
+    }
+    if (layout_.totals.rate_column != 0) line_amount_ = std::move(amount);
+  }
+  if (column == layout_.totals.tax_column) Add(totals_.tax, value);
+  if (column == layout_.totals.rate_column) {
+    const std::optional<Decimal> rate = Decimal::Parse(value);
+    if (line_amount_ && rate) {
+      totals_.tax += (*line_amount_ * *rate).Rounded(2);
+    } else if (!rate) {
+      ++totals_.not_numbers;
+    }
+  }
 }
 
 }  // namespace tuvo

@@ -1,15 +1,16 @@
 // What a written document adds up to, for the clerk to reconcile with the
 // books before importing it: the invoices, their goods or fee lines, the sum
-// of the amounts and of the taxes. Read back from the document's own text
-// (one element a line, as the three document writers put them), and summed
-// exactly as decimals, never through floating point:
+// of the amounts and of the taxes. Summed while the document is written, from
+// each value as the document holds it (escaped GBK), and exactly as decimals,
+// never through floating point; which columns count is the template's row
+// (invoice_kind.h):
 //   - VAT invoices (<Kp>): <Fp> invoices, <Sph> goods lines, the goods
 //     lines' <Je> amounts; a line's tax is <Je> x <Slv> rounded to the fen
 //     (0.01, half away from zero), as an invoice computes it;
-//   - freight invoices (<business> with <shrmc>): <djh> invoices, <group> fee
-//     lines, the invoices' <hjje> amounts and <se> taxes;
-//   - motor vehicle invoices (<business> with <gfdwmc>): <djh> invoices, each
-//     one line, their <bhsj> prices without tax and <zzsse> taxes.
+//   - freight invoices: <djh> invoices, <group> fee lines, the invoices'
+//     <hjje> amounts and <se> taxes;
+//   - motor vehicle invoices: <djh> invoices, each one line, their <bhsj>
+//     prices without tax and <zzsse> taxes.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,20 @@ class Decimal {
   std::string Text(int min_places = 0) const;
 
  private:
+  // Digits below kSmallLimit are held as a number (`small_`), others as
+  // text (`digits_`); the arithmetic on the text is the reference the
+  // number's must agree with, and takes over where the number would overflow.
+  static constexpr std::uint64_t kSmallLimit = 1'000'000'000'000'000'000u;  // 10^18
+  // Holds the digits as text from now on.
+  void MakeBig();
+  // The digits, most significant first, no leading zeros.
+  std::string Digits() const;
+
   bool negative_ = false;
-  std::string digits_ = "0";  // most significant first, no leading zeros
-  int scale_ = 0;             // digits after the point
+  bool big_ = false;
+  std::uint64_t small_ = 0;  // the digits, while !big_
+  std::string digits_;       // the digits, once big_: most significant first, no leading zeros
+  int scale_ = 0;            // digits after the point
 };
 
 struct DocumentTotals {
@@ -53,8 +65,27 @@ struct DocumentTotals {
   std::int64_t not_numbers = 0;  // amounts or taxes left out: not a number
 };
 
-// The totals of the document at `path` (GBK, as written), or nothing when it
-// cannot be read or is none of the three kinds.
-std::optional<DocumentTotals> TotalsOfDocument(const std::string& path);
+// The totals of one document, taken value by value as its writer writes them.
+class RunningTotals {
+ public:
+  explicit RunningTotals(const TemplateLayout& layout);
+  // The value of column `column` (1 to N) of the template, as the document
+  // holds it, in the order the document holds them.
+  void Take(int column, std::string_view value) {
+    if ((counted_ >> column) & 1u) TakeCounted(column, value);
+  }
+  const DocumentTotals& totals() const { return totals_; }
+
+ private:
+  void TakeCounted(int column, std::string_view value);
+  void Add(Decimal& sum, std::string_view text);
+
+  // Bit c set for each column c the totals look at.
+  std::uint32_t counted_ = 0;
+
+  const TemplateLayout& layout_;
+  DocumentTotals totals_;
+  std::optional<Decimal> line_amount_;  // a VAT goods line's <Je>, until its <Slv>
+};
 
 }  // namespace tuvo

@@ -54,6 +54,7 @@ constexpr TemplateLayout kVatInvoiceLayout{
         {"    <Je>", "</Je>"},
         {"    <Slv>", "</Slv>"},
     }},
+    .totals = {.amount_column = 15, .tax_column = 0, .rate_column = 16},  // 金额, 税率
     .write = WriteVatInvoiceDocument,
 };
 
@@ -97,6 +98,7 @@ constexpr TemplateLayout kFreightInvoiceLayout{
         {"   <xmmc>", "</xmmc>"},
         {"   <je>", "</je>"},
     }},
+    .totals = {.amount_column = 10, .tax_column = 12, .rate_column = 0},  // 合计金额, 合计税额
     .write = WriteFreightInvoiceDocument,
 };
 
@@ -149,6 +151,7 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
         {"  <dw>", "</dw>"},
         {"  <xcrs>", "</xcrs>"},
     }},
+    .totals = {.amount_column = 22, .tax_column = 21, .rate_column = 0},  // 不含税价, 增值税税额
     .write = WriteVehicleInvoiceDocument,
 };
 

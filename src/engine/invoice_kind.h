@@ -1,9 +1,9 @@
 // The three invoice templates, one row each: everything about a template is
 // in its row (title, header row and texts, first data row, limits, required
 // and flag columns, roles for the advice, its command-line name, its element
-// tags and the writer of its document). The run, the check, the blank
-// templates and the examples loop over the rows; a writer keeps only what its
-// document does differently.
+// tags, the columns its totals add up and the writer of its document). The run, the check, the
+// blank templates and the examples loop over the rows; a writer keeps only what its document does
+// differently.
 #pragma once
 
 #include <array>
@@ -39,6 +39,15 @@ enum class ColumnRole : std::uint8_t {
 struct ElementTags {
   std::string_view before;
   std::string_view after;
+};
+
+// Which columns a document's totals add up (document_totals.h); 0: none.
+struct TotalsColumns {
+  int amount_column;  // summed as the amounts
+  int tax_column;     // summed as the taxes
+  // With no tax column: each line's tax is its amount times this column's
+  // rate, rounded to the fen.
+  int rate_column;
 };
 
 // Writes a kind's document from its first line to the hand-over to the
@@ -78,6 +87,8 @@ struct TemplateLayout {
   std::string_view command_name;
   // Index c (1 to N): the element line that carries column c's value.
   std::array<ElementTags, kMasterplateSize> elements;
+  // What the clerk is shown the document adds up to.
+  TotalsColumns totals;
   DocumentWriter write;
 };
 

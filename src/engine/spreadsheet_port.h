@@ -72,6 +72,18 @@ class SpreadsheetError : public std::runtime_error {
   std::string found_;
 };
 
+// A second reader of a worksheet's cells (Worksheet::NewCursor), for a
+// thread of its own: the sheet and its other cursors may be read on other
+// threads meanwhile. It gives each cell the text the sheet's ReadCellText
+// gives, and the same failure where the cell's value has no text
+// (kCellValue); any other failure it raises may be its own, and the caller
+// reads that cell on the sheet to meet the sheet's. Valid while its sheet is.
+class SheetCursor {
+ public:
+  virtual ~SheetCursor() = default;
+  virtual void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) = 0;
+};
+
 // The active sheet of an open workbook. Valid while its workbook is open.
 class Worksheet {
  public:
@@ -96,6 +108,10 @@ class Worksheet {
     (void)column;
     return false;
   }
+  // A cursor over the sheet's cells for another thread, or nullptr when the
+  // reader has none: its cells are then read on the sheet alone. Asked for
+  // once the rows are counted; only a conversion's cell bytes ahead asks.
+  virtual std::unique_ptr<SheetCursor> NewCursor() { return nullptr; }
 };
 
 // A worksheet's name and the text of its cell A1.

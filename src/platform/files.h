@@ -99,6 +99,8 @@ class ScratchFile {
   bool Append(const void* data, std::size_t size);
   // Reads up to `size` bytes at `offset`: the count read, 0 at the end, -1 on failure.
   std::int64_t ReadAt(std::uint64_t offset, void* data, std::size_t size);
+  // The same with the failure in `error`: several threads may read at once.
+  std::int64_t ReadAt(std::uint64_t offset, void* data, std::size_t size, SystemError& error) const;
   std::uint64_t size() const { return size_; }
   const SystemError& error() const { return error_; }
 

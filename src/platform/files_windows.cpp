@@ -190,4 +190,9 @@ std::int64_t ScratchFile::ReadAt(std::uint64_t offset, void* data, std::size_t s
   return ReadAtOffset(handle_, offset, data, size, error_);
 }
 
+std::int64_t ScratchFile::ReadAt(std::uint64_t offset, void* data, std::size_t size,
+                                 SystemError& error) const {
+  return ReadAtOffset(handle_, offset, data, size, error);
+}
+
 }  // namespace tuvo::platform

@@ -208,8 +208,31 @@ class GuardedWorksheet final : public Worksheet {
       FailCall("HoldsNumber", row, column, nullptr);
     return sheet_->HoldsNumber(row, column);
   }
+  std::unique_ptr<SheetCursor> NewCursor() override {
+    std::unique_ptr<SheetCursor> cursor = sheet_->NewCursor();
+    if (cursor == nullptr) return nullptr;
+    return std::make_unique<GuardedCursor>(*this, std::move(cursor));
+  }
 
  private:
+  // A cell the sheet's guards would refuse is refused here too; the caller
+  // then meets the refusal itself on the sheet.
+  class GuardedCursor final : public SheetCursor {
+   public:
+    GuardedCursor(const GuardedWorksheet& sheet, std::unique_ptr<SheetCursor> cursor)
+        : sheet_(sheet), cursor_(std::move(cursor)) {}
+    void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
+      if (!sheet_.CallAllowed(row, column)) [[unlikely]]
+        Fail(SpreadsheetFailure::kCallFailed, "ReadCellText refused");
+      text.clear();
+      cursor_->ReadCellText(row, column, text);
+    }
+
+   private:
+    const GuardedWorksheet& sheet_;
+    std::unique_ptr<SheetCursor> cursor_;
+  };
+
   bool CallAllowed(std::int32_t row, std::int32_t column) const {
     const WorkbookState& book = *book_;
     if (app_->quit) return false;

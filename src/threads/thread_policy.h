@@ -4,10 +4,28 @@
 // the results never depend on them, only the speed does.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace tuvo {
+
+// The cores this process may run on (those it is held to, on Linux), at least one.
+inline std::size_t CoresAvailable() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
+  }
+#endif
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 struct ThreadPolicy {
   // A package part that inflates to this much or more is inflated on a
@@ -33,6 +51,18 @@ struct ThreadPolicy {
   std::int32_t output_ahead_from_rows = 4096;
   std::size_t output_batch_bytes = 256u << 10;
   std::size_t output_batch_rows = 1024;
+  // Where the sheet gives cursors of its own (a workbook whose rows were
+  // kept), this many threads make those bytes (four, or the cores the process
+  // may run on when fewer), each its share of the ranges of
+  // output_batch_rows rows, the run taking them in row order. One thread
+  // making them was the slowest stage of a million-row conversion (0.84 s of
+  // work against the run's 0.45 s of writing what it made); with four the
+  // run is.
+  std::size_t output_workers = std::min<std::size_t>(4, CoresAvailable());
+  // Batches each of those threads holds, when there are several: the run
+  // takes theirs in turn, so that with two each they run as far ahead
+  // together as one thread with batches_per_ring does.
+  std::size_t output_batches_per_worker = 2;
   // An output file that grows past this many bytes has its blocks of this
   // size written on a thread of its own (engine/block_writer.h).
   std::size_t write_behind_from_bytes = 1u << 20;
@@ -77,6 +107,7 @@ class ScopedThreadPolicy {
     p.output_ahead_from_rows = 0;
     p.output_batch_bytes = 1;
     p.output_batch_rows = 1;
+    p.output_workers = 3;
     p.write_behind_from_bytes = 0;
     p.write_block_bytes = 1;
     p.batches_per_ring = 2;

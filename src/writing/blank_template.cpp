@@ -1,13 +1,12 @@
 #include "writing/blank_template.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <string>
 
 #include "engine/utf8.h"
 #include "writing/table_workbook.h"
 #include "writing/workbook_file.h"
+#include "writing/xlsxwriter_calls.h"
 
 namespace tuvo::writing {
 namespace {
@@ -83,36 +82,37 @@ std::string KindNames() {
 
 std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::string& path,
                                               const AddRows& add_rows) {
+  const XlsxwriterCalls& lxw = Xlsxwriter();
   return WriteWorkbookFile(
       path, [&](const std::string& library_path) -> std::optional<std::string> {
         const TemplateLayout& layout = LayoutOf(kind);
-        lxw_workbook* workbook = workbook_new(library_path.c_str());
+        lxw_workbook* workbook = lxw.workbook_new(library_path.c_str());
         if (workbook == nullptr) return std::string("the workbook could not be created");
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, ToUtf8(layout.title).c_str());
-        lxw_format* text_format = workbook_add_format(workbook);
-        format_set_num_format(text_format, "@");
-        lxw_format* header_format = workbook_add_format(workbook);
-        format_set_bold(header_format);
-        format_set_num_format(header_format, "@");
+        lxw_worksheet* sheet = lxw.workbook_add_worksheet(workbook, ToUtf8(layout.title).c_str());
+        lxw_format* text_format = lxw.workbook_add_format(workbook);
+        lxw.format_set_num_format(text_format, "@");
+        lxw_format* header_format = lxw.workbook_add_format(workbook);
+        lxw.format_set_bold(header_format);
+        lxw.format_set_num_format(header_format, "@");
 
-        worksheet_write_string(sheet, 0, 0, ToUtf8(layout.title).c_str(), header_format);
+        lxw.worksheet_write_string(sheet, 0, 0, ToUtf8(layout.title).c_str(), header_format);
         const auto header_row = static_cast<lxw_row_t>(layout.header_row - 1);
         for (int column = 1; column <= layout.columns; ++column) {
           const auto col = static_cast<lxw_col_t>(column - 1);
           const ColumnRole role = layout.roles[column];
           const bool identifier = role == ColumnRole::kTaxNumber || role == ColumnRole::kCode;
-          worksheet_set_column(sheet, col, col, ColumnWidth(layout, column),
-                               identifier ? text_format : nullptr);
-          worksheet_write_string(sheet, header_row, col,
-                                 ToUtf8(layout.header_texts[column]).c_str(), header_format);
+          lxw.worksheet_set_column(sheet, col, col, ColumnWidth(layout, column),
+                                   identifier ? text_format : nullptr);
+          lxw.worksheet_write_string(sheet, header_row, col,
+                                     ToUtf8(layout.header_texts[column]).c_str(), header_format);
           const std::string note =
               ColumnNote(column == layout.name_column, layout.limits[column], role);
-          worksheet_write_comment(sheet, header_row, col, note.c_str());
+          lxw.worksheet_write_comment(sheet, header_row, col, note.c_str());
         }
-        worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(layout.header_row), 0);
+        lxw.worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(layout.header_row), 0);
         if (add_rows) add_rows(workbook, sheet);
-        const lxw_error error = workbook_close(workbook);
-        if (error != LXW_NO_ERROR) return std::string(lxw_strerror(error));
+        const lxw_error error = lxw.workbook_close(workbook);
+        if (error != LXW_NO_ERROR) return std::string(lxw.lxw_strerror(error));
         return std::nullopt;
       });
 }

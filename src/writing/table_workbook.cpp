@@ -1,12 +1,11 @@
 #include "writing/table_workbook.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <cstddef>
 
 #include "engine/utf8.h"
 #include "writing/workbook_file.h"
+#include "writing/xlsxwriter_calls.h"
 
 namespace tuvo::writing {
 namespace {
@@ -27,19 +26,20 @@ double DisplayWidth(std::u16string_view text) {
 std::optional<std::string> WriteTable(const std::string& path, const std::string& sheet_name,
                                       const std::vector<std::string>& headers, int rows,
                                       const TableCell& cell) {
+  const XlsxwriterCalls& lxw = Xlsxwriter();
   return WriteWorkbookFile(
       path, [&](const std::string& library_path) -> std::optional<std::string> {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
-        lxw_workbook* workbook = workbook_new_opt(library_path.c_str(), &options);
+        lxw_workbook* workbook = lxw.workbook_new_opt(library_path.c_str(), &options);
         if (workbook == nullptr) return std::string("the workbook could not be created");
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheet_name.c_str());
-        lxw_format* header_format = workbook_add_format(workbook);
-        format_set_bold(header_format);
-        lxw_format* body_format = workbook_add_format(workbook);
-        format_set_num_format(body_format, "@");
-        format_set_text_wrap(body_format);
-        format_set_align(body_format, LXW_ALIGN_VERTICAL_TOP);
+        lxw_worksheet* sheet = lxw.workbook_add_worksheet(workbook, sheet_name.c_str());
+        lxw_format* header_format = lxw.workbook_add_format(workbook);
+        lxw.format_set_bold(header_format);
+        lxw_format* body_format = lxw.workbook_add_format(workbook);
+        lxw.format_set_num_format(body_format, "@");
+        lxw.format_set_text_wrap(body_format);
+        lxw.format_set_align(body_format, LXW_ALIGN_VERTICAL_TOP);
 
         std::vector<double> widths(headers.size());
         for (std::size_t c = 0; c < headers.size(); ++c) widths[c] = TextWidth(headers[c]) + 2;
@@ -50,23 +50,24 @@ std::optional<std::string> WriteTable(const std::string& path, const std::string
         }
         for (std::size_t c = 0; c < headers.size(); ++c) {
           const auto col = static_cast<lxw_col_t>(c);
-          worksheet_set_column(sheet, col, col, std::min(widths[c], kWidestColumn), body_format);
+          lxw.worksheet_set_column(sheet, col, col, std::min(widths[c], kWidestColumn),
+                                   body_format);
         }
-        worksheet_freeze_panes(sheet, 1, 0);
+        lxw.worksheet_freeze_panes(sheet, 1, 0);
         for (std::size_t c = 0; c < headers.size(); ++c) {
-          worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headers[c].c_str(),
-                                 header_format);
+          lxw.worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headers[c].c_str(),
+                                     header_format);
         }
         for (int r = 0; r < rows; ++r) {
           for (std::size_t c = 0; c < headers.size(); ++c) {
             const std::string text = cell(r, static_cast<int>(c));
             if (text.empty()) continue;
-            worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c),
-                                   text.c_str(), body_format);
+            lxw.worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1),
+                                       static_cast<lxw_col_t>(c), text.c_str(), body_format);
           }
         }
-        const lxw_error error = workbook_close(workbook);
-        if (error != LXW_NO_ERROR) return std::string(lxw_strerror(error));
+        const lxw_error error = lxw.workbook_close(workbook);
+        if (error != LXW_NO_ERROR) return std::string(lxw.lxw_strerror(error));
         return std::nullopt;
       });
 }

@@ -135,6 +135,11 @@ TEST(CliBatch, DocumentOnStandardOutputHasTheBytesOfTheFile) {
   EXPECT_EQ(piped.out, ReadWholeFile(dir.File("a.xml")).value_or("?"));
   // The summary goes to standard error, naming the workbook.
   EXPECT_EQ(piped.err.rfind("tuvo-cli: " + dir.File("a.xlsx") + ": 转换成功!", 0), 0u) << piped.err;
+  // And the totals below it, the same as under a file's summary.
+  const std::string lines = file.out.substr(0, file.out.size() - 1);
+  const std::string totals = lines.substr(lines.rfind('\n') + 1) + "\n";
+  EXPECT_EQ(totals.rfind("共", 0), 0u) << file.out;
+  EXPECT_NE(piped.err.find(totals), std::string::npos) << piped.err;
 
   WriteVatWorkbook(dir.File("bad.xlsx"),
                    [](auto& text, auto& number) { SoundInvoice(text, number, 5, ""); });

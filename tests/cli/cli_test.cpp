@@ -3,6 +3,11 @@
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,18 +15,19 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/json_report.h"
-#include "engine/document_totals.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
 #include "engine/utf8.h"
 #include "spreadsheet/workbook_formats.h"
 #include "support/fake_spreadsheet.h"
 #include "support/scratch_dir.h"
+#include "tuvo_version.h"
 
 namespace {
 
@@ -304,7 +310,10 @@ TEST(Cli, HelpAndVersion) {
         << help.out;
     const Result version = RunCli(sheet, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tuvo-cli 1.0.0.1\n");
+    // The project's version (CMakeLists.txt), in numbers.
+    EXPECT_EQ(version.out, std::string("tuvo-cli ") + TUVO_VERSION + "\n");
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("tuvo-cli [0-9]+(\\.[0-9]+){1,3}\n")))
+        << version.out;
   }
 }
 
@@ -330,6 +339,35 @@ TEST(Cli, TheHelpNamesEveryTemplateAndFormatOfTheRows) {
   }
 }
 
+#ifndef _WIN32
+// A document written into a pipe cannot be read back: the totals under the
+// summary come from the run, which ends as soon as the document is written.
+TEST(Cli, TheTotalsOfADocumentWrittenIntoAPipe) {
+  FakeSpreadsheet sheet;
+  PutVehicleSheet(sheet, u"买方");
+  ScratchDir dir;
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Held open for reading, so that the run writes into it; the small
+  // document fits the pipe's buffer.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const Result r = RunCli(sheet, {dir.File("a.xlsx"), "-o", pipe});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, tuvo::messages::Summary(1, pipe) +
+                       "\n共1张发票；不含税价合计0.00，税额合计0.00（另有2个金额不是数字，未计入"
+                       "合计）\n");
+  std::string piped(4096, '\0');
+  const ssize_t got = ::read(reader, piped.data(), piped.size());
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  piped.resize(static_cast<std::size_t>(got));
+  const std::string file = dir.File("a.xml");
+  ASSERT_EQ(RunCli(sheet, {dir.File("a.xlsx"), "-o", file}).status, 0);
+  EXPECT_EQ(piped, ReadWholeFile(file).value_or("?"));
+}
+#endif
+
 // On a terminal the summary is followed by the advice a check finds.
 TEST(Cli, TheSummaryOnATerminalCountsTheAdvice) {
   const Locale locale("zh_CN.UTF-8");
@@ -342,7 +380,7 @@ TEST(Cli, TheSummaryOnATerminalCountsTheAdvice) {
   EXPECT_EQ(tuvo::cli::Run({dir.File("a.xlsx"), "-o", xml}, out, err, sheet.Factory(), true), 0);
   // The summary, the document's totals, then the advice.
   const std::string totals =
-      tuvo::messages::Totals(tuvo::Language::kChinese, *tuvo::TotalsOfDocument(xml)) + "\n";
+      "共1张发票；不含税价合计0.00，税额合计0.00（另有2个金额不是数字，未计入合计）\n";
   EXPECT_EQ(out.str(),
             tuvo::messages::Summary(1, xml) + "\n" + totals +
                 "检查发现1条建议：开票软件可能拒收其中的发票（用 tuvo-cli check 查看）。\n");

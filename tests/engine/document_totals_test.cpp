@@ -1,14 +1,18 @@
 // What a written document adds up to: decimals summed exactly as written
 // (never through floating point), and the totals of each kind of document
-// read back from what the writers put in the file.
+// summed as the writers write it.
 #include "engine/document_totals.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "engine/convert_to_xml.h"
 #include "engine/messages.h"
 #include "support/fake_spreadsheet.h"
+#include "support/recording_ui.h"
 #include "support/scratch_dir.h"
 #include "support/test_sheets.h"
 
@@ -44,6 +48,15 @@ TEST(Decimal, TakesTheNumbersAsWrittenAndNothingElse) {
       {"1E", "(not a number)"},
       {"E5", "(not a number)"},
       {"1.2.3", "(not a number)"},
+      {"0.005", "0.005"},
+      {"-0.000", "0.000"},
+      {"007.50", "7.5"},
+      {"123456789012345678", "123456789012345678"},
+      {"1234567890123456789", "1234567890123456789"},
+      {"0.0000000000000000000000001", "0.0000000000000000000000001"},
+      {"-99999999999999999999.5", "-99999999999999999999.5"},
+      {".", "(not a number)"},
+      {"1.5x", "(not a number)"},
   };
   for (const auto& c : cases) EXPECT_EQ(Shown(c.text), c.value) << c.text;
 }
@@ -72,14 +85,64 @@ TEST(Decimal, SumsAndProductsAreExact) {
   }
 }
 
-std::optional<tuvo::DocumentTotals> TotalsOf(FakeSpreadsheet& sheet,
-                                             tuvo::testing::ScratchDir& dir) {
-  const tuvo::testing::Outcome run = tuvo::testing::ConvertSheet(sheet);
-  EXPECT_GE(run.result, 0);
-  if (!run.file) return std::nullopt;
-  const std::string path = dir.File("out.xml");
-  tuvo::testing::WriteWholeFile(path, *run.file);
-  return tuvo::TotalsOfDocument(path);
+// Numbers below 10^18 are summed as numbers, larger ones as digits: both ways
+// agree, on random values and where a sum, a scaling or a product crosses
+// the bound.
+TEST(Decimal, NumbersAndDigitsAgree) {
+  // The same value, held as digits: past the bound and back.
+  const auto as_digits = [](Decimal value) {
+    value += *Decimal::Parse("1E+30");
+    value += *Decimal::Parse("-1E+30");
+    return value;
+  };
+  std::mt19937_64 random(20270102);
+  std::vector<std::string> texts = {"999999999999999999",
+                                    "-999999999999999999",
+                                    "0.999999999999999999",
+                                    "1",
+                                    "0.5",
+                                    "-0.005",
+                                    "0",
+                                    "1E+17"};
+  for (int i = 0; i < 300; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 18);
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+    const int point = static_cast<int>(random() % 8);
+    if (point < digits) text.insert(text.size() - static_cast<std::size_t>(point), ".");
+    texts.push_back(text);
+  }
+  Decimal sum;
+  Decimal digits_sum = as_digits(Decimal());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const Decimal a = *Decimal::Parse(texts[i]);
+    const Decimal b = *Decimal::Parse(texts[(i * 7 + 3) % texts.size()]);
+    EXPECT_EQ(as_digits(a).Text(), a.Text());
+    Decimal pair = a;
+    pair += b;
+    Decimal digits_pair = as_digits(a);
+    digits_pair += b;
+    EXPECT_EQ(pair.Text(), digits_pair.Text());
+    EXPECT_EQ((a * b).Text(), (as_digits(a) * b).Text());
+    for (const int places : {0, 2, 5}) {
+      EXPECT_EQ(a.Rounded(places).Text(places), as_digits(a).Rounded(places).Text(places));
+    }
+    sum += a;
+    digits_sum += a;
+    EXPECT_EQ(sum.Text(2), digits_sum.Text(2));
+  }
+}
+
+// The totals a conversion of `sheet` gives beside its count; nothing when it fails.
+std::optional<tuvo::DocumentTotals> TotalsOf(FakeSpreadsheet& sheet) {
+  tuvo::testing::ScratchDir dir;
+  tuvo::testing::RecordingUi ui;
+  tuvo::DocumentTotals totals;
+  if (tuvo::ConvertToXml("book.xlsx", dir.File("out.xml"), ui, sheet.Factory(), totals) < 0) {
+    return std::nullopt;
+  }
+  return totals;
 }
 
 // Two invoices, three goods lines: amounts 0.1 and 0.2 add up to 0.30
@@ -95,8 +158,7 @@ TEST(DocumentTotals, VatInvoicesAddTheirGoodsLines) {
   sheet.SetRow(6, {u"", u"", u"", u"", u"", u"", u"", u"", u"2", u"纸", u"", u"包", u"1", u"1",
                    u"0.2", u"0.13"});
   invoice(7, u"N2", u"180元");
-  tuvo::testing::ScratchDir dir;
-  const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet, dir);
+  const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet);
   ASSERT_TRUE(totals);
   EXPECT_EQ(totals->kind, tuvo::InvoiceKind::kVatInvoice);
   EXPECT_EQ(totals->invoices, 2);
@@ -120,8 +182,7 @@ TEST(DocumentTotals, FreightAndVehicleInvoicesAddTheirAmountsAndTaxes) {
     }
     sheet.SetRow(4, {u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"",
                      u"2", u"装卸费", u"1000"});
-    tuvo::testing::ScratchDir dir;
-    const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet, dir);
+    const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet);
     ASSERT_TRUE(totals);
     EXPECT_EQ(totals->kind, tuvo::InvoiceKind::kFreightInvoice);
     EXPECT_EQ(totals->invoices, 2);
@@ -138,16 +199,52 @@ TEST(DocumentTotals, FreightAndVehicleInvoicesAddTheirAmountsAndTaxes) {
       sheet.SetCell(row, 21, row == 3 ? u"19327.43" : u"11274.34");   // 增值税税额
       sheet.SetCell(row, 22, row == 3 ? u"148672.57" : u"86725.66");  // 不含税价
     }
-    tuvo::testing::ScratchDir dir;
-    const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet, dir);
+    const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet);
     ASSERT_TRUE(totals);
     EXPECT_EQ(totals->kind, tuvo::InvoiceKind::kVehicleInvoice);
     EXPECT_EQ(totals->invoices, 2);
     EXPECT_EQ(tuvo::messages::Totals(tuvo::Language::kChinese, *totals),
               "共2张发票；不含税价合计235398.23，税额合计30601.77");
   }
+}
+
+// A value holding a line break is one value of its element, as the document
+// writes it: the invoice it opens counts, and an amount so written is not a
+// number.
+TEST(DocumentTotals, ValuesWithLineBreaksCountAsTheElementsTheyAre) {
+  FakeSpreadsheet sheet;
+  tuvo::testing::PutTitleAndHeader(sheet, tuvo::testing::FreightSheet());
+  for (const int row : {3, 4}) {
+    tuvo::testing::PutMarkedRow(sheet, row, 18);
+    sheet.SetCell(row, 10, u"100");  // 合计金额
+    sheet.SetCell(row, 12, u"9");    // 合计税额
+  }
+  sheet.SetCell(3, 1, u"N\n1");      // 单据号
+  sheet.SetCell(3, 4, u"收货\n人");  // 收货人名称
+  sheet.SetCell(4, 10, u"100\n");
+  const std::optional<tuvo::DocumentTotals> totals = TotalsOf(sheet);
+  ASSERT_TRUE(totals);
+  EXPECT_EQ(totals->kind, tuvo::InvoiceKind::kFreightInvoice);
+  EXPECT_EQ(totals->invoices, 2);
+  EXPECT_EQ(totals->lines, 2);
+  EXPECT_EQ(totals->amount.Text(2), "100.00");
+  EXPECT_EQ(totals->tax.Text(2), "18.00");
+  EXPECT_EQ(totals->not_numbers, 1);
+}
+
+// A conversion that fails leaves the totals it was given as they were.
+TEST(DocumentTotals, AFailedConversionGivesNone) {
+  FakeSpreadsheet sheet;
+  tuvo::testing::PutTitleAndHeader(sheet, tuvo::testing::VehicleSheet());
+  tuvo::testing::PutMarkedRow(sheet, 3, 24);
+  sheet.SetCell(3, 4, u"");  // no buyer
+  EXPECT_FALSE(TotalsOf(sheet));
+  tuvo::testing::RecordingUi ui;
   tuvo::testing::ScratchDir dir;
-  EXPECT_FALSE(tuvo::TotalsOfDocument(dir.File("missing.xml")));
+  tuvo::DocumentTotals totals;
+  totals.invoices = 7;
+  EXPECT_EQ(tuvo::ConvertToXml("book.xlsx", dir.File("out.xml"), ui, sheet.Factory(), totals), -1);
+  EXPECT_EQ(totals.invoices, 7);
 }
 
 }  // namespace

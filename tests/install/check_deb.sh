@@ -34,15 +34,26 @@ if grep -v '^\./usr/' <<<"$contents" | grep -qvx '\./'; then
 fi
 
 # The library dependencies come from the programs: Qt for the window, libzip and
-# expat for the readers, the C library for both.
+# expat for the readers, libxlsxwriter for the blank templates, the C library
+# for both (libzip and libxlsxwriter are loaded when first needed, so the
+# loader's list in the programs does not name them).
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libc6 libqt6widgets6 libzip4 libexpat1; do
+for library in libc6 libqt6widgets6 libzip4 libexpat1 libxlsxwriter4; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = tuvo ] || fail "the package is not called tuvo"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
+# Neither program names libzip or libxlsxwriter to the loader: each brings
+# libcrypto, whose relocating would cost every start (they are loaded when
+# first needed); tuvo-cli has the C++ run-time linked in.
+for program in tuvo tuvo-cli; do
+  needed="$(objdump -p "$root/usr/bin/$program" | sed -n 's/^ *NEEDED *//p')"
+  for library in libzip libxlsxwriter libcrypto $([ $program = tuvo-cli ] && echo libstdc++); do
+    ! grep -q "^$library\." <<<"$needed" || fail "$program is linked to $library: $needed"
+  done
+done
 "$root/usr/bin/tuvo" --version | grep -qx 'tuvo 1\.0\.0\.1' || fail "the unpacked tuvo --version"
 for example in vat-invoices freight-invoices vehicle-invoices; do
   packaged="$root/usr/share/doc/tuvo/examples/$example.xlsx"

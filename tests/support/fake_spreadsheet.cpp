@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace tuvo::testing {
 namespace {
@@ -18,8 +19,24 @@ class FakeWorksheet : public Worksheet {
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     fake_.Read(row, column, text);
   }
+  std::unique_ptr<SheetCursor> NewCursor() override {
+    if (!fake_.gives_cursors()) return nullptr;
+    fake_.MakingCursor();
+    return std::make_unique<FakeCursor>(fake_);
+  }
 
  private:
+  class FakeCursor final : public SheetCursor {
+   public:
+    explicit FakeCursor(const FakeSpreadsheet& fake) : fake_(fake) {}
+    void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
+      fake_.CursorRead(row, column, text);
+    }
+
+   private:
+    const FakeSpreadsheet& fake_;
+  };
+
   FakeSpreadsheet& fake_;
 };
 
@@ -119,6 +136,32 @@ void FakeSpreadsheet::MaybeFail(FakeStep step, const std::string& what) {
 
 void FakeSpreadsheet::Record(std::string call) {
   calls_.push_back(applications_ > 1 ? "nested " + call : std::move(call));
+}
+
+void FakeSpreadsheet::MakingCursor() {
+  if (cursors_fail_ && cursors_made_ > 0) {
+    throw SpreadsheetError(SpreadsheetFailure::kTooLarge, "fake spreadsheet: no more cursors");
+  }
+  ++cursors_made_;
+}
+
+void FakeSpreadsheet::CursorRead(std::int32_t row, std::int32_t column,
+                                 std::u16string& text) const {
+  const std::pair<std::int32_t, std::int32_t> at{row, column};
+  if (const auto found = cell_failures_.find(at); found != cell_failures_.end()) {
+    const std::string what = "cell " + std::to_string(row) + "," + std::to_string(column);
+    if (found->second == SpreadsheetFailure::kCellValue) {
+      throw SpreadsheetError(found->second, DescriptionOf(what));
+    }
+    throw SpreadsheetError(SpreadsheetFailure::kCallFailed, "fake cursor: " + what + " failed");
+  }
+  if (cell_throwers_.count(at) != 0) throw std::runtime_error("fake cursor: a thrower's cell");
+  const auto cell = cells_.find(at);
+  if (cell == cells_.end()) {
+    text.clear();
+  } else {
+    text = cell->second;
+  }
 }
 
 void FakeSpreadsheet::Read(std::int32_t row, std::int32_t column, std::u16string& text) {

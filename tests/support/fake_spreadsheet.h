@@ -40,6 +40,22 @@ class FakeSpreadsheet {
   // Reading cell (row, column) calls `thrower` (to raise other exception types).
   void ThrowAtCell(std::int32_t row, std::int32_t column, std::function<void()> thrower);
 
+  // --- Cursors ---
+  // The sheet gives cursors (SheetCursor) for other threads: they read the
+  // same texts and raise a cell's value failure as the sheet does, while
+  // every other failure, and a cell that calls a thrower, raises a failure
+  // of the cursor's own (which the sheet never gives). Their reads are not
+  // recorded. `failing`: every cursor after the first fails to be made.
+  void GiveCursors(bool failing = false) {
+    cursors_ = true;
+    cursors_fail_ = failing;
+  }
+  bool gives_cursors() const { return cursors_; }
+  // Called as a cursor is made: raises when the cursors fail to be made.
+  void MakingCursor();
+  // What a cursor reads of cell (row, column).
+  void CursorRead(std::int32_t row, std::int32_t column, std::u16string& text) const;
+
   // --- What happened ---
   // In order: "create", "open <path>", "active sheet", "row count", "close",
   // "quit", "release sheet", "release workbook", "release application".
@@ -74,6 +90,9 @@ class FakeSpreadsheet {
   std::vector<std::string> calls_;
   std::vector<std::pair<std::int32_t, std::int32_t>> cell_reads_;
   int applications_ = 0;  // open now
+  bool cursors_ = false;
+  bool cursors_fail_ = false;
+  int cursors_made_ = 0;
 };
 
 }  // namespace tuvo::testing

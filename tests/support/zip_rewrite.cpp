@@ -155,4 +155,21 @@ void RenameZipPart(const std::string& path, const std::string& part, const std::
   Commit(change, path);
 }
 
+void WriteOdsActiveTable(const std::string& path, const std::string& table) {
+  WriteZipPart(
+      path, "settings.xml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-settings "
+      "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><office:settings>"
+      "<config:config-item-set "
+      "config:name=\"ooo:view-settings\"><config:config-item-map-indexed "
+      "config:name=\"Views\"><config:config-item-map-entry><config:config-item "
+      "config:name=\"ViewId\" "
+      "config:type=\"string\">view1</config:config-item><config:config-item "
+      "config:name=\"ActiveTable\" config:type=\"string\">" +
+          table +
+          "</config:config-item></config:config-item-map-entry></config:config-item-map-indexed>"
+          "</config:config-item-set></office:settings></office:document-settings>");
+}
+
 }  // namespace tuvo::testing

@@ -31,4 +31,9 @@ void RemoveZipPart(const std::string& path, const std::string& part);
 // Gives `part` the name `new_name`.
 void RenameZipPart(const std::string& path, const std::string& part, const std::string& new_name);
 
+// Writes settings.xml into the OpenDocument package at `path`, naming `table`
+// the active table as LibreOffice does when it saves from a window (a
+// conversion without one names none).
+void WriteOdsActiveTable(const std::string& path, const std::string& table);
+
 }  // namespace tuvo::testing

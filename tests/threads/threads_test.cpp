@@ -101,10 +101,41 @@ TEST(Ring, DroppingTheRingStopsTheThread) {
   SUCCEED();
 }
 
+// How the next rows' output bytes are made: one thread reading the sheet
+// itself, or several threads reading through cursors of their own, each its
+// share of the ranges of rows (cut into batches by bytes), however many
+// cores there are.
+enum class Cursors { kNone, kGiven, kFailing };
+struct OutputThreads {
+  const char* name;
+  Cursors cursors;
+  std::size_t workers;
+  std::size_t range_rows;
+  std::size_t batch_bytes;
+};
+constexpr OutputThreads kOutputThreads[] = {
+    {"one thread on the sheet", Cursors::kNone, 1, 1, 40},
+    {"three cursors, four rows to a range", Cursors::kGiven, 3, 4, 1u << 20},
+    {"three cursors, ranges cut into batches of a row or two", Cursors::kGiven, 3, 4, 40},
+    {"two cursors, a row to a range", Cursors::kGiven, 2, 1, 1},
+    {"cursors that cannot all be made: one thread on the sheet", Cursors::kFailing, 3, 4, 40},
+};
+
+ThreadPolicy PolicyOf(const OutputThreads& threads) {
+  ThreadPolicy policy = ScopedThreadPolicy::Smallest();
+  policy.output_workers = threads.workers;
+  policy.output_batch_rows = threads.range_rows;
+  policy.output_batch_bytes = threads.batch_bytes;
+  return policy;
+}
+
 // Every template, long enough for several batches, with a failing cell the
-// run reads, a failing cell it never reads, a failure of the sheet itself,
-// and a row without a buyer's name: each converts to the same bytes, result
-// and messages with every thread started as without.
+// run reads (in the first thread's rows, and in the third's), a failing cell
+// it never reads, a failure of the sheet itself, a cell that raises what no
+// spreadsheet failure is, a value too long for its column after GBK, and a
+// row without a buyer's name: each converts to the same bytes, result and
+// messages with every thread started, one or several making the output
+// bytes, as without.
 TEST(PipelineThreads, ConversionWithEveryThreadStartedGivesTheSameResult) {
   struct Case {
     const char* name;
@@ -116,9 +147,31 @@ TEST(PipelineThreads, ConversionWithEveryThreadStartedGivesTheSameResult) {
        [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
          sheet.FailAtCell(t.first_data_row + 30, 9);
        }},
+      {"cell value failure read in the third thread's rows",
+       [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
+         sheet.FailAtCell(t.first_data_row + 9, t.columns());
+         sheet.FailAtCell(t.first_data_row + 10, 2);
+       }},
+      {"cell value failures beyond the last column and further down",
+       [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
+         sheet.FailAtCell(t.first_data_row + 12, t.columns() + 1);
+         sheet.FailAtCell(t.first_data_row + 50, 9);
+       }},
       {"sheet failure",
        [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
          sheet.FailAtCell(t.first_data_row + 20, 1, SpreadsheetFailure::kCorrupt);
+       }},
+      {"sheet failure in the third thread's rows",
+       [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
+         sheet.FailAtCell(t.first_data_row + 10, t.columns(), SpreadsheetFailure::kCorrupt);
+       }},
+      {"not a spreadsheet failure",
+       [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
+         sheet.ThrowAtCell(t.first_data_row + 41, 3, [] { throw std::runtime_error("broken"); });
+       }},
+      {"value too long after GBK in the third thread's rows",
+       [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
+         sheet.SetCell(t.first_data_row + 8, t.buyer_column, std::u16string(200, u'税'));
        }},
       {"name missing",
        [](FakeSpreadsheet& sheet, const SheetTemplate& t) {
@@ -127,25 +180,26 @@ TEST(PipelineThreads, ConversionWithEveryThreadStartedGivesTheSameResult) {
   };
   for (const SheetTemplate* layout : {&VatSheet(), &FreightSheet(), &VehicleSheet()}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(layout->name) + ": " + c.name);
-      const auto convert = [&] {
+      const auto convert = [&](Cursors cursors) {
         FakeSpreadsheet sheet;
         PutTitleAndHeader(sheet, *layout);
         for (std::int32_t row = layout->first_data_row; row < layout->first_data_row + 60; ++row) {
           PutMarkedRow(sheet, row, layout->columns());
         }
         c.apply(sheet, *layout);
+        if (cursors != Cursors::kNone) sheet.GiveCursors(cursors == Cursors::kFailing);
         return ConvertSheet(sheet);
       };
-      const Outcome plain = convert();
-      ThreadPolicy smallest = ScopedThreadPolicy::Smallest();
-      smallest.output_batch_bytes = 40;  // a few rows to a batch
-      const ScopedThreadPolicy turned_down(smallest);
-      const Outcome threaded = convert();
-      EXPECT_EQ(threaded.result, plain.result);
-      EXPECT_EQ(threaded.file, plain.file);
-      EXPECT_EQ(threaded.ui.events, plain.ui.events);
-      EXPECT_EQ(threaded.ui.traces, plain.ui.traces);
+      const Outcome plain = convert(Cursors::kGiven);
+      for (const OutputThreads& threads : kOutputThreads) {
+        SCOPED_TRACE(std::string(layout->name) + ": " + c.name + "; " + threads.name);
+        const ScopedThreadPolicy turned_down(PolicyOf(threads));
+        const Outcome threaded = convert(threads.cursors);
+        EXPECT_EQ(threaded.result, plain.result);
+        EXPECT_EQ(threaded.file, plain.file);
+        EXPECT_EQ(threaded.ui.events, plain.ui.events);
+        EXPECT_EQ(threaded.ui.traces, plain.ui.traces);
+      }
     }
   }
 }

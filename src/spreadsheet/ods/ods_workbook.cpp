@@ -53,26 +53,29 @@ std::int64_t Count(const char* text) {
 // `start`, `end` and `text`.
 class PartParser {
  public:
-  using Start = std::function<void(const Name&, const char**)>;
-  using End = std::function<void(const Name&)>;
-  using Text = std::function<void(std::string_view)>;
+  using OnStart = std::function<void(const Name&, const char**)>;
+  using OnEnd = std::function<void(const Name&)>;
+  using OnText = std::function<void(std::string_view)>;
 
-  PartParser(Start start, End end, Text text)
+  PartParser(OnStart start, OnEnd end, OnText text)
       : start_(std::move(start)), end_(std::move(end)), text_(std::move(text)) {}
 
   void Parse(const zip::ZipPackage& package, std::string_view part, std::uint64_t max_bytes) {
     zip::PackageLimits limits;
     const auto reader = package.OpenPart(part, limits.For(max_bytes));
-    xml::ExpatDriver driver(
-        reader->where(), [&](const char* name, const char** a) { start_(Split(name), a); },
-        [&](const char* name) { end_(Split(name)); }, text_);
-    driver.ParseAll(*reader);
+    xml::ExpatDriver driver(*reader, reader->where(), xml::kLargePartMarkup, *this, "UTF-8");
+    driver.ParseAll();
   }
 
  private:
-  Start start_;
-  End end_;
-  Text text_;
+  friend class xml::ExpatDriver;
+  void Start(const char* name, const char** attributes) { start_(Split(name), attributes); }
+  void End(const char* name) { end_(Split(name)); }
+  void Text(std::string_view text) { text_(text); }
+
+  OnStart start_;
+  OnEnd end_;
+  OnText text_;
 };
 
 // Seconds of an ISO 8601 duration "PT10H10M10.5S" (or with days), as a

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "formula/formula.h"
+#include "spreadsheet/formula/formula.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet_row.h"
 #include "spreadsheet/xlsx/styles_part.h"

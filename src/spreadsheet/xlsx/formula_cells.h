@@ -1,5 +1,5 @@
 // Formulas whose result the file never stored, computed when their cell is
-// read (formula/formula.h): the cells they refer to are read from the kept
+// read (spreadsheet/formula/formula.h): the cells they refer to are read from the kept
 // rows of their sheet, which for this purpose is counted and kept a second
 // time with a cursor of its own, so that the conversion's own reading of
 // the sheet does not move. Rows a formula asks for are kept at hand (up to
@@ -16,7 +16,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "formula/formula.h"
+#include "spreadsheet/formula/formula.h"
 #include "spreadsheet/xlsx/cell_value.h"
 #include "spreadsheet/xlsx/counted_sheet.h"
 #include "spreadsheet/xlsx/fast_path.h"

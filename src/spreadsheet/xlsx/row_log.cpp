@@ -8,6 +8,9 @@ namespace tuvo::xlsx {
 namespace {
 
 constexpr std::size_t kFileBlock = 1u << 20;
+// What a reader reads of the file at a time: several read at once, each
+// holding its block.
+constexpr std::size_t kReadBlock = 256u << 10;
 
 // Writes `value` in seven-bit groups, low first, the last without its top
 // bit; returns the end.
@@ -97,6 +100,7 @@ void RowLog::Append(const SheetRow& row) {
   for (const std::int32_t column : row.filled()) {
     const CellRecord& cell = *row.Find(column);
     p = PutNumber(p, static_cast<std::uint32_t>(column));
+    if (cell.kind == CellKind::kNoCachedValue) holds_uncomputed_formulas_ = true;
     *p++ = static_cast<char>(cell.kind);
     p = PutNumber(p, cell.xf);
     p = PutNumber(p, cell.begin);
@@ -139,7 +143,7 @@ void RowLog::Finish() {
   pending_.shrink_to_fit();
   encoded_.clear();
   encoded_.shrink_to_fit();
-  Rewind();
+  reader_.Rewind();
 }
 
 void RowLog::FinishWithFailure(std::exception_ptr failure) {
@@ -147,48 +151,68 @@ void RowLog::FinishWithFailure(std::exception_ptr failure) {
   failure_ = std::move(failure);
 }
 
-void RowLog::Rewind() {
+void RowLog::Reader::Rewind() {
   memory_offset_ = 0;
   file_offset_ = 0;
   read_buffer_.clear();
   read_offset_ = 0;
 }
 
-bool RowLog::FillReadBuffer(std::size_t needed) {
+bool RowLog::Reader::FillReadBuffer(std::size_t needed) {
   if (read_buffer_.size() - read_offset_ >= needed) return true;
   read_buffer_.erase(0, read_offset_);
   read_offset_ = 0;
-  while (read_buffer_.size() < needed && file_offset_ < file_size_) {
+  const std::uint64_t file_size = log_->file_size_;
+  while (read_buffer_.size() < needed && file_offset_ < file_size) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
-        std::max(needed - read_buffer_.size(), kFileBlock), file_size_ - file_offset_));
+        std::max(needed - read_buffer_.size(), kReadBlock), file_size - file_offset_));
     const std::size_t old_size = read_buffer_.size();
     read_buffer_.resize(old_size + want);
-    const std::int64_t n = file_.ReadAt(file_offset_, read_buffer_.data() + old_size, want);
-    if (n <= 0)
-      FailLog("cannot read the temporary file", n < 0 ? file_.error().text : "it ends early");
+    platform::SystemError error;
+    const std::int64_t n =
+        log_->file_.ReadAt(file_offset_, read_buffer_.data() + old_size, want, error);
+    if (n <= 0) FailLog("cannot read the temporary file", n < 0 ? error.text : "it ends early");
     read_buffer_.resize(old_size + static_cast<std::size_t>(n));
     file_offset_ += static_cast<std::uint64_t>(n);
   }
   return read_buffer_.size() >= needed;
 }
 
-bool RowLog::Next(SheetRow& row) {
-  if (memory_offset_ < memory_.size()) {
-    const std::uint32_t length = ReadLength(memory_.data() + memory_offset_);
-    Decode(memory_.data() + memory_offset_ + 4, length, row);
-    memory_offset_ += 4 + length;
-    return true;
-  }
-  if (!file_.is_open() || !FillReadBuffer(4)) {
-    if (failure_) std::rethrow_exception(failure_);
-    return false;
+const char* RowLog::Reader::NextBytes() {
+  const RowLog& log = *log_;
+  if (memory_offset_ < log.memory_.size()) return log.memory_.data() + memory_offset_;
+  if (!log.file_.is_open() || !FillReadBuffer(4)) {
+    if (log.failure_) std::rethrow_exception(log.failure_);
+    return nullptr;
   }
   const std::uint32_t length = ReadLength(read_buffer_.data() + read_offset_);
   if (!FillReadBuffer(4 + static_cast<std::size_t>(length))) {
     throw std::runtime_error("the rows kept for the conversion end early");
   }
-  Decode(read_buffer_.data() + read_offset_ + 4, length, row);
-  read_offset_ += 4 + length;
+  return read_buffer_.data() + read_offset_;
+}
+
+void RowLog::Reader::Pass() {
+  const char* bytes = NextBytes();
+  if (bytes == nullptr) return;
+  const std::size_t size = 4 + static_cast<std::size_t>(ReadLength(bytes));
+  (memory_offset_ < log_->memory_.size() ? memory_offset_ : read_offset_) += size;
+}
+
+bool RowLog::Reader::Peek(std::int32_t& number) {
+  const char* bytes = NextBytes();
+  if (bytes == nullptr) return false;
+  Decoder in(bytes + 4, ReadLength(bytes));
+  number = static_cast<std::int32_t>(in.Number());
+  return true;
+}
+
+bool RowLog::Reader::Next(SheetRow& row) {
+  const char* bytes = NextBytes();
+  if (bytes == nullptr) return false;
+  const std::uint32_t length = ReadLength(bytes);
+  Decode(bytes + 4, length, row);
+  (memory_offset_ < log_->memory_.size() ? memory_offset_ : read_offset_) += 4 + length;
   return true;
 }
 

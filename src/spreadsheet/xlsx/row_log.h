@@ -38,16 +38,45 @@ class RowLog {
 
   // The next row into `row`; false after the last (or the failure the rows
   // were finished with). Rewind starts again.
-  bool Next(SheetRow& row);
-  void Rewind();
+  bool Next(SheetRow& row) { return reader_.Next(row); }
+  void Rewind() { reader_.Rewind(); }
+
+  // Whether a row appended held a formula without a stored result.
+  bool holds_uncomputed_formulas() const { return holds_uncomputed_formulas_; }
+
+  // A read position of its own over the finished rows: the rows, and the
+  // failure after them, exactly as Next gives them. Readers share nothing
+  // but the log, which must outlive them and take no more rows.
+  class Reader {
+   public:
+    explicit Reader(const RowLog& log) : log_(&log) {}
+    // The next row into `row`; false after the last (or the failure).
+    bool Next(SheetRow& row);
+    // The number of the next row, without reading it; false after the last
+    // (or the failure). Pass moves on to the row after it.
+    bool Peek(std::int32_t& number);
+    void Pass();
+    void Rewind();
+
+   private:
+    // Makes `needed` bytes of the file from read_offset_ on available; false
+    // at its end.
+    bool FillReadBuffer(std::size_t needed);
+    // The next row's bytes (its length first), or nullptr after the last.
+    const char* NextBytes();
+
+    const RowLog* log_;
+    std::size_t memory_offset_ = 0;
+    std::uint64_t file_offset_ = 0;  // of the first byte after read_buffer_
+    std::string read_buffer_;        // file bytes not yet parsed, from read_offset_
+    std::size_t read_offset_ = 0;
+  };
 
   // The bytes the rows take, in memory and in the file.
   std::uint64_t bytes() const { return memory_.size() + file_size_; }
 
  private:
   void Spill();
-  // Makes `needed` bytes from read_offset_ on available; false at the end of the file.
-  bool FillReadBuffer(std::size_t needed);
 
   std::size_t memory_bytes_;
   std::string memory_;           // the first rows, up to memory_bytes_
@@ -55,13 +84,10 @@ class RowLog {
   std::string pending_;          // bytes not yet written to the file
   std::uint64_t file_size_ = 0;  // bytes written to the file
 
-  // Reading.
-  std::size_t memory_offset_ = 0;
-  std::uint64_t file_offset_ = 0;  // of the first byte after read_buffer_
-  std::string read_buffer_;        // file bytes not yet parsed, from read_offset_
-  std::size_t read_offset_ = 0;
   std::string encoded_;         // one row being encoded
   std::exception_ptr failure_;  // raised after the last row
+  bool holds_uncomputed_formulas_ = false;
+  Reader reader_{*this};  // Next's
 };
 
 }  // namespace tuvo::xlsx

@@ -7,6 +7,7 @@
 #include "spreadsheet/xlsx/cell_value.h"
 #include "spreadsheet/xlsx/counted_sheet.h"
 #include "spreadsheet/xlsx/formula_cells.h"
+#include "spreadsheet/xlsx/kept_rows_cursor.h"
 #include "spreadsheet/xlsx/relationships.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet_count_ahead.h"
@@ -199,52 +200,50 @@ class XlsxWorksheet : public Worksheet {
   // guards of file_spreadsheet.cpp see to both.
   void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
     text.clear();
-    if (const CellRecord* cell = FindCell(row, column)) {
+    KeptRowsCursor& cursor = OwnCursor();
+    if (const CellRecord* cell = cursor.FindCell(row, column)) {
       if (cell->kind == CellKind::kNoCachedValue) {
-        Formulas().AppendResultText(row_, *cell, column, text);
+        Formulas().AppendResultText(cursor.row(), *cell, column, text);
       } else {
-        AppendCellValueText(row_, *cell, column, context_, text);
+        AppendCellValueText(cursor.row(), *cell, column, context_, text);
       }
     }
   }
 
   bool HoldsNumber(std::int32_t row, std::int32_t column) override {
-    const CellRecord* cell = FindCell(row, column);
+    const CellRecord* cell = OwnCursor().FindCell(row, column);
     return cell != nullptr && cell->kind == CellKind::kNumber;
   }
 
- private:
-  // The record of cell (row, column) in the kept rows; null for an empty cell.
-  const CellRecord* FindCell(std::int32_t row, std::int32_t column) {
-    MoveTo(row);
-    if (!row_valid_ || row_.number() != row) return nullptr;
-    return row_.Find(column);
+  // A formula without a stored result is computed by the sheet alone
+  // (formula_cells.h): a sheet holding one has no cursors.
+  std::unique_ptr<SheetCursor> NewCursor() override {
+    const RowLog& rows = *Counted().rows;
+    if (rows.holds_uncomputed_formulas()) return nullptr;
+    return std::make_unique<CellCursor>(rows, context_);
   }
 
-  // Leaves row_ holding `row` when the sheet has it. The kept rows are read
-  // forward; a row before the ones already passed rewinds them to the top.
-  void MoveTo(std::int32_t row) {
-    RowLog& rows = *Counted().rows;
-    if (rewind_ || row <= floor_) {
-      rows.Rewind();
-      rewind_ = false;
-      floor_ = 0;
-      row_valid_ = false;
-      at_end_ = false;
-    }
-    while (!at_end_ && (!row_valid_ || row_.number() < row)) {
-      if (row_valid_) floor_ = row_.number();
-      try {
-        row_valid_ = rows.Next(row_);
-      } catch (...) {
-        // Kept rows that end in a failure raise it again on the next read,
-        // never pass for an empty sheet.
-        rewind_ = true;
-        row_valid_ = false;
-        throw;
+ private:
+  // Reads the kept rows beside the sheet, on another thread.
+  class CellCursor final : public SheetCursor {
+   public:
+    CellCursor(const RowLog& rows, const CellValueContext& context)
+        : cursor_(rows), context_(context) {}
+    void ReadCellText(std::int32_t row, std::int32_t column, std::u16string& text) override {
+      text.clear();
+      if (const CellRecord* cell = cursor_.FindCell(row, column)) {
+        AppendCellValueText(cursor_.row(), *cell, column, context_, text);
       }
-      if (!row_valid_) at_end_ = true;
     }
+
+   private:
+    KeptRowsCursor cursor_;
+    const CellValueContext& context_;
+  };
+
+  KeptRowsCursor& OwnCursor() {
+    if (!cursor_) cursor_.emplace(*Counted().rows);
+    return *cursor_;
   }
 
   // What computes the formulas of the sheet that have no stored result.
@@ -269,11 +268,7 @@ class XlsxWorksheet : public Worksheet {
   CellValueContext context_;
   std::optional<CountedSheet> counted_;
   std::unique_ptr<FormulaCells> formulas_;
-  SheetRow row_;
-  bool rewind_ = true;      // the kept rows are read from the top next
-  bool row_valid_ = false;  // row_ holds a row of the sheet
-  bool at_end_ = false;     // the kept rows have all been passed
-  std::int32_t floor_ = 0;  // every row up to this one lies behind the cursor
+  std::optional<KeptRowsCursor> cursor_;  // the sheet's own reads
 };
 
 class XlsxWorkbook : public Workbook {

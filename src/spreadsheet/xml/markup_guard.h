@@ -32,6 +32,9 @@ class MarkupGuard final : public zip::ByteSource {
   // Follows the next `size` bytes of the part.
   void Follow(const char* data, std::size_t size) { Scan(data, data + size); }
 
+  // The elements open at the end of the bytes followed so far.
+  std::size_t depth() const { return depth_; }
+
  private:
   enum class State : std::uint8_t {
     kText,

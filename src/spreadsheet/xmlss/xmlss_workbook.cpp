@@ -1,7 +1,5 @@
 #include "spreadsheet/xmlss/xmlss_workbook.h"
 
-#include <expat.h>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -111,35 +109,6 @@ class FileBytes final : public zip::ByteSource {
   std::uint64_t total_ = 0;
 };
 
-// Reads the file at `path` through expat (xml/expat_driver.h), with
-// `handler` as user data and its three callbacks.
-class Parser {
- public:
-  Parser(const std::string& path, void* handler, XML_StartElementHandler start,
-         XML_EndElementHandler end, XML_CharacterDataHandler text)
-      : path_(path),
-        driver_(
-            path + ": ", [=](const char* name, const char** a) { start(handler, name, a); },
-            [=](const char* name) { end(handler, name); },
-            [=](std::string_view t) { text(handler, t.data(), static_cast<int>(t.size())); }) {}
-
-  // Parses the whole file; a handler stops it by raising through Stop().
-  void Run() {
-    FileBytes file(path_);
-    driver_.ParseAll(file);
-  }
-
-  // Stops the parse with the exception being handled.
-  void Stop() { driver_.Stop(); }
-
-  // The line the parser is at, for descriptions.
-  std::uint64_t line() const { return driver_.line(); }
-
- private:
-  std::string path_;
-  xml::ExpatDriver driver_;
-};
-
 // What an element is to the structure of a worksheet.
 enum class Kind { kWorksheet, kTable, kRow, kCell, kData, kComment, kOther };
 
@@ -182,10 +151,12 @@ class BookHandler {
 
   // Reads the file; then read_sheet() is the sheet whose cells grid() holds.
   void Read() {
-    Parser parser(file_, this, &OnStart, &OnEnd, &OnText);
-    parser_ = &parser;
-    parser.Run();
-    parser_ = nullptr;
+    FileBytes file(file_);
+    const std::string where = file_ + ": ";
+    xml::ExpatDriver driver(file, where, xml::kLargePartMarkup, *this, "UTF-8");
+    driver_ = &driver;
+    driver.ParseAll();
+    driver_ = nullptr;
   }
 
   const Survey& survey() const { return survey_; }
@@ -199,26 +170,10 @@ class BookHandler {
   const std::vector<std::size_t>& first_sheets() const { return first_sheets_; }
 
  private:
-  template <typename Call>
-  static void Guard(void* data, Call&& call) {
-    auto& self = *static_cast<BookHandler*>(data);
-    try {
-      call(self);
-    } catch (const SpreadsheetError&) {
-      self.parser_->Stop();
-    }
-  }
-  static void OnStart(void* data, const char* name, const char** attributes) {
-    Guard(data, [&](BookHandler& self) { self.Start(Split(name), attributes); });
-  }
-  static void OnEnd(void* data, const char* name) {
-    Guard(data, [&](BookHandler& self) { self.End(Split(name)); });
-  }
-  static void OnText(void* data, const char* text, int length) {
-    Guard(data, [&](BookHandler& self) {
-      self.Text(std::string_view(text, static_cast<std::size_t>(length)));
-    });
-  }
+  // The driver's events (xml/expat_driver.h), with names split.
+  friend class xml::ExpatDriver;
+  void Start(const char* name, const char** attributes) { Start(Split(name), attributes); }
+  void End(const char* name) { End(Split(name)); }
 
   bool collecting() const { return !target_.has_value(); }
 
@@ -267,7 +222,7 @@ class BookHandler {
     if (sheet_depth_ != 0) {
       Fail(SpreadsheetFailure::kCorrupt,
            reading::SheetPlace(file_, worksheet_name()) + ": line " +
-               std::to_string(parser_->line()) +
+               std::to_string(driver_->line()) +
                " opens a Worksheet inside this worksheet, which a workbook never has; its rows "
                "and the rows after it would be lost");
     }
@@ -384,7 +339,7 @@ class BookHandler {
   std::string where() const { return reading::SheetPlace(file_, worksheet_name()); }
 
   [[noreturn]] void FailPlace(Kind kind, Kind parent) const {
-    Fail(SpreadsheetFailure::kCorrupt, where() + ": line " + std::to_string(parser_->line()) +
+    Fail(SpreadsheetFailure::kCorrupt, where() + ": line " + std::to_string(driver_->line()) +
                                            " holds " + KindName(kind) + " inside " +
                                            KindName(parent) +
                                            ", where this reader does not read it; the cells in "
@@ -568,7 +523,7 @@ class BookHandler {
   bool first_rows_ = false;
   std::vector<SheetFirstCell> first_cells_;
   std::vector<std::size_t> first_sheets_;
-  Parser* parser_ = nullptr;
+  xml::ExpatDriver* driver_ = nullptr;
   std::shared_ptr<TextGrid> grid_ = std::make_shared<TextGrid>();
   std::unordered_map<std::string, cell_text::NumberFormatKind> kinds_;
   std::int64_t depth_ = 0;

@@ -1,15 +1,17 @@
 #include "spreadsheet/zip/part_inflater.h"
 
 #include <isa-l/igzip_lib.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <mutex>
 
 #include "spreadsheet/zip/fast_path_failure.h"
+#include "spreadsheet/zip/libzip_calls.h"
 
 namespace tuvo::zip {
 namespace {
+
+constexpr std::uint16_t kDeflated = 8;  // the compression method of deflate
 
 // Stored bytes are read in pieces of this size, or of the part's size when smaller.
 constexpr std::size_t kInputSize = 256 * 1024;
@@ -24,34 +26,50 @@ std::unique_ptr<PartInflater> PartInflater::Open(const ZipPackage& package,
                                                  const InflateLimits& limits) {
   const auto index = package.Find(part_name);
   if (!index) return nullptr;
-  const std::lock_guard<std::mutex> lock(package.lock_);
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(package.archive_, *index, 0, &stat) != 0) return nullptr;
-  constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
-                                   ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
-  if ((stat.valid & kNeeded) != kNeeded || stat.comp_method != ZIP_CM_DEFLATE ||
-      stat.encryption_method != ZIP_EM_NONE) {
-    return nullptr;
-  }
   // Never more than the directory's size comes out here, so a part the
   // directory already puts over a limit would only be inflated up to it to
   // be read again: it goes to the reference reader at once, which refuses
   // it with its description.
-  if (stat.size > limits.max_bytes ||
-      (stat.size > limits.ratio_check_after && stat.size / limits.max_ratio > stat.comp_size)) {
+  const auto within_limits = [&limits](std::uint64_t size, std::uint64_t stored_size) {
+    return size <= limits.max_bytes &&
+           (size <= limits.ratio_check_after || size / limits.max_ratio <= stored_size);
+  };
+  if (const DirectoryEntry* entry = package.PlainEntry(*index)) {
+    if (entry->method != kDeflated || entry->encrypted() ||
+        !within_limits(entry->size, entry->stored_size)) {
+      return nullptr;
+    }
+    const auto offset =
+        StoredBytesOffset(*entry, package.plain_->offset,
+                          [&package](std::uint64_t at, void* buffer, std::size_t size) {
+                            return package.ReadBytes(at, buffer, size);
+                          });
+    if (!offset) return nullptr;
+    return std::unique_ptr<PartInflater>(new PartInflater(
+        package, nullptr, *offset, limits, entry->size, entry->stored_size, entry->crc));
+  }
+  const std::lock_guard<std::mutex> lock(package.lock_);
+  zip_stat_t stat;
+  Libzip().zip_stat_init(&stat);
+  if (Libzip().zip_stat_index(package.archive_, *index, 0, &stat) != 0) return nullptr;
+  constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                                   ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+  if ((stat.valid & kNeeded) != kNeeded || stat.comp_method != ZIP_CM_DEFLATE ||
+      stat.encryption_method != ZIP_EM_NONE || !within_limits(stat.size, stat.comp_size)) {
     return nullptr;
   }
-  zip_file* file = zip_fopen_index(package.archive_, *index, ZIP_FL_COMPRESSED);
+  zip_file* file = Libzip().zip_fopen_index(package.archive_, *index, ZIP_FL_COMPRESSED);
   if (file == nullptr) return nullptr;
   return std::unique_ptr<PartInflater>(
-      new PartInflater(package, file, limits, stat.size, stat.comp_size, stat.crc));
+      new PartInflater(package, file, 0, limits, stat.size, stat.comp_size, stat.crc));
 }
 
-PartInflater::PartInflater(const ZipPackage& package, zip_file* file, const InflateLimits& limits,
-                           std::uint64_t size, std::uint64_t stored_size, std::uint32_t crc)
+PartInflater::PartInflater(const ZipPackage& package, zip_file* file, std::uint64_t stored_offset,
+                           const InflateLimits& limits, std::uint64_t size,
+                           std::uint64_t stored_size, std::uint32_t crc)
     : package_(package),
       file_(file),
+      stored_offset_(stored_offset),
       limits_(limits),
       size_(size),
       stored_size_(stored_size),
@@ -66,8 +84,20 @@ PartInflater::PartInflater(const ZipPackage& package, zip_file* file, const Infl
 }
 
 PartInflater::~PartInflater() {
+  if (file_ == nullptr) return;
   const std::lock_guard<std::mutex> lock(package_.lock_);
-  zip_fclose(file_);
+  Libzip().zip_fclose(file_);
+}
+
+std::size_t PartInflater::ReadStored(std::size_t size) {
+  if (file_ == nullptr) {
+    if (!package_.ReadBytes(stored_offset_, input_.get(), size)) return 0;
+    stored_offset_ += size;
+    return size;
+  }
+  const std::lock_guard<std::mutex> lock(package_.lock_);
+  const zip_int64_t n = Libzip().zip_fread(file_, input_.get(), size);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 void PartInflater::Finish() {
@@ -86,14 +116,9 @@ std::size_t PartInflater::Read(char* buffer, std::size_t capacity) {
   bool done = false;
   while (s.avail_out > 0) {
     if (s.avail_in == 0 && stored_left_ > 0) {
-      const auto want =
-          static_cast<zip_uint64_t>(std::min<std::uint64_t>(stored_left_, input_size_));
-      zip_int64_t n;
-      {
-        const std::lock_guard<std::mutex> lock(package_.lock_);
-        n = zip_fread(file_, input_.get(), want);
-      }
-      if (n <= 0) GiveUp("the stored bytes cannot be read");
+      const std::size_t n =
+          ReadStored(static_cast<std::size_t>(std::min<std::uint64_t>(stored_left_, input_size_)));
+      if (n == 0) GiveUp("the stored bytes cannot be read");
       stored_left_ -= static_cast<std::uint64_t>(n);
       s.next_in = input_.get();
       s.avail_in = static_cast<std::uint32_t>(n);

@@ -1,5 +1,6 @@
 // The fast inflater, for the large parts: the stored bytes of a deflated part
-// are read through libzip untouched and inflated by ISA-L's igzip, about
+// are read untouched (by the package itself from a plain archive, else
+// through libzip) and inflated by ISA-L's igzip, about
 // three times as fast as zlib, then checked against the part's CRC-32 and
 // size. It accepts only a part that inflates cleanly to exactly what the
 // archive's directory says; on anything else (damaged or truncated data, a
@@ -38,12 +39,17 @@ class PartInflater final : public ByteSource {
   std::uint64_t size() const { return size_; }
 
  private:
-  PartInflater(const ZipPackage& package, zip_file* file, const InflateLimits& limits,
-               std::uint64_t size, std::uint64_t stored_size, std::uint32_t crc);
+  // `file` is libzip's, or nullptr to read the package's bytes from `stored_offset` on.
+  PartInflater(const ZipPackage& package, zip_file* file, std::uint64_t stored_offset,
+               const InflateLimits& limits, std::uint64_t size, std::uint64_t stored_size,
+               std::uint32_t crc);
+  // Reads up to `size` stored bytes into input_: the count read, 0 on failure.
+  std::size_t ReadStored(std::size_t size);
   void Finish();
 
   const ZipPackage& package_;
   zip_file* file_;
+  std::uint64_t stored_offset_;  // of the next stored byte, when file_ is nullptr
   InflateLimits limits_;
   std::uint64_t size_;
   std::uint64_t stored_size_;

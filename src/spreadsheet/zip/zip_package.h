@@ -5,6 +5,14 @@
 // ByteSource, so the fast inflater (part_inflater.h) takes its place for the
 // large parts. Every call into libzip holds the package's lock, so parts of
 // one package can be read from more than one thread.
+//
+// A plain archive (zip_directory.h: what spreadsheet programs write) is
+// opened without libzip: its directory is read here, the fast inflater reads
+// its stored bytes itself, and a small part is inflated whole and checked
+// against its size and checksum before the reader hands out a byte. libzip
+// is loaded and opens the archive only for a part that fails that (whose
+// reading it then describes), is stored without deflate or encrypted, or is
+// too large to be held; of any other archive at once, as it always did.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +26,14 @@
 
 #include "spreadsheet/reading/workbook_limits.h"
 #include "spreadsheet/zip/byte_source.h"
+#include "spreadsheet/zip/zip_directory.h"
 
 struct zip;
 struct zip_file;
+
+namespace tuvo::platform {
+class InputFile;
+}
 
 namespace tuvo::zip {
 
@@ -80,9 +93,14 @@ class PartReader final : public ByteSource {
 
  private:
   [[noreturn]] void FailRead();
+  // Inflates the part whole into whole_, without libzip; false when it
+  // cannot be read so (see ZipPackage).
+  bool ReadWhole();
 
   const ZipPackage& package_;
   zip_file* file_ = nullptr;
+  std::string whole_;  // the part's bytes, when read whole
+  bool read_whole_ = false;
   std::string part_name_;
   std::string where_;
   InflateLimits limits_;
@@ -124,12 +142,33 @@ class ZipPackage {
  private:
   friend class PartReader;
   friend class PartInflater;
-  ZipPackage(::zip* archive, std::string file_name);
-  static std::shared_ptr<ZipPackage> Adopt(::zip* archive, std::string file_name);
+  ZipPackage(std::string file_name, ReadAt read, std::uint64_t size);
+  // Reads the directory (or has libzip read it), indexes the names and
+  // checks the entry count and the local headers.
+  void Open();
+  // Opens the archive with libzip, or fails as libzip says.
+  ::zip* OpenArchive() const;
+  // Indexes the entries' names, failing on two entries for one part.
+  void IndexNames();
+  // libzip's archive, opened on the first call for a plain one. Call with lock_ held.
+  ::zip* Archive() const;
+  // The plain directory's record of entry `index`, or nullptr when libzip
+  // read the directory.
+  const DirectoryEntry* PlainEntry(std::uint64_t index) const;
+  // Reads `size` bytes at `offset` of the archive's file: false when it
+  // holds fewer. Takes lock_.
+  bool ReadBytes(std::uint64_t offset, void* buffer, std::size_t size) const;
 
-  ::zip* archive_;
-  mutable std::mutex lock_;  // held around every call into libzip
   std::string file_name_;
+  std::string path_;                           // the archive's file (empty when in memory)
+  const void* memory_ = nullptr;               // the archive's bytes, when in memory
+  std::unique_ptr<platform::InputFile> file_;  // the archive's file, open while the package is
+  std::string held_;                           // or, for a small one, its bytes
+  ReadAt read_;
+  std::uint64_t size_ = 0;
+  std::optional<PlainDirectory> plain_;
+  mutable ::zip* archive_ = nullptr;
+  mutable std::mutex lock_;  // held around every call into libzip and every read of the bytes
   std::unordered_map<std::string, std::uint64_t> index_;  // normalised name -> entry
 };
 

@@ -1,8 +1,9 @@
-// The OpenDocument reader: .ods files that LibreOffice saved from the .xlsx
-// fixtures read as the .xlsx reader reads the originals (that they convert to
-// the same documents is tested with every format, in ../twin_documents_test.cpp);
-// the corpus's .ods files read as its index states or end with a named cause;
-// repeats cost only what holds a value.
+// The OpenDocument reader (that the .ods files LibreOffice saved from the
+// .xlsx fixtures read and convert as the originals is tested with every
+// format, in ../twin_cells_test.cpp and ../twin_documents_test.cpp): other
+// writers' files read as their .xlsx twins, the corpus's .ods files read as
+// its index states or end with a named cause; repeats cost only what holds a
+// value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,60 +23,8 @@ namespace {
 std::string OdsFixture(const std::string& name) {
   return std::string(TUVO_ODS_FIXTURES) + "/" + name;
 }
-std::string XlsxFixture(const std::string& name) {
-  return std::string(TUVO_XLSX_FIXTURES) + "/" + name;
-}
 std::string WriterTwin(const std::string& name) {
   return std::string(TUVO_WRITER_TWINS) + "/" + name;
-}
-
-// settings.xml naming `table` the active table, as LibreOffice writes it
-// from a window (a conversion without one names none).
-std::string SettingsNaming(const std::string& table) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-settings "
-         "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" "
-         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><office:settings>"
-         "<config:config-item-set "
-         "config:name=\"ooo:view-settings\"><config:config-item-map-indexed "
-         "config:name=\"Views\"><config:config-item-map-entry><config:config-item "
-         "config:name=\"ViewId\" "
-         "config:type=\"string\">view1</config:config-item><config:config-item "
-         "config:name=\"ActiveTable\" config:type=\"string\">" +
-         table +
-         "</config:config-item></config:config-item-map-entry></config:config-item-map-indexed>"
-         "</config:config-item-set></office:settings></office:document-settings>";
-}
-
-TEST(OpenDocument, ReadsAsTheXlsxReaderReadsTheOriginal) {
-  const ScratchDir dir;
-  // The data sheet of cells.xlsx is its second one, and the active one.
-  const std::string cells = dir.File("cells.ods");
-  WriteWholeFile(cells, ReadWholeFile(OdsFixture("cells.ods")).value());
-  testing::WriteZipPart(cells, "settings.xml", SettingsNaming("数据"));
-  for (const std::string name : {"cells", "strings", "used_blank", "used_mulblank", "used_row",
-                                 "vat-invoices", "freight-invoices", "vehicle-invoices"}) {
-    SCOPED_TRACE(name);
-    const std::string ods = name == "cells" ? cells : OdsFixture(name + ".ods");
-    // Formatted empty cells extend the used range as in .xlsx: the row
-    // counts agree, and so do the cells.
-    const std::vector<std::string> read = testing::SheetCells(ods, 26);
-    const std::vector<std::string> original = testing::SheetCells(XlsxFixture(name + ".xlsx"), 26);
-    ASSERT_EQ(read.size(), original.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-      // Where LibreOffice's file says something else than the original: E5
-      // and F5 hold the error results it calculated where libxlsxwriter
-      // stored 0; G6, serial 60, is a date before Excel's 1900-02-29, which
-      // LibreOffice has no day for. (A7's "¥"#,##0.00 became a number style
-      // with a ¥ text, C7's built-in 7 a currency style with the locale's
-      // symbol: both are currency amounts, as in the original.)
-      const std::string cell = original[i].substr(0, original[i].find(' '));
-      if (name == "cells" && (cell == "E5" || cell == "F5" || cell == "G6")) {
-        EXPECT_NE(read[i], original[i]);
-      } else {
-        EXPECT_EQ(read[i], original[i]);
-      }
-    }
-  }
 }
 
 // A part that declares a document type is refused before anything is read,
@@ -201,7 +150,7 @@ std::string OdsWith(const ScratchDir& dir, const std::string& tables,
   if (active.empty()) {
     RemoveZipPart(path, "settings.xml");
   } else {
-    WriteZipPart(path, "settings.xml", SettingsNaming(active));
+    WriteOdsActiveTable(path, active);
   }
   return path;
 }

@@ -1,15 +1,12 @@
-// The same rows saved as .xlsx and as .xls read alike: the same row count,
-// the same active sheet and the same text (or failure) in every cell, and the
-// same document from a whole conversion (../twin_documents_test.cpp, with every
-// format). Both files of a pair are opened the
-// way a run opens them, through the application that picks the reader by
-// content.
+// The corpus's pairs saved as .xlsx and as .xls by one program read alike:
+// the same row count and the same text (or failure) in every cell (the
+// fixtures' twins in every format: ../twin_cells_test.cpp and
+// ../twin_documents_test.cpp). Both files of a pair are opened the way a run
+// opens them, through the application that picks the reader by content.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "spreadsheet/file_spreadsheet.h"
@@ -52,8 +49,7 @@ SheetContent ReadSheet(const std::string& path, int columns) {
   return content;
 }
 
-void ExpectSameContent(const std::string& xlsx, const std::string& xls, int columns,
-                       const std::set<std::pair<int, int>>& differing = {}) {
+void ExpectSameContent(const std::string& xlsx, const std::string& xls, int columns) {
   SCOPED_TRACE(xls);
   const SheetContent a = ReadSheet(xlsx, columns);
   const SheetContent b = ReadSheet(xls, columns);
@@ -62,26 +58,7 @@ void ExpectSameContent(const std::string& xlsx, const std::string& xls, int colu
   for (std::size_t i = 0; i < a.cells.size(); ++i) {
     const int row = static_cast<int>(i) / columns + 1;
     const int column = static_cast<int>(i) % columns + 1;
-    if (differing.count({row, column}) != 0) {
-      EXPECT_NE(a.cells[i], b.cells[i]) << "row " << row << " column " << column;
-      continue;
-    }
     EXPECT_EQ(a.cells[i], b.cells[i]) << "row " << row << " column " << column;
-  }
-}
-
-TEST(XlsAgreesWithXlsx, Fixtures) {
-  // E5 and F5 of cells.xlsx hold 0 where the .xls holds the error results
-  // (#DIV/0!, #N/A): libxlsxwriter cannot store an error as a result.
-  ExpectSameContent(FixturePath("cells.xlsx"), FixturePath("cells.xls"), 16, {{5, 5}, {5, 6}});
-  ExpectSameContent(FixturePath("strings.xlsx"), FixturePath("strings.xls"), 3);
-  for (const char* name : {"used_blank", "used_mulblank", "used_row"}) {
-    ExpectSameContent(FixturePath(std::string(name) + ".xlsx"),
-                      FixturePath(std::string(name) + ".xls"), 4);
-  }
-  for (const char* kind : {"vat", "freight", "vehicle"}) {
-    const std::string name = std::string(kind) + "-invoices";
-    ExpectSameContent(FixturePath(name + ".xlsx"), FixturePath(name + ".xls"), 26);
   }
 }
 

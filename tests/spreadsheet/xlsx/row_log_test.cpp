@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tuvo::xlsx {
@@ -45,23 +47,105 @@ void Fill(SheetRow& row, std::int32_t n) {
   if (n % 4 == 0) row.Set(16384, CellRecord{CellKind::kError, 0, 0, 1});
 }
 
+// Appends rows 1, 3, 7, 8, ... up to 6000 (Fill); returns them as described,
+// and their numbers.
+std::vector<std::string> AppendRows(RowLog& log, std::vector<std::int32_t>* numbers = nullptr) {
+  std::vector<std::string> written;
+  SheetRow row;
+  for (std::int32_t n = 1; n <= 6000; n += 1 + n % 3) {
+    Fill(row, n);
+    log.Append(row);
+    written.push_back(Describe(row));
+    if (numbers != nullptr) numbers->push_back(n);
+  }
+  return written;
+}
+
 TEST(RowLog, GivesBackEveryRowFromMemoryAndFile) {
   for (const std::size_t memory : {std::size_t{0}, std::size_t{2000}, RowLog::kMemoryBytes}) {
     SCOPED_TRACE("memory " + std::to_string(memory));
     RowLog log(memory);
-    std::vector<std::string> written;
-    SheetRow row;
-    for (std::int32_t n = 1; n <= 6000; n += 1 + n % 3) {
-      Fill(row, n);
-      log.Append(row);
-      written.push_back(Describe(row));
-    }
+    const std::vector<std::string> written = AppendRows(log);
     log.Finish();
+    SheetRow row;
     for (int pass = 0; pass < 2; ++pass) {
       std::vector<std::string> read;
       while (log.Next(row)) read.push_back(Describe(row));
       EXPECT_EQ(read, written);
       log.Rewind();
+    }
+  }
+}
+
+// Readers of their own, on threads of their own beside the log's Next, give
+// the rows as they went in: each reads every third row and passes the rest
+// by number alone, from memory and file alike, and meets the failure the
+// rows were finished with after the last, every time.
+TEST(RowLog, ReadersOnThreadsOfTheirOwnGiveTheRowsAndTheFailureAfterThem) {
+  for (const bool failed : {false, true}) {
+    for (const std::size_t memory : {std::size_t{0}, std::size_t{2000}, RowLog::kMemoryBytes}) {
+      SCOPED_TRACE("memory " + std::to_string(memory) + (failed ? ", failed" : ""));
+      RowLog log(memory);
+      std::vector<std::int32_t> numbers;
+      const std::vector<std::string> written = AppendRows(log, &numbers);
+      SheetRow row;
+      if (failed) {
+        log.FinishWithFailure(std::make_exception_ptr(std::runtime_error("row too long")));
+      } else {
+        log.Finish();
+      }
+      struct Seen {
+        std::vector<std::string> rows;
+        std::vector<std::int32_t> passed;
+        std::string failure;
+      };
+      std::vector<Seen> seen(3);
+      const auto read = [&](std::size_t reader_index) {
+        Seen& mine = seen[reader_index];
+        RowLog::Reader reader(log);
+        SheetRow got;
+        try {
+          for (std::size_t i = 0;; ++i) {
+            std::int32_t number = 0;
+            if (!reader.Peek(number)) break;
+            if (i % 3 == reader_index) {
+              ASSERT_TRUE(reader.Next(got));
+              mine.rows.push_back(Describe(got));
+            } else {
+              mine.passed.push_back(number);
+              reader.Pass();
+            }
+          }
+        } catch (const std::runtime_error& e) {
+          mine.failure = e.what();
+        }
+      };
+      std::vector<std::thread> threads;
+      for (std::size_t i = 0; i < seen.size(); ++i) threads.emplace_back(read, i);
+      std::vector<std::string> by_next;
+      std::string next_failure;
+      try {
+        while (log.Next(row)) by_next.push_back(Describe(row));
+      } catch (const std::runtime_error& e) {
+        next_failure = e.what();
+      }
+      for (std::thread& thread : threads) thread.join();
+      EXPECT_EQ(by_next, written);
+      EXPECT_EQ(next_failure, failed ? "row too long" : "");
+      for (std::size_t r = 0; r < seen.size(); ++r) {
+        std::vector<std::string> rows;
+        std::vector<std::int32_t> passed;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+          if (i % 3 == r) {
+            rows.push_back(written[i]);
+          } else {
+            passed.push_back(numbers[i]);
+          }
+        }
+        EXPECT_EQ(seen[r].rows, rows) << r;
+        EXPECT_EQ(seen[r].passed, passed) << r;
+        EXPECT_EQ(seen[r].failure, failed ? "row too long" : "") << r;
+      }
     }
   }
 }

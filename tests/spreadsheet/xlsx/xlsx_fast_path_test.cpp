@@ -323,60 +323,82 @@ TEST(XlsxFastPath, LargeStringsAndSheetReadAtOnceAsOneAfterTheOther) {
   }
 }
 
-// The cells of a large sheet as the output file takes them, made ahead on a
-// thread of their own by the conversion (engine/cell_bytes_ahead.h), are the escaped GBK of the
-// text the reference path reads, and fail alike, whatever the order of the reads and however they
-// mix with reads of the text.
+// The cells of a large sheet as the output file takes them, made ahead by
+// the conversion (engine/cell_bytes_ahead.h) on one thread reading the sheet
+// or on several reading through cursors of their own, are the escaped GBK
+// of the text the reference path reads, and fail alike (an error value in
+// the third thread's rows), whatever the order of the reads and however
+// they mix with reads of the text.
 TEST(XlsxFastPath, OutputTextMadeAheadIsTheEscapedTextOfEveryCell) {
   ScratchDir dir;
   const std::string path = dir.File("large.xlsx");
   WriteVaried(path, /*inline_strings=*/false, /*filler_rows=*/30000);
-  auto reference_book = xlsx::OpenXlsxWorkbook(path, {}, ReadPath::kReference);
-  auto reference = reference_book->ActiveSheet();
-  const auto expected = [&](std::int32_t row, std::int32_t column) {
-    std::u16string text;
-    try {
-      reference->ReadCellText(row, column, text);
-    } catch (const SpreadsheetError& error) {
-      return Describe(error);
-    }
-    std::string bytes;
-    AppendEscapedGbk(text, bytes);
-    return bytes;
+  // Row 2,002 (1,000 rows to a range, ranges from row 1): the third thread's.
+  testing::ReplaceInZipPart(path, kSheetPart, R"(<c r="A2002"><v>)",
+                            R"(<c r="A2002" t="e"><v>#N/A</v></c><c r="Z2002"><v>)");
+  struct Threads {
+    const char* name;
+    std::size_t workers;
+    std::size_t range_rows;
+    std::size_t batch_bytes;
   };
-  for (const bool little_memory : {false, true}) {
-    SCOPED_TRACE(little_memory ? "rows kept in a file" : "rows kept in memory");
-    zip::PackageLimits limits;
-    if (little_memory) limits.kept_rows_memory_bytes = 1000;
-    auto book = xlsx::OpenXlsxWorkbook(path, limits, ReadPath::kFast);
-    auto sheet = book->ActiveSheet();
-    const std::int32_t rows = sheet->UsedRangeRowCount();
-    ASSERT_GT(rows, 30000);
-    std::u16string text;
-    sheet->ReadCellText(1, 1, text);  // the title first, as a run reads it
-    CellBytesAhead made(*sheet, 1, rows + 2, 17);
-    const auto read = [&](std::int32_t row, std::int32_t column) {
-      std::string bytes = "left over";
+  for (const Threads& threads :
+       {Threads{"one thread", 1, 1000, 256u << 10}, Threads{"three cursors", 3, 1000, 256u << 10},
+        Threads{"three cursors, small batches", 3, 7, 100}}) {
+    SCOPED_TRACE(threads.name);
+    ThreadPolicy policy;
+    policy.output_workers = threads.workers;
+    policy.output_batch_rows = threads.range_rows;
+    policy.output_batch_bytes = threads.batch_bytes;
+    const ScopedThreadPolicy chosen(policy);
+    auto reference_book = xlsx::OpenXlsxWorkbook(path, {}, ReadPath::kReference);
+    auto reference = reference_book->ActiveSheet();
+    const auto expected = [&](std::int32_t row, std::int32_t column) {
+      std::u16string text;
       try {
-        made.Read(row, column, bytes);
+        reference->ReadCellText(row, column, text);
       } catch (const SpreadsheetError& error) {
         return Describe(error);
       }
+      std::string bytes;
+      AppendEscapedGbk(text, bytes);
       return bytes;
     };
-    for (std::int32_t row = 1; row <= rows + 2; ++row) {
-      for (std::int32_t column = 1; column <= 17; ++column) {
-        ASSERT_EQ(read(row, column), expected(row, column)) << row << "," << column;
+    for (const bool little_memory : {false, true}) {
+      SCOPED_TRACE(little_memory ? "rows kept in a file" : "rows kept in memory");
+      zip::PackageLimits limits;
+      if (little_memory) limits.kept_rows_memory_bytes = 1000;
+      auto book = xlsx::OpenXlsxWorkbook(path, limits, ReadPath::kFast);
+      auto sheet = book->ActiveSheet();
+      const std::int32_t rows = sheet->UsedRangeRowCount();
+      ASSERT_GT(rows, 30000);
+      std::u16string text;
+      sheet->ReadCellText(1, 1, text);  // the title first, as a run reads it
+      CellBytesAhead made(*sheet, 1, rows + 2, 17);
+      EXPECT_EQ(made.threads(), threads.workers);
+      const auto read = [&](std::int32_t row, std::int32_t column) {
+        std::string bytes = "left over";
+        try {
+          made.Read(row, column, bytes);
+        } catch (const SpreadsheetError& error) {
+          return Describe(error);
+        }
+        return bytes;
+      };
+      for (std::int32_t row = 1; row <= rows + 2; ++row) {
+        for (std::int32_t column = 1; column <= 17; ++column) {
+          ASSERT_EQ(read(row, column), expected(row, column)) << row << "," << column;
+        }
       }
+      // Back to earlier rows, text and bytes in turn.
+      for (const std::int32_t row : {20000, 3, 2, 25000, 7}) {
+        EXPECT_EQ(read(row, 2), expected(row, 2)) << row;
+        made.Stop();  // the sheet is read here meanwhile
+        sheet->ReadCellText(row + 1, 2, text);
+        EXPECT_EQ(read(row + 1, 3), expected(row + 1, 3)) << row + 1;
+      }
+      EXPECT_EQ(read(0, 1), expected(0, 1));
     }
-    // Back to earlier rows, text and bytes in turn.
-    for (const std::int32_t row : {20000, 3, 2, 25000, 7}) {
-      EXPECT_EQ(read(row, 2), expected(row, 2)) << row;
-      made.Stop();  // the sheet is read here meanwhile
-      sheet->ReadCellText(row + 1, 2, text);
-      EXPECT_EQ(read(row + 1, 3), expected(row + 1, 3)) << row + 1;
-    }
-    EXPECT_EQ(read(0, 1), expected(0, 1));
   }
 }
 

@@ -12,29 +12,13 @@
 #include <vector>
 
 #include "engine/spreadsheet_port.h"
+#include "memory_source.h"
 #include "spreadsheet/xml/xml_stream.h"
 #include "spreadsheet/zip/byte_source.h"
 #include "spreadsheet/zip/fast_path_failure.h"
 
 namespace tuvo::xml {
 namespace {
-
-// Hands over the bytes `piece` at a time.
-class MemorySource : public zip::ByteSource {
- public:
-  MemorySource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  std::size_t Read(char* buffer, std::size_t capacity) override {
-    const std::size_t n = std::min({capacity, piece_, bytes_.size() - offset_});
-    bytes_.copy(buffer, n, offset_);
-    offset_ += n;
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-  std::size_t offset_ = 0;
-};
 
 // Every event as a line; consecutive text joined into one.
 class Recorder : public XmlHandler {

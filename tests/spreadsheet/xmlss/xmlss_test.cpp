@@ -1,8 +1,8 @@
-// The XML Spreadsheet 2003 reader: workbooks that SheetJS saved from the
-// .xlsx fixtures read as the .xlsx reader reads the originals (row count and
-// every cell's text or failure; that they convert to the same documents, given
-// under another name, is tested with every format in ../twin_documents_test.cpp);
-// broken files end with a cause.
+// The XML Spreadsheet 2003 reader (that the workbooks SheetJS saved from the
+// .xlsx fixtures read and convert as the originals, given under another
+// name, is tested with every format in ../twin_cells_test.cpp and
+// ../twin_documents_test.cpp): LibreOffice's exports read as their .xlsx
+// twins; broken files end with a cause.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,37 +21,9 @@ namespace {
 std::string XmlFixture(const std::string& name) {
   return std::string(TUVO_XMLSS_FIXTURES) + "/" + name;
 }
-std::string XlsxFixture(const std::string& name) {
-  return std::string(TUVO_XLSX_FIXTURES) + "/" + name;
-}
-
 std::vector<std::string> ReadSheet(const std::string& path, int columns,
                                    std::optional<std::int32_t> max_rows = std::nullopt) {
   return testing::SheetCells(path, columns, max_rows);
-}
-
-TEST(XmlSpreadsheet, ReadsAsTheXlsxReaderReadsTheOriginal) {
-  for (const char* name : {"strings", "vat-invoices", "freight-invoices", "vehicle-invoices"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(ReadSheet(XmlFixture(std::string(name) + ".xml"), 26),
-              ReadSheet(XlsxFixture(std::string(name) + ".xlsx"), 26));
-  }
-  // SheetJS keeps no formatted blank cells or rows (rows 9 to 12 of the
-  // original), so the used ranges differ, and it saves the Chinese built-in
-  // formats 31 and 57 (C6, D6) and built-in 7 (C7) as General, so those
-  // cells are plain numbers in its file. Every other cell agrees: text,
-  // numbers, booleans, formula results, dates, currency and times.
-  const std::vector<std::string> xml = ReadSheet(XmlFixture("cells.xml"), 26, 7);
-  const std::vector<std::string> xlsx = ReadSheet(XlsxFixture("cells.xlsx"), 26, 7);
-  ASSERT_EQ(xml.size(), xlsx.size());
-  for (std::size_t i = 0; i < xml.size(); ++i) {
-    const std::string cell = xlsx[i].substr(0, xlsx[i].find(' '));
-    if (cell == "C6" || cell == "D6" || cell == "C7") {
-      EXPECT_NE(xml[i], xlsx[i]);
-    } else {
-      EXPECT_EQ(xml[i], xlsx[i]);
-    }
-  }
 }
 
 // LibreOffice's "MS Excel 2003 XML" export of the formatted invoice workbooks
@@ -103,7 +75,7 @@ TEST(XmlSpreadsheet, BrokenFilesEndWithTheirCause) {
   };
   const Case cases[] = {
       {"cut short", head + "<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data ss:Type=\"String\">x",
-       SpreadsheetFailure::kCorrupt, "not well formed"},
+       SpreadsheetFailure::kCorrupt, "not well-formed XML at line 2, column "},
       {"a document type declaration",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE Workbook [<!ENTITY a \"aaaa\">]>\n" + head.substr(22) +
            "</Workbook>",

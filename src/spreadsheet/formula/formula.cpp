@@ -1,4 +1,4 @@
-#include "formula/formula.h"
+#include "spreadsheet/formula/formula.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "spreadsheet/cell_text/cell_text.h"
+#include "spreadsheet/reading/workbook_limits.h"
 
 namespace tuvo::formula {
 namespace {
@@ -17,8 +18,6 @@ constexpr std::size_t kMaxFormulaCharacters = 8192;
 constexpr int kMaxNesting = 64;
 // The most cells one range may span: far beyond an invoice sheet's sums.
 constexpr std::int64_t kMaxRangeCells = 1'000'000;
-constexpr std::int32_t kMaxRows = 1'048'576;
-constexpr std::int32_t kMaxColumns = 16'384;
 // A sum this small beside its operands (2^-50 of the larger) is their binary
 // error, where a formula ends in an addition or a subtraction.
 constexpr double kNearZero = 8.8817841970012523e-16;

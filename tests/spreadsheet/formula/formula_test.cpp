@@ -1,7 +1,7 @@
 // The formula evaluator over a small table of cells on two sheets: each
 // formula of a table with the value Excel gives it, and what it leaves to
 // the spreadsheet program (Unsupported).
-#include "formula/formula.h"
+#include "spreadsheet/formula/formula.h"
 
 #include <gtest/gtest.h>
 
