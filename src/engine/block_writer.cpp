@@ -14,8 +14,7 @@ BlockWriter::BlockWriter(platform::ReplacementFile& file)
                 std::max<std::size_t>(CurrentThreadPolicy().write_blocks_queued, 1)),
             [this](std::string& block, const std::stop_token&) {
               file_.Write(block.data(), block.size());
-              block.clear();
-              return true;
+              return true;  // the bytes stay, to be written over
             }) {}
 
 void BlockWriter::Write(std::string& block) {

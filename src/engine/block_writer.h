@@ -22,9 +22,9 @@ class BlockWriter {
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  // Queues `block` for writing and leaves in its place an empty buffer to
-  // fill next (waiting while thread_policy.h's write_blocks_queued are
-  // queued). Raises the
+  // Queues `block` for writing and leaves in its place a buffer to fill
+  // next, new or already written, its bytes to be written over (waiting while
+  // thread_policy.h's write_blocks_queued are queued). Raises the
   // platform::FileError of a write that failed.
   void Write(std::string& block);
 

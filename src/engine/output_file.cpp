@@ -110,7 +110,8 @@ void OutputFile::Flush() {
       writer_ = std::make_unique<BlockWriter>(file_);
       flush_at_ = policy.write_block_bytes;
     }
-    // buffer_ comes back empty: a buffer already written, or a new one.
+    // buffer_ comes back as a buffer already written, its bytes to be
+    // written over (room that needs no growing), or a new one.
     buffer_.resize(size);
     writer_->Write(buffer_);
   }
