@@ -6,7 +6,7 @@
 
 #include "app/app_icon.h"
 #include "app/dialog_units.h"
-#include "engine/messages.h"
+#include "dialog/dialog_words.h"
 
 namespace tuvo::app {
 
@@ -16,7 +16,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
   setFont(DialogFont());
-  setWindowTitle(QString::fromUtf8(messages::kAboutCaption));
+  setWindowTitle(QString::fromUtf8(dialog::words::kAboutCaption));
   setWindowIcon(AppIcon());
   const DialogUnits du(font());
 
@@ -26,15 +26,15 @@ CAboutDlg::CAboutDlg(QWidget* parent)
   const int icon_size = std::min(icon_label_->width(), icon_label_->height());
   icon_label_->setPixmap(AppIcon().pixmap(QSize(icon_size, icon_size), devicePixelRatio()));
 
-  version_label_ = new QLabel(QString::fromUtf8(messages::kAboutVersionLine), this);
+  version_label_ = new QLabel(QString::fromUtf8(dialog::words::kAboutVersionLine), this);
   version_label_->setTextFormat(Qt::PlainText);
   version_label_->setGeometry(du.Rect(42, 14, 114, 8));
 
-  notice_label_ = new QLabel(QString::fromUtf8(messages::kAboutNotice), this);
+  notice_label_ = new QLabel(QString::fromUtf8(dialog::words::kAboutNotice), this);
   notice_label_->setTextFormat(Qt::PlainText);
   notice_label_->setGeometry(du.Rect(42, 26, 114, 8));
 
-  ok_button_ = new QPushButton(QString::fromUtf8(messages::kOkButton), this);
+  ok_button_ = new QPushButton(QString::fromUtf8(dialog::words::kOkButton), this);
   ok_button_->setGeometry(du.Rect(113, 41, 50, 14));
   ok_button_->setDefault(true);
   connect(ok_button_, &QPushButton::clicked, this, &QDialog::accept);

@@ -10,7 +10,7 @@
 
 #include "app/dialog_units.h"
 #include "app/problem_list_window.h"
-#include "engine/messages.h"
+#include "dialog/dialog_words.h"
 
 namespace tuvo::app {
 namespace {
@@ -22,7 +22,7 @@ QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 BatchResultWindow::BatchResultWindow(dialog::BatchResult& batch, FileChooser& chooser,
                                      MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent, Qt::Window), batch_(batch), chooser_(chooser), boxes_(boxes) {
-  setWindowTitle(Text(std::string(messages::kBatchTitle)));
+  setWindowTitle(Text(std::string(dialog::words::kBatchTitle)));
   setSizeGripEnabled(true);
   total_label_ = new QLabel(Text(batch_.Total()), this);
   table_ = new QTableWidget(batch_.rows(), dialog::BatchResult::kColumns, this);
@@ -47,9 +47,9 @@ BatchResultWindow::BatchResultWindow(dialog::BatchResult& batch, FileChooser& ch
   const int em = fontMetrics().horizontalAdvance(QChar(0x6C49));
   table_->setColumnWidth(dialog::BatchResult::kWorkbook, em * 14);
 
-  problems_button_ = new QPushButton(Text(std::string(messages::kShowProblemsButton)), this);
+  problems_button_ = new QPushButton(Text(std::string(dialog::words::kShowProblemsButton)), this);
   problems_button_->setEnabled(false);
-  close_button_ = new QPushButton(Text(std::string(messages::kCloseButton)), this);
+  close_button_ = new QPushButton(Text(std::string(dialog::words::kCloseButton)), this);
   close_button_->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(problems_button_);

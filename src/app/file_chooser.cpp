@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "engine/messages.h"
+#include "dialog/dialog_words.h"
 
 namespace tuvo::app {
 
@@ -18,7 +18,7 @@ std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* owner) {
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setDefaultSuffix(QString());
-  dialog->setNameFilter(QString::fromUtf8(messages::kFileFilter) + QStringLiteral(" (*)"));
+  dialog->setNameFilter(QString::fromUtf8(dialog::words::kFileFilter) + QStringLiteral(" (*)"));
   return dialog;
 }
 
@@ -54,7 +54,7 @@ std::optional<QString> OpenFileChooser::ChooseSaveFile(QWidget* owner,
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-  dialog.setNameFilter(QString::fromUtf8(messages::kWorkbookFilter));
+  dialog.setNameFilter(QString::fromUtf8(dialog::words::kWorkbookFilter));
   dialog.selectFile(suggested_name);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialog_units.h"
-#include "engine/messages.h"
+#include "dialog/dialog_words.h"
 
 namespace tuvo::app {
 namespace {
@@ -39,7 +39,7 @@ QString LinuxGuide(const QString& markdown) {
 }  // namespace
 
 GuideWindow::GuideWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
-  setWindowTitle(QString::fromUtf8(messages::kGuideTitle));
+  setWindowTitle(QString::fromUtf8(dialog::words::kGuideTitle));
   setSizeGripEnabled(true);
   browser_ = new QTextBrowser(this);
   browser_->setOpenExternalLinks(true);

@@ -7,15 +7,15 @@
 
 #include "app/tuvo_app.h"
 #include "dialog/workbook_argument.h"
-#include "engine/messages.h"
 #include "platform/command_line.h"
 #include "platform/write_signals.h"
 #include "spreadsheet/file_spreadsheet.h"
+#include "tuvo_version.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::cout << "tuvo " << tuvo::messages::kVersion << '\n';
+      std::cout << "tuvo " << TUVO_VERSION << '\n';
       return 0;
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "dialog/dialog_words.h"
 #include "engine/messages.h"
 
 namespace tuvo::app {
@@ -20,7 +21,7 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon,
   auto box =
       std::make_unique<QMessageBox>(icon, QString::fromUtf8(caption), text, QMessageBox::Ok, owner);
   QAbstractButton* ok = box->button(QMessageBox::Ok);
-  ok->setText(QString::fromUtf8(messages::kOkButton));
+  ok->setText(QString::fromUtf8(dialog::words::kOkButton));
   ok->setIcon(QIcon());  // a plain button, like the dialog's own
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
@@ -65,22 +66,22 @@ std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text, const QString& 
   if (!trace.isEmpty()) {
     box->setDetailedText(trace);
   }
-  if (!more.isEmpty()) AddButton(*box, messages::kShowAllProblemsButton, "findings");
+  if (!more.isEmpty()) AddButton(*box, dialog::words::kShowAllProblemsButton, "findings");
   return box;
 }
 
 std::unique_ptr<QMessageBox> MakeSummaryBox(QWidget* owner, const QString& text,
                                             const QString& totals, const QString& advice) {
   std::unique_ptr<QMessageBox> box =
-      MakeBox(owner, QMessageBox::NoIcon, messages::kSummaryCaption, text);
+      MakeBox(owner, QMessageBox::NoIcon, dialog::words::kSummaryCaption, text);
   QStringList below;
   if (!totals.isEmpty()) below << totals;
   if (!advice.isEmpty()) {
     below << advice;
-    AddButton(*box, messages::kShowAdviceButton, "findings");
+    AddButton(*box, dialog::words::kShowAdviceButton, "findings");
   }
   if (!below.isEmpty()) box->setInformativeText(below.join(QStringLiteral("\n\n")));
-  AddButton(*box, messages::kOpenFolderButton, "folder");
+  AddButton(*box, dialog::words::kOpenFolderButton, "folder");
   return box;
 }
 
@@ -107,7 +108,7 @@ dialog::BoxAnswer ModalMessageBoxes::ShowSummary(QWidget* owner, const QString& 
 }
 
 void ModalMessageBoxes::ShowNotice(QWidget* owner, const QString& text) {
-  MakeBox(owner, QMessageBox::NoIcon, messages::kSummaryCaption, text)->exec();
+  MakeBox(owner, QMessageBox::NoIcon, dialog::words::kSummaryCaption, text)->exec();
 }
 
 }  // namespace tuvo::app

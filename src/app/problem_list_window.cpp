@@ -18,7 +18,7 @@
 #include "app/dialog_units.h"
 #include "app/file_chooser.h"
 #include "app/message_boxes.h"
-#include "engine/messages.h"
+#include "dialog/dialog_words.h"
 
 namespace tuvo::app {
 namespace {
@@ -70,7 +70,7 @@ void ProblemListModel::Recheck() {
 ProblemListWindow::ProblemListWindow(dialog::ProblemList& list, FileChooser& chooser,
                                      MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent, Qt::Window), list_(list), chooser_(chooser), boxes_(boxes) {
-  setWindowTitle(Text(messages::kProblemListTitle));
+  setWindowTitle(Text(dialog::words::kProblemListTitle));
   setSizeGripEnabled(true);
   model_ = new ProblemListModel(list_, this);
 
@@ -98,10 +98,10 @@ ProblemListWindow::ProblemListWindow(dialog::ProblemList& list, FileChooser& cho
   table_->setColumnWidth(dialog::ProblemList::kHeader, em * 7);
   table_->setColumnWidth(dialog::ProblemList::kProblem, em * 26);
 
-  recheck_button_ = new QPushButton(Text(messages::kRecheckButton), this);
-  copy_button_ = new QPushButton(Text(messages::kCopyButton), this);
-  save_button_ = new QPushButton(Text(messages::kSaveListButton), this);
-  close_button_ = new QPushButton(Text(messages::kCloseButton), this);
+  recheck_button_ = new QPushButton(Text(dialog::words::kRecheckButton), this);
+  copy_button_ = new QPushButton(Text(dialog::words::kCopyButton), this);
+  save_button_ = new QPushButton(Text(dialog::words::kSaveListButton), this);
+  close_button_ = new QPushButton(Text(dialog::words::kCloseButton), this);
   close_button_->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
@@ -152,13 +152,13 @@ void ProblemListWindow::OnCopy() {
 void ProblemListWindow::OnSave() {
   const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(list_.WorkbookName())))
                            .completeBaseName() +
-                       QStringLiteral("-") + Text(messages::kListSheetName) +
+                       QStringLiteral("-") + Text(dialog::words::kListSheetName) +
                        QStringLiteral(".xlsx");
   const std::optional<QString> path = chooser_.ChooseSaveFile(this, name);
   if (!path) return;
   const std::string bytes = QFile::encodeName(*path).toStdString();
   if (const std::optional<std::string> failure = list_.Save(bytes)) {
-    boxes_.ShowNotice(this, Text(messages::ListNotSaved(bytes, *failure)));
+    boxes_.ShowNotice(this, Text(dialog::words::ListNotSaved(bytes, *failure)));
   }
 }
 

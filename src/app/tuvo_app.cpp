@@ -8,13 +8,13 @@
 #include "app/file_chooser.h"
 #include "app/message_boxes.h"
 #include "app/tuvo_dlg.h"
-#include "engine/messages.h"
+#include "tuvo_version.h"
 
 namespace tuvo::app {
 
 CTuvoApp::CTuvoApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("tuvo"));
-  setApplicationVersion(QString::fromUtf8(messages::kVersion));
+  setApplicationVersion(QString::fromUtf8(TUVO_VERSION));
   setDesktopFileName(QStringLiteral("tuvo"));
   setWindowIcon(AppIcon());
   if (qt_translator_.load(QStringLiteral("qtbase_zh_CN"),

@@ -26,8 +26,8 @@
 #include "app/guide_window.h"
 #include "app/message_boxes.h"
 #include "app/problem_list_window.h"
+#include "dialog/dialog_words.h"
 #include "engine/invoice_kind.h"
-#include "engine/messages.h"
 #include "engine/utf8.h"
 
 namespace tuvo::app {
@@ -81,16 +81,16 @@ CTuvoDlg::CTuvoDlg(SpreadsheetFactory spreadsheet, FileChooser& chooser, Message
       boxes_(boxes),
       controller_(*this, std::move(spreadsheet)) {
   setFont(DialogFont());
-  setWindowTitle(Text(messages::kDialogTitle));
+  setWindowTitle(Text(dialog::words::kDialogTitle));
   setWindowIcon(AppIcon());
   setAcceptDrops(true);
   const DialogUnits du(font());
 
-  ok_button_ = new QPushButton(Text(messages::kOkButton), this);
+  ok_button_ = new QPushButton(Text(dialog::words::kOkButton), this);
   ok_button_->setGeometry(du.Rect(73, 122, 50, 14));
   ok_button_->setDefault(true);
 
-  exit_button_ = new QPushButton(Text(messages::kExitButton), this);
+  exit_button_ = new QPushButton(Text(dialog::words::kExitButton), this);
   exit_button_->setGeometry(du.Rect(174, 122, 50, 14));
 
   excel_edit_ = MakePathBox(this);
@@ -105,10 +105,10 @@ CTuvoDlg::CTuvoDlg(SpreadsheetFactory spreadsheet, FileChooser& chooser, Message
   progress_bar_->setRange(0, 10);
   progress_bar_->setValue(0);
 
-  choose_excel_button_ = new QPushButton(Text(messages::kChooseWorkbookButton), this);
+  choose_excel_button_ = new QPushButton(Text(dialog::words::kChooseWorkbookButton), this);
   choose_excel_button_->setGeometry(du.Rect(228, 28, 55, 14));
 
-  choose_xml_button_ = new QPushButton(Text(messages::kChooseOutputButton), this);
+  choose_xml_button_ = new QPushButton(Text(dialog::words::kChooseOutputButton), this);
   choose_xml_button_->setGeometry(du.Rect(228, 51, 54, 14));
 
   setTabOrder(ok_button_, exit_button_);
@@ -117,10 +117,10 @@ CTuvoDlg::CTuvoDlg(SpreadsheetFactory spreadsheet, FileChooser& chooser, Message
   setTabOrder(xml_edit_, choose_excel_button_);
   setTabOrder(choose_excel_button_, choose_xml_button_);
 
-  about_action_ = new QAction(Text(messages::kAboutMenuEntry), this);
-  check_action_ = new QAction(Text(messages::kCheckMenuEntry), this);
-  template_action_ = new QAction(Text(messages::kTemplateMenuEntry), this);
-  guide_action_ = new QAction(Text(messages::kGuideMenuEntry), this);
+  about_action_ = new QAction(Text(dialog::words::kAboutMenuEntry), this);
+  check_action_ = new QAction(Text(dialog::words::kCheckMenuEntry), this);
+  template_action_ = new QAction(Text(dialog::words::kTemplateMenuEntry), this);
+  guide_action_ = new QAction(Text(dialog::words::kGuideMenuEntry), this);
   guide_action_->setShortcut(QKeySequence(Qt::Key_F1));
   guide_action_->setShortcutContext(Qt::WindowShortcut);
   auto* below_about = new QAction(this);
@@ -216,12 +216,12 @@ std::optional<InvoiceKind> CTuvoDlg::ChooseTemplateKind() {
     titles << QString::fromStdString(ToUtf8(layout->title));
   }
   QInputDialog dialog(this);
-  dialog.setWindowTitle(Text(messages::kTemplateCaption));
-  dialog.setLabelText(Text(messages::kTemplatePrompt));
+  dialog.setWindowTitle(Text(dialog::words::kTemplateCaption));
+  dialog.setLabelText(Text(dialog::words::kTemplatePrompt));
   dialog.setComboBoxItems(titles);
   dialog.setComboBoxEditable(false);
-  dialog.setOkButtonText(Text(messages::kOkButton));
-  dialog.setCancelButtonText(Text(messages::kCancelButton));
+  dialog.setOkButtonText(Text(dialog::words::kOkButton));
+  dialog.setCancelButtonText(Text(dialog::words::kCancelButton));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const qsizetype index = titles.indexOf(dialog.textValue());
   if (index < 0) return std::nullopt;

@@ -15,9 +15,10 @@
 #include "cli/standard_output.h"
 #include "cli/workbook_list.h"
 #include "engine/invoice_kind.h"
-#include "engine/messages.h"
+#include "engine/utf8.h"
 #include "platform/files.h"
 #include "spreadsheet/workbook_formats.h"
+#include "tuvo_version.h"
 #ifdef TUVO_HAVE_XLSXWRITER
 #include "cli/template_command.h"
 #include "writing/blank_template.h"
@@ -41,18 +42,31 @@ int UsageError(const Context& context, const std::string& problem) {
   return kExitUsage;
 }
 
-// "vat, freight, vehicle": the command-line names of the template rows.
-std::string TemplateNames() {
-  std::string names;
+// What the help and the usage errors list, from the template and the format
+// rows. A format taken from folders is named by its extensions, any other by
+// its name (.xml also names the documents written).
+words::RowLists RowLists(Language language) {
+  words::RowLists rows;
   for (const TemplateLayout* layout : Layouts()) {
-    if (!names.empty()) names += ", ";
-    names += layout->command_name;
+    rows.titles.push_back(language == Language::kEnglish ? std::string(layout->english_title)
+                                                         : ToUtf8(layout->title));
+    if (!rows.kinds.empty()) rows.kinds += ", ";
+    rows.kinds += layout->command_name;
+    rows.numbers.push_back(std::to_string(static_cast<int>(layout->kind)));
   }
-  return names;
+  for (const WorkbookFormat& format : WorkbookFormats()) {
+    if (!format.in_folders) {
+      rows.formats.emplace_back(language == Language::kEnglish ? format.name : format.chinese_name);
+      continue;
+    }
+    for (const std::string_view extension : format.extensions) rows.formats.emplace_back(extension);
+  }
+  rows.folder_extensions = FolderExtensionList();
+  return rows;
 }
 
 std::string HelpText(Language language) {
-  return UsageText(language) + '\n' + words::Help(language, FolderExtensionList(), TemplateNames());
+  return UsageText(language) + '\n' + words::Help(language, RowLists(language));
 }
 
 int RunTemplateCommand(const Options& options, const Context& context) {
@@ -67,7 +81,7 @@ int RunTemplateCommand(const Options& options, const Context& context) {
     return UsageError(context, words::TemplateTakesOneKind(language));
   if (!writing::KindNamed(options.operands[0]))
     return UsageError(context,
-                      words::UnknownTemplate(language, options.operands[0], TemplateNames()));
+                      words::UnknownTemplate(language, options.operands[0], RowLists(language)));
   if (!options.output || options.output->empty())
     return UsageError(context, words::TemplateNeedsOutput(language));
   return RunTemplate(options, context.out, context.err, language);
@@ -171,7 +185,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (asks_help) {
       out << HelpText(language);
     } else {
-      out << "tuvo-cli " << messages::kVersion << '\n';
+      out << "tuvo-cli " << TUVO_VERSION << '\n';
     }
     return kExitSuccess;
   }

@@ -12,9 +12,51 @@ std::string Quoted(Language language, std::string_view text) {
   return English(language) ? "'" + std::string(text) + "'" : "“" + std::string(text) + "”";
 }
 
+// `items` separated by ", " in English and "、" in Chinese, the last by `last`.
+std::string ListOf(Language language, const std::vector<std::string>& items,
+                   std::string_view last) {
+  std::string list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) list += i + 1 == items.size() ? std::string(last) : English(language) ? ", " : "、";
+    list += items[i];
+  }
+  return list;
+}
+
+// How many, as a word: "三" (Chinese numerals up to ten) or "3".
+std::string CountWord(Language language, std::size_t count) {
+  constexpr std::string_view kNumerals[] = {"一", "二", "三", "四", "五",
+                                            "六", "七", "八", "九", "十"};
+  if (English(language) || count == 0 || count > std::size(kNumerals)) return std::to_string(count);
+  return std::string(kNumerals[count - 1]);
+}
+
+// `text` broken at spaces into lines shorter than 80 columns.
+std::string Wrapped(const std::string& text) {
+  constexpr std::size_t kWidth = 79;
+  std::string wrapped;
+  std::size_t line = 0;  // the length of the line being filled
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t word = end - at;
+    if (line > 0 && line + 1 + word > kWidth) {
+      wrapped += '\n';
+      line = 0;
+    } else if (line > 0) {
+      wrapped += ' ';
+      ++line;
+    }
+    wrapped.append(text, at, word);
+    line += word;
+    at = end + 1;
+  }
+  return wrapped;
+}
+
 constexpr std::string_view kHelpChinese =
-    "把按三种模板（增值税发票数据、货物运输业增值税专用发票、机动车销售统一发票）填写的\n"
-    "发票工作簿（.xlsx、.xlsm、.xls、.ods 或 Excel 2003 XML 电子表格）转换成开票软件\n"
+    "把按{count}种模板（{titles}）填写的\n"
+    "发票工作簿（{formats}）转换成开票软件\n"
     "可以导入的 GBK 编码 XML 文件。\n"
     "\n"
     "convert（可以省略）：转换每个工作簿，以及每个文件夹中的 {extensions}\n"
@@ -37,7 +79,7 @@ constexpr std::string_view kHelpChinese =
     "  -q, --quiet             只打印每个工作簿的结论\n"
     "  --verbose               也打印给技术支持看的技术记录\n"
     "\n"
-    "template：写出一个空白模板工作簿（种类：{kinds}，或 1、2、3；--list\n"
+    "template：写出一个空白模板工作簿（种类：{kinds}，或 {numbers}；--list\n"
     "列出全部）。已存在的文件不会被覆盖。\n"
     "\n"
     "cells：按转换读取的样子打印当前工作表的单元格，每行一行，用制表符分隔，直到工作表用到的\n"
@@ -48,10 +90,8 @@ constexpr std::string_view kHelpChinese =
     "2 用法错误。\n";
 
 constexpr std::string_view kHelpEnglish =
-    "Converts invoice workbooks (VAT invoice data, freight transport VAT special\n"
-    "invoice or unified motor vehicle sales invoice template; .xlsx, .xlsm, .xls,\n"
-    ".ods or XML Spreadsheet 2003) into the GBK XML files that tax-invoicing\n"
-    "software imports.\n"
+    "Converts invoice workbooks ({titles} template; {formats}) into the GBK XML files that "
+    "tax-invoicing software imports.\n"
     "\n"
     "convert (may be left out): each workbook, and each {extensions}\n"
     "file of each FOLDER (with -r, of its sub-folders too), into an XML file beside\n"
@@ -79,7 +119,7 @@ constexpr std::string_view kHelpEnglish =
     "  --verbose            the technical trace too\n"
     "\n"
     "template: writes a blank workbook of one template (KIND: {kinds},\n"
-    "or 1, 2, 3; --list shows them). An existing file is never overwritten.\n"
+    "or {numbers}; --list shows them). An existing file is never overwritten.\n"
     "\n"
     "cells: prints the active sheet's cells as a conversion reads them, one row a\n"
     "line, tab-separated, up to the last column the sheet uses (--rows 5-9: those\n"
@@ -135,14 +175,21 @@ std::string Usage(Language language, const std::vector<std::string>& commands) {
   return usage;
 }
 
-std::string Help(Language language, std::string_view extensions, std::string_view kinds) {
+std::string Help(Language language, const RowLists& rows) {
   std::string help(English(language) ? kHelpEnglish : kHelpChinese);
   const auto fill = [&](std::string_view name, std::string_view value) {
     for (std::size_t at = help.find(name); at != std::string::npos; at = help.find(name, at))
       help.replace(at, name.size(), value);
   };
-  fill("{extensions}", extensions);
-  fill("{kinds}", kinds);
+  fill("{count}", CountWord(language, rows.titles.size()));
+  fill("{titles}", English(language) ? ListOf(language, rows.titles, " or ")
+                                     : ListOf(language, rows.titles, "、"));
+  fill("{formats}", ListOf(language, rows.formats, English(language) ? " or " : " 或 "));
+  fill("{extensions}", rows.folder_extensions);
+  fill("{kinds}", rows.kinds);
+  fill("{numbers}", ListOf(language, rows.numbers, English(language) ? ", " : "、"));
+  // The English paragraph before the first command is filled in one line.
+  if (English(language)) help.replace(0, help.find('\n'), Wrapped(help.substr(0, help.find('\n'))));
   return help;
 }
 
@@ -198,11 +245,12 @@ std::string TemplateTakesOneKind(Language language) {
   return English(language) ? "template takes one KIND" : "template 命令要给出一个模板种类";
 }
 
-std::string UnknownTemplate(Language language, std::string_view name, std::string_view names) {
-  return English(language) ? "unknown template '" + std::string(name) + "' (" + std::string(names) +
-                                 ", or 1, 2, 3)"
-                           : "没有“" + std::string(name) + "”这种模板（可用 " + std::string(names) +
-                                 "，或 1、2、3）";
+std::string UnknownTemplate(Language language, std::string_view name, const RowLists& rows) {
+  const std::string numbers = ListOf(language, rows.numbers, English(language) ? ", " : "、");
+  return English(language) ? "unknown template '" + std::string(name) + "' (" + rows.kinds +
+                                 ", or " + numbers + ")"
+                           : "没有“" + std::string(name) + "”这种模板（可用 " + rows.kinds +
+                                 "，或 " + numbers + "）";
 }
 
 std::string TemplateNeedsOutput(Language language) {
@@ -339,6 +387,46 @@ std::string TemplateWriteCause(Language language, TemplateFailure failure,
   }
   return English(language) ? "the file could not be written (" + std::string(library_text) + ")"
                            : "文件没有写成（" + std::string(library_text) + "）";
+}
+
+std::string BatchLine(Language language, std::string_view workbook, int count,
+                      std::string_view output_path) {
+  std::string line(workbook);
+  if (count < 0) return line + (English(language) ? ": not converted" : "：转换失败");
+  if (English(language)) {
+    return line + ": " + std::to_string(count) + " document(s) converted into " +
+           std::string(output_path);
+  }
+  return line + "：转换成功，共" + std::to_string(count) + "张单据，保存至" +
+         std::string(output_path);
+}
+
+std::string OutputIsLink(Language language, std::string_view output_path) {
+  if (English(language)) {
+    return "Not converted: its XML file '" + std::string(output_path) +
+           "' is a symbolic link, which is not followed. Remove the link, or convert it on its "
+           "own with -o.";
+  }
+  return "未转换：它的XML文件“" + std::string(output_path) +
+         "”是一个符号链接，程序不会沿链接写入。请删除该链接，或用 -o 单独转换它。";
+}
+
+std::string WorkbookLinkLeavesFolder(Language language, std::string_view link,
+                                     std::string_view folder) {
+  if (English(language)) {
+    return "Not converted: '" + std::string(link) + "' is a symbolic link to a file outside '" +
+           std::string(folder) + "'. Name it on the command line to convert it.";
+  }
+  return "未转换：“" + std::string(link) + "”是指向文件夹“" + std::string(folder) +
+         "”以外文件的符号链接。如需转换，请在命令行中直接写出它。";
+}
+
+std::string Interrupted(Language language) {
+  if (English(language)) {
+    return "tuvo-cli: interrupted: the conversion did not finish; no XML file was written and an "
+           "existing one was left as it was.";
+  }
+  return "tuvo-cli: 已中断：转换没有完成，没有写出XML文件，原有的文件保持原样。";
 }
 
 std::string AdviceAfterSummary(Language language, std::int64_t advice) {

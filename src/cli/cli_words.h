@@ -1,7 +1,7 @@
 // The command line's own words, in Chinese and in English (the language of
 // the locale, console_ui.h): usage and help, usage errors, the lines of a
 // check and of the commands beside convert. The warnings and their details
-// are the engine's (engine/messages.h).
+// are the engine's (engine/causes.h).
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,16 @@ std::string CellsUsage(Language language);
 // The usage lines: "用法：tuvo-cli " and each command's usage in the order
 // given, then --help and --version.
 std::string Usage(Language language, const std::vector<std::string>& commands);
-// The help that follows the usage for --help, naming the extensions taken
-// from folders and the templates' names (from their rows).
-std::string Help(Language language, std::string_view extensions, std::string_view kinds);
+// What the help and the usage errors list, from the template and format rows.
+struct RowLists {
+  std::vector<std::string> titles;   // the templates' titles, in the language
+  std::string kinds;                 // their command-line names: "vat, freight, vehicle"
+  std::vector<std::string> numbers;  // their kinds' numbers: "1", "2", "3"
+  std::vector<std::string> formats;  // the formats read, as the help names them
+  std::string folder_extensions;     // taken from folders: ".xlsx, .xlsm, .xls, .ods"
+};
+// The help that follows the usage for --help.
+std::string Help(Language language, const RowLists& rows);
 
 // --- Usage errors: one line each, after "tuvo-cli: " ---
 std::string NoCommand(Language language);
@@ -40,8 +47,7 @@ std::string NoWorkbookGiven(Language language);
 std::string NoWorkbookInFolders(Language language, std::string_view extensions);
 std::string ListTakesNothingElse(Language language);
 std::string TemplateTakesOneKind(Language language);
-// `names`: "vat, freight, vehicle" (the template rows).
-std::string UnknownTemplate(Language language, std::string_view name, std::string_view names);
+std::string UnknownTemplate(Language language, std::string_view name, const RowLists& rows);
 std::string TemplateNeedsOutput(Language language);
 std::string CellsTakesOneWorkbook(Language language);
 std::string RowsSyntax(Language language, std::string_view rows);
@@ -74,6 +80,31 @@ std::string TemplateWriteCause(Language language, TemplateFailure failure,
                                std::string_view library_text);
 
 // --- tuvo-cli convert ---
+// The line of one workbook: converted with its count and output, or failed.
+std::string BatchLine(Language language, std::string_view workbook, int count,
+                      std::string_view output_path);
+// The workbook is not converted: the XML file named after it is a symbolic
+// link, which a run never follows for a name it made itself.
+std::string OutputIsLink(Language language, std::string_view output_path);
+// The file is not read: a symbolic link in a folder given to a file outside
+// that folder, which a run follows only when the link itself is named.
+std::string WorkbookLinkLeavesFolder(Language language, std::string_view link,
+                                     std::string_view folder);
+
+// --- The program's own lines ---
+
+// Ctrl+C or the console closed during a run: nothing was written.
+std::string Interrupted(Language language);
+// tuvo-cli.exe started from Explorer, in a console of its own: what it is,
+// how to use it, and the window program beside it (then a key closes it).
+inline constexpr std::string_view kCommandLineProgram =
+    "tuvo-cli.exe 是命令行程序，需要在“命令提示符”或 PowerShell 中输入命令来使用，例如：\n"
+    "  tuvo-cli convert 工作簿.xlsx\n"
+    "  tuvo-cli --help\n"
+    "要在窗口中选择工作簿并转换，请双击同一文件夹中的 tuvo.exe。\n"
+    "\n"
+    "按任意键关闭此窗口。";
+
 // After the summary of a conversion that went through: the advice a check finds.
 std::string AdviceAfterSummary(Language language, std::int64_t advice);
 

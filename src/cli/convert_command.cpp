@@ -173,7 +173,7 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
   int failed = 0;
   for (const LeftOut& link : left_out) {
     err << "tuvo-cli: " << link.link << ": "
-        << messages::WorkbookLinkLeavesFolder(language, link.link, link.folder) << '\n';
+        << words::WorkbookLinkLeavesFolder(language, link.link, link.folder) << '\n';
     ++failed;
   }
   int documents = 0;
@@ -203,7 +203,7 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
       err << prefix << why << '\n';
       ++failed;
       if (batch && !options.quiet && !options.json)
-        report << messages::BatchLine(language, workbook, -1, "") << '\n';
+        report << words::BatchLine(language, workbook, -1, "") << '\n';
     };
     if (!output) {
       not_converted(words::CannotNameOutputInBatch(language));
@@ -212,7 +212,7 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
     // A name the run made itself is never followed through a link.
     std::error_code link_error;
     if (!options.output && fs::is_symlink(platform::PathOf(*output), link_error)) {
-      not_converted(messages::OutputIsLink(language, *output));
+      not_converted(words::OutputIsLink(language, *output));
       continue;
     }
     if (!to_stdout) {
@@ -267,7 +267,7 @@ int RunConvert(const Options& options, std::ostream& out, std::ostream& err,
              << '\n';
     } else if (!options.quiet) {
       if (batch) {
-        report << messages::BatchLine(language, workbook, result, shown_output) << '\n';
+        report << words::BatchLine(language, workbook, result, shown_output) << '\n';
       } else if (result >= 0 && to_stdout) {
         ui.WriteLines(messages::Summary(result, shown_output));  // on standard error
         ui.WriteLines(messages::Totals(language, totals));

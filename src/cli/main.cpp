@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_words.h"
 #include "cli/console_ui.h"
 #include "cli/options.h"
-#include "engine/messages.h"
 #include "platform/command_line.h"
 #include "platform/write_signals.h"
 #include "spreadsheet/file_spreadsheet.h"
@@ -33,11 +33,12 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   // Double-clicked in Explorer: a console of its own that would close at once.
   if (args.empty() && tuvo::platform::HasConsoleOfItsOwn()) {
-    std::cout << tuvo::messages::kCommandLineProgram << std::endl;
+    std::cout << tuvo::cli::words::kCommandLineProgram << std::endl;
     tuvo::platform::WaitForKey();
     return tuvo::cli::kExitUsage;
   }
-  tuvo::platform::EndOnConsoleInterrupt(tuvo::messages::Interrupted(tuvo::cli::LanguageOfLocale()));
+  tuvo::platform::EndOnConsoleInterrupt(
+      tuvo::cli::words::Interrupted(tuvo::cli::LanguageOfLocale()));
 #endif
   return tuvo::cli::Run(args, std::cout, std::cerr, tuvo::FileSpreadsheetFactory(),
                         tuvo::platform::StandardErrorIsTerminal());

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "engine/messages.h"
+#include "engine/causes.h"
 
 namespace tuvo::cli {
 namespace {
@@ -25,16 +25,15 @@ int FlushStandardOutput(std::ostream& out) {
 }
 
 Warning StandardOutputFault(Language language, int error) {
-  std::string key = "output-failed";
-  if (error == ENOSPC || error == EFBIG) key = "output-disk-full";
+  Cause cause = Cause::kOutputFailed;
+  if (error == ENOSPC || error == EFBIG) cause = Cause::kOutputDiskFull;
 #ifdef EDQUOT
-  if (error == EDQUOT) key = "output-disk-full";
+  if (error == EDQUOT) cause = Cause::kOutputDiskFull;
 #endif
-  if (error == EPIPE) key = "output-no-reader";
-  messages::DetailFacts facts;
+  if (error == EPIPE) cause = Cause::kOutputNoReader;
+  DetailFacts facts;
   facts.output = language == Language::kEnglish ? "- (standard output)" : "-（标准输出）";
-  return {std::string(messages::kFault), std::string(messages::CodeOf(key)),
-          messages::Detail(language, key, facts)};
+  return {FirstLine(cause), std::string(CodeText(cause)), DetailText(language, cause, facts)};
 }
 
 bool MarkFailureReported(std::ostream& out) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dialog/dialog_words.h"
 #include "engine/messages.h"
 
 namespace tuvo::dialog {
@@ -29,8 +30,7 @@ std::string BatchResult::Total() const {
 }
 
 std::string BatchResult::ColumnTitle(int column) {
-  return std::string(column == kWorkbook ? messages::kBatchWorkbookColumn
-                                         : messages::kBatchResultColumn);
+  return std::string(column == kWorkbook ? words::kBatchWorkbookColumn : words::kBatchResultColumn);
 }
 
 std::string BatchResult::Text(int row, int column) const {
@@ -38,7 +38,7 @@ std::string BatchResult::Text(int row, int column) const {
   // The output lies beside its workbook: the names say it all.
   if (column == kWorkbook) return NameOf(e.workbook);
   std::string text =
-      e.documents >= 0 ? messages::BatchResult(e.documents, NameOf(e.output)) : e.warning;
+      e.documents >= 0 ? words::BatchResult(e.documents, NameOf(e.output)) : e.warning;
   for (char& c : text) {
     if (c == '\n') c = ' ';
   }

@@ -5,7 +5,9 @@
 #include <exception>
 #include <utility>
 
+#include "dialog/dialog_words.h"
 #include "dialog/run_interface.h"
+#include "engine/causes.h"
 #include "engine/convert_to_xml.h"
 #include "engine/document_totals.h"
 #include "engine/messages.h"
@@ -25,8 +27,8 @@ std::int32_t Convert(const std::string& excel, const std::string& xml, RunInterf
     return ConvertToXml(excel, xml, ui, spreadsheet, totals);
   } catch (const std::exception& error) {
     ui.Trace(error.what());
-    ui.ShowWarning({std::string(messages::kFault), "internal-error",
-                    messages::Detail(ui.language(), "internal-error", {})});
+    ui.ShowWarning({FirstLine(Cause::kInternalError), std::string(CodeText(Cause::kInternalError)),
+                    DetailText(ui.language(), Cause::kInternalError, {})});
     return -1;
   }
 }
@@ -87,7 +89,7 @@ void DialogController::OnConvert() {
       WorkbookCheck check = CheckFindings(excel, spreadsheet_);
       SummaryBox box{messages::Summary(result, dst_conv)};
       box.totals = messages::Totals(Language::kChinese, totals);
-      if (check.advice > 0) box.advice = messages::AdviceFound(check.advice);
+      if (check.advice > 0) box.advice = words::AdviceFound(check.advice);
       switch (view_.ShowSummary(box)) {
         case BoxAnswer::kShowFindings:
           ShowList(std::move(check));
@@ -113,12 +115,12 @@ void DialogController::ShowWarnings(const std::string& workbook, std::vector<War
     // file that cannot be read or written) says all there is to say, unless
     // it is an error value confined to one cell.
     const bool last = i + 1 == boxes.size();
-    if (!last || (box.text == messages::kFault && box.code != "cell-value")) {
+    if (!last || (box.text == lines::kFault && box.code != CodeText(WarningCode::kCellValue))) {
       view_.ShowWarning(box);
       continue;
     }
     WorkbookCheck check = CheckFindings(workbook, spreadsheet_);
-    box.more = messages::MoreFindings(std::max(0, check.problems - 1), check.advice);
+    box.more = words::MoreFindings(std::max(0, check.problems - 1), check.advice);
     if (view_.ShowWarning(box) == BoxAnswer::kShowFindings) ShowList(std::move(check));
   }
 }
@@ -181,8 +183,8 @@ void DialogController::OnNewTemplate() {
   } catch (const platform::FileError& error) {
     failure = error.what();  // the path takes no file
   }
-  view_.ShowNotice(failure ? messages::TemplateNotWritten(*path, *failure)
-                           : messages::TemplateWritten(*path));
+  view_.ShowNotice(failure ? words::TemplateNotWritten(*path, *failure)
+                           : words::TemplateWritten(*path));
 }
 
 }  // namespace tuvo::dialog

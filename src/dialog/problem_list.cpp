@@ -3,7 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/messages.h"
+#include "dialog/dialog_words.h"
+#include "engine/causes.h"
 #include "platform/replacement_file.h"
 #include "writing/table_workbook.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 // The warnings whose first line is always the same: the detail says it better.
 bool FixedText(std::string_view text) {
-  return text == messages::kUnknownTitle || text == messages::kTemplateMismatch ||
-         text == messages::kNoInvoiceRows || text == messages::kFault;
+  return text == lines::kUnknownTitle || text == lines::kTemplateMismatch ||
+         text == lines::kNoInvoiceRows || text == lines::kFault;
 }
 
 // `text` on one line: line feeds and tabs become spaces.
@@ -75,13 +76,13 @@ std::string ProblemList::Verdict() const { return dialog::Verdict(check_); }
 std::string ProblemList::ColumnTitle(int column) {
   switch (column) {
     case kCell:
-      return std::string(messages::kListCellColumn);
+      return std::string(words::kListCellColumn);
     case kHeader:
-      return std::string(messages::kListHeaderColumn);
+      return std::string(words::kListHeaderColumn);
     case kProblem:
-      return std::string(messages::kListProblemColumn);
+      return std::string(words::kListProblemColumn);
     case kFix:
-      return std::string(messages::kListFixColumn);
+      return std::string(words::kListFixColumn);
     default:
       return {};
   }
@@ -127,7 +128,7 @@ std::optional<std::string> ProblemList::Save(const std::string& path) const {
   std::vector<std::string> titles;
   for (int column = 0; column < kColumns; ++column) titles.push_back(ColumnTitle(column));
   try {
-    return writing::WriteTable(path, std::string(messages::kListSheetName), titles, rows(),
+    return writing::WriteTable(path, std::string(words::kListSheetName), titles, rows(),
                                [this](int row, int column) { return Text(row, column); });
   } catch (const platform::FileError& failure) {
     return std::string(failure.what());  // the path takes no file

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/causes.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
 #include "engine/ui_port.h"
@@ -53,8 +54,8 @@ WorkbookCheck CheckFindings(const std::string& path, const SpreadsheetFactory& s
     check.documents = CheckWorkbook(path, ui, spreadsheet);
   } catch (const std::exception&) {
     // Anything the engine lets through ends the check like a fault.
-    ui.ShowWarning({std::string(messages::kFault), "internal-error",
-                    messages::Detail(Language::kChinese, "internal-error", {})});
+    ui.ShowWarning({FirstLine(Cause::kInternalError), std::string(CodeText(Cause::kInternalError)),
+                    DetailText(Language::kChinese, Cause::kInternalError, {})});
     check.documents = -1;
   }
   std::stable_sort(check.findings.begin(), check.findings.end(),

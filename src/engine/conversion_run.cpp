@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
 #include "engine/document_sink.h"
@@ -37,102 +38,6 @@ class RunGuard {
 std::string DescribeSpreadsheetError(const SpreadsheetError& error) {
   return "spreadsheet failure " + std::to_string(static_cast<std::int32_t>(error.code())) + ": " +
          error.description();
-}
-
-// The detail key of a spreadsheet failure.
-// The cause of a cell whose value has no text, by what the reader found: an
-// error value ("#N/A"), a formula it could not compute ("=VLOOKUP(...)"),
-// or nothing it could name.
-std::string_view CellValueKey(std::string_view found) {
-  if (found.empty()) return "cell-value.unknown";
-  return found.front() == '=' ? "cell-value.formula" : "cell-value";
-}
-
-std::string_view SpreadsheetFaultKey(const SpreadsheetError& error) {
-  switch (error.code()) {
-    case SpreadsheetFailure::kCannotOpen:
-      switch (error.finding()) {
-        case FileFinding::kMissing:
-          return "workbook-missing";
-        case FileFinding::kNoPermission:
-          return "workbook-no-permission";
-        case FileFinding::kFolder:
-          return "workbook-is-folder";
-        case FileFinding::kNotAFile:
-          return "workbook-not-a-file";
-        default:
-          return "workbook-unreadable";
-      }
-    case SpreadsheetFailure::kNotAWorkbook:
-      switch (error.finding()) {
-        case FileFinding::kEmpty:
-          return "not-a-workbook.empty";
-        case FileFinding::kText:
-          return "not-a-workbook.text";
-        case FileFinding::kHtml:
-          return "not-a-workbook.html";
-        case FileFinding::kPdf:
-          return "not-a-workbook.pdf";
-        case FileFinding::kZip:
-          return "not-a-workbook.zip";
-        default:
-          return "not-a-workbook";
-      }
-    case SpreadsheetFailure::kUnsupported:
-      return error.finding() == FileFinding::kOlderThanExcel5 ? "workbook-too-old"
-                                                              : "workbook-unsupported";
-    case SpreadsheetFailure::kCorrupt:
-      return "workbook-damaged";
-    case SpreadsheetFailure::kEncrypted:
-      return "workbook-encrypted";
-    case SpreadsheetFailure::kTooLarge:
-      return "workbook-too-large";
-    case SpreadsheetFailure::kNotAWorksheet:
-      return "not-a-worksheet";
-    case SpreadsheetFailure::kCellValue:
-      return CellValueKey(error.found());
-    case SpreadsheetFailure::kUnavailable:
-    case SpreadsheetFailure::kCallFailed:
-      break;
-  }
-  return "internal-error";
-}
-
-std::string_view OutputFaultKey(platform::FileProblem problem) {
-  switch (problem) {
-    case platform::FileProblem::kFolderMissing:
-      return "output-folder-missing";
-    case platform::FileProblem::kNoPermission:
-      return "output-no-permission";
-    case platform::FileProblem::kNoSpace:
-      return "output-disk-full";
-    case platform::FileProblem::kIsFolder:
-      return "output-is-folder";
-    case platform::FileProblem::kIsWorkbook:
-      return "output-is-workbook";
-    case platform::FileProblem::kNoReader:
-      return "output-no-reader";
-    case platform::FileProblem::kReadOnly:
-      return "output-read-only";
-    case platform::FileProblem::kInUse:
-      return "output-in-use";
-    case platform::FileProblem::kReservedName:
-      return "output-reserved-name";
-    case platform::FileProblem::kForbiddenCharacter:
-      return "output-forbidden-character";
-    case platform::FileProblem::kNone:
-    case platform::FileProblem::kOther:
-      break;
-  }
-  return "output-failed";
-}
-
-// The detail key of an output failure; a whole name at fault is one that
-// ends in a space or ".".
-std::string_view OutputFaultKeyOf(const platform::FileError& error) {
-  if (error.problem() == platform::FileProblem::kForbiddenCharacter && error.subject().size() > 1)
-    return "output-forbidden-character.name-end";
-  return OutputFaultKey(error.problem());
 }
 
 // Counts the problems a check shows: the warnings about the workbook's
@@ -184,11 +89,11 @@ std::string OutputFileProblem(Language language, const platform::FileError& erro
                               const std::string& path) {
   // The words are a conversion's, without "XML" (the file is not an XML
   // file here); the facts are put in afterwards, as they are.
-  messages::DetailFacts marks;
+  DetailFacts marks;
   marks.output = "\x01";
   marks.folder = "\x02";
   marks.found = "\x03";
-  std::string pattern = messages::Detail(language, OutputFaultKeyOf(error), marks);
+  std::string pattern = DetailText(language, CauseOf(error), marks);
   for (const std::string_view noun : {std::string_view("XML文件"), std::string_view("XML file")}) {
     for (std::size_t at = pattern.find(noun); at != std::string::npos;
          at = pattern.find(noun, at)) {
@@ -228,10 +133,9 @@ std::int32_t ConvertToXml(const std::string& excel_path, const std::string& xml_
 
 std::string SpreadsheetFailureDetail(Language language, const SpreadsheetError& error,
                                      const std::string& excel_path) {
-  messages::DetailFacts facts;
+  DetailFacts facts = FactsOf(error);
   facts.file = excel_path;
-  facts.found = error.found();
-  return messages::Detail(language, SpreadsheetFaultKey(error), facts);
+  return DetailText(language, CauseOf(error), facts);
 }
 
 std::int32_t CheckWorkbook(const std::string& excel_path, UserInterface& ui,
@@ -263,9 +167,9 @@ std::int32_t ConversionRun::Execute() {
   } catch (const OutputFileError& error) {
     return OutputFault(error);
   } catch (const std::exception& error) {
-    return FaultPath("internal-error", {}, std::string("unexpected failure: ") + error.what());
+    return FaultPath(Cause::kInternalError, {}, std::string("unexpected failure: ") + error.what());
   } catch (...) {
-    return FaultPath("internal-error", {}, "unexpected failure of an unknown type");
+    return FaultPath(Cause::kInternalError, {}, "unexpected failure of an unknown type");
   }
 }
 
@@ -294,23 +198,23 @@ std::int32_t ConversionRun::Run() {
   ReadCellText(1, 1, masterplate_[0]);
   const TemplateLayout* layout = FindLayoutByTitle(masterplate_[0]);
   if (layout == nullptr) {
-    messages::DetailFacts facts;
+    DetailFacts facts;
     facts.found = messages::Visible(ui_.language(), ToUtf8(masterplate_[0]));
     // The usual cause: another sheet, which holds a title, was not the
     // active one when the workbook was saved.
-    std::string key = "unknown-title";
+    Cause cause = Cause::kUnknownTitle;
     try {
       for (const SheetFirstCell& other : workbook_->OtherSheetsFirstCells()) {
         if (FindLayoutByTitle(other.a1) == nullptr) continue;
         facts.other_sheet = other.name;
         facts.title = ToUtf8(other.a1);
-        key = "unknown-title.other-sheet";
+        cause = Cause::kUnknownTitleOtherSheet;
         break;
       }
     } catch (const SpreadsheetError&) {
       // Without the other sheets the detail names none.
     }
-    Warn(messages::kUnknownTitle, key, std::move(facts));
+    Warn(cause, std::move(facts));
     CloseAndQuit();
     return -1;
   }
@@ -332,10 +236,10 @@ std::int32_t ConversionRun::Run() {
     }
   }
   if (row_count_ < layout->minimum_rows) {
-    messages::DetailFacts facts;
+    DetailFacts facts;
     facts.title = ToUtf8(layout->title);
     facts.row = std::to_string(layout->first_data_row);
-    Warn(messages::kNoInvoiceRows, "no-invoice-rows", std::move(facts));
+    Warn(Cause::kNoInvoiceRows, std::move(facts));
     CloseAndQuit();
     return -1;
   }
@@ -351,10 +255,10 @@ std::u16string ConversionRun::ReadHeaderRow(const TemplateLayout& layout) {
       ReadCellText(layout.header_row, column, text);
     } catch (const SpreadsheetError& error) {
       if (error.code() != SpreadsheetFailure::kCellValue || sink_->StopsAtFirstProblem()) throw;
-      messages::DetailFacts facts;
+      DetailFacts facts;
       facts.cell = CellName(layout.header_row, column);
       facts.found = error.found();
-      Warn(messages::kFault, CellValueKey(error.found()), std::move(facts));
+      Warn(CellValueCause(error.found()), std::move(facts));
       // Told once: the header test takes the cell as right.
       text = column <= layout.columns ? std::u16string(layout.header_texts[column]) : u"";
     }
@@ -383,16 +287,16 @@ void ConversionRun::StartRow(std::int32_t row) {
 }
 
 void ConversionRun::CellHoldsError(std::int32_t row, int column, const std::string& found) {
-  messages::DetailFacts facts;
+  DetailFacts facts;
   facts.cell = CellName(row, column);
   facts.header = HeaderText(column);
   facts.found = found;
-  Warn(messages::kFault, CellValueKey(found), std::move(facts));
+  Warn(CellValueCause(found), std::move(facts));
 }
 
 void ConversionRun::EmptyRows(std::int32_t from, std::int32_t to) {
   const TemplateLayout& layout = LayoutOf(kind_);
-  messages::DetailFacts facts;
+  DetailFacts facts;
   facts.row = std::to_string(from);
   facts.last_row = std::to_string(to);
   facts.count = std::to_string(to - from + 1);
@@ -400,11 +304,13 @@ void ConversionRun::EmptyRows(std::int32_t from, std::int32_t to) {
   const int detail = layout.first_line_column;
   if (detail == 0 || from == layout.first_data_row) {
     facts.header = HeaderText(layout.name_column);
-    Warn(messages::BuyerNameMissing(from), "empty-rows.invoices", std::move(facts));
+    Warn(from == to ? Cause::kEmptyRowInvoices : Cause::kEmptyRowsInvoices, std::move(facts), from);
     return;
   }
-  Advice piece{kind_ == InvoiceKind::kVatInvoice ? "empty-rows.goods" : "empty-rows.fees", 0,
-               std::move(facts)};
+  const bool goods = kind_ == InvoiceKind::kVatInvoice;
+  Advice piece{from == to ? (goods ? Cause::kEmptyRowGoods : Cause::kEmptyRowFees)
+                          : (goods ? Cause::kEmptyRowsGoods : Cause::kEmptyRowsFees),
+               0, std::move(facts)};
   Advise(from, std::move(piece));
 }
 
@@ -425,9 +331,6 @@ void ConversionRun::AddOtherProblems(Warning& warning) {
 
 void ConversionRun::ShowProblem(Warning warning, bool count_others) {
   ++warnings_;
-  if (warning.what.empty()) warning.what = messages::FindingWhat(ui_.language(), warning.code);
-  if (warning.remedy.empty())
-    warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
   if (sink_->StopsAtFirstProblem() && count_others && ui_.CountOtherProblems()) {
     AddOtherProblems(warning);
   }
@@ -436,18 +339,17 @@ void ConversionRun::ShowProblem(Warning warning, bool count_others) {
 
 void ConversionRun::Advise(std::int32_t row, Advice piece) {
   const Language language = ui_.language();
-  const std::string_view code = messages::CodeOf(piece.key);
   if (piece.column != 0) {
     piece.facts.cell = CellName(row, piece.column);
     piece.facts.header = HeaderText(piece.column);
   }
   std::string cell = piece.facts.cell;
   std::string header = piece.facts.header;
-  std::string detail = DetailOf(piece.key, std::move(piece.facts));
-  ui_.ShowAdvice({messages::AdviceText(piece.key, row, piece.column), std::string(code),
+  std::string detail = DetailOf(piece.cause, std::move(piece.facts));
+  ui_.ShowAdvice({FirstLine(piece.cause, row, piece.column), std::string(CodeText(piece.cause)),
                   std::move(detail), std::move(cell), std::move(header),
-                  std::string(messages::FindingWhat(language, code)),
-                  std::string(messages::FindingRemedy(language, code))});
+                  std::string(FindingWhat(language, piece.cause)),
+                  std::string(FindingRemedy(language, piece.cause))});
 }
 
 void ConversionRun::ApplyProgressRule(std::int32_t row) {
@@ -473,12 +375,12 @@ bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
   const bool readable = sink_->ReadValue(row, column, value_);
   if (!CheckFieldLength(kind_, value_, column)) {
     const int limit = FieldLimit(kind_, column);
-    messages::DetailFacts facts;
+    DetailFacts facts;
     facts.cell = CellName(row, column);
     facts.header = HeaderText(column);
     facts.bytes = std::to_string(value_.size());
     facts.limit = std::to_string(limit);
-    Warn(messages::FieldTooLong(row, column, limit), "field-too-long", std::move(facts));
+    Warn(Cause::kFieldTooLong, std::move(facts), row, column, limit);
     if (!GoesOnAfterProblem()) return false;
   }
   if (readable) sink_->AdviseOnValue(row, column);
@@ -488,22 +390,23 @@ bool ConversionRun::PrepareCellValue(std::int32_t row, int column) {
 bool ConversionRun::NameMissing(std::int32_t row, int name_column, int other_column) {
   // A check tells of a wholly empty row with its run of empty rows.
   if (sink_->LeavesToEmptyRows(row)) return true;
-  messages::DetailFacts facts;
+  DetailFacts facts;
   facts.cell = CellName(row, name_column);
   facts.header = HeaderText(name_column);
   facts.row = std::to_string(row);
-  std::string_view key = "name-missing.every-row";
+  Cause cause = Cause::kNameMissingEveryRow;
   if (other_column != 0) {
-    key = row == LayoutOf(kind_).first_data_row ? "name-missing.first-row" : "name-missing";
+    cause =
+        row == LayoutOf(kind_).first_data_row ? Cause::kNameMissingFirstRow : Cause::kNameMissing;
     facts.other_cell = CellName(row, other_column);
     facts.other_header = HeaderText(other_column);
   }
   if (const std::int32_t last = sink_->EmptyRowsEnd(row); last != 0) {
-    key = "empty-rows.invoices";
+    cause = last == row ? Cause::kEmptyRowInvoices : Cause::kEmptyRowsInvoices;
     facts.last_row = std::to_string(last);
     facts.count = std::to_string(last - row + 1);
   }
-  Warn(messages::BuyerNameMissing(row), key, std::move(facts));
+  Warn(cause, std::move(facts), row);
   return GoesOnAfterProblem();
 }
 
@@ -519,25 +422,29 @@ std::int32_t ConversionRun::AbortConversion() {
   return -1;
 }
 
-void ConversionRun::Warn(std::string_view text, std::string_view key, messages::DetailFacts facts) {
+void ConversionRun::Warn(Cause cause, DetailFacts facts, std::int32_t row, int column, int limit) {
   std::string cell = facts.cell;
   std::string header = facts.header;
-  const std::string_view code = messages::CodeOf(key);
+  const WarningCode code = CodeOf(cause);
   // The check that counts the other problems stops where a conversion does
   // at the title and at too few rows: it finds nothing more.
-  const bool count_others = code != "unknown-title" && code != "no-invoice-rows";
-  ShowProblem({std::string(text), std::string(code), DetailOf(key, std::move(facts)),
-               std::move(cell), std::move(header)},
-              count_others);
+  const bool count_others =
+      code != WarningCode::kUnknownTitle && code != WarningCode::kNoInvoiceRows;
+  const Language language = ui_.language();
+  ShowProblem(
+      {FirstLine(cause, row, column, limit), std::string(CodeText(code)),
+       DetailOf(cause, std::move(facts)), std::move(cell), std::move(header),
+       std::string(FindingWhat(language, cause)), std::string(FindingRemedy(language, cause))},
+      count_others);
 }
 
-std::string ConversionRun::DetailOf(std::string_view key, messages::DetailFacts facts) const {
+std::string ConversionRun::DetailOf(Cause cause, DetailFacts facts) const {
   facts.file = excel_path_;
   facts.sheet = sheet_name_;
   facts.output = xml_path_;
   facts.folder = FolderOf(xml_path_);
   const Language language = ui_.language();
-  std::string detail = messages::Detail(language, key, facts);
+  std::string detail = DetailText(language, cause, facts);
   const OutputFile* out_file = sink_->output();
   if (out_file != nullptr && out_file->is_open() && out_file->replaces_existing()) {
     detail += messages::OutputKept(language, out_file->in_place());
@@ -575,7 +482,7 @@ void ConversionRun::ReleaseReferences() noexcept {
 }
 
 std::int32_t ConversionRun::SpreadsheetFault(const SpreadsheetError& error) {
-  messages::DetailFacts facts;
+  DetailFacts facts = FactsOf(error);
   if (error.code() == SpreadsheetFailure::kCellValue) {
     facts.cell = CellName(reading_.row, reading_.column);
     // The title cell has no column header to name.
@@ -583,33 +490,31 @@ std::int32_t ConversionRun::SpreadsheetFault(const SpreadsheetError& error) {
       facts.header = HeaderText(reading_.column);
     }
   }
-  facts.found = error.found();
-  return FaultPath(SpreadsheetFaultKey(error), std::move(facts), DescribeSpreadsheetError(error));
+  return FaultPath(CauseOf(error), std::move(facts), DescribeSpreadsheetError(error));
 }
 
 std::int32_t ConversionRun::OutputFault(const OutputFileError& error) {
-  messages::DetailFacts facts;
+  DetailFacts facts;
   if (!error.subject().empty()) facts.found = messages::Visible(ui_.language(), error.subject());
-  return FaultPath(OutputFaultKeyOf(error), std::move(facts), error.what());
+  return FaultPath(CauseOf(error), std::move(facts), error.what());
 }
 
-std::int32_t ConversionRun::FaultPath(std::string_view key, messages::DetailFacts facts,
-                                      const std::string& cause) {
-  ui_.Trace(cause);
+std::int32_t ConversionRun::FaultPath(Cause cause, DetailFacts facts, const std::string& trace) {
+  ui_.Trace(trace);
   const std::string facts_cell = facts.cell;
   std::string header = facts.header;
   // The detail is made before the document is dropped: it says whether an
   // existing file was kept.
-  std::string detail = DetailOf(key, std::move(facts));
+  std::string detail = DetailOf(cause, std::move(facts));
   sink_->Discard();
-  Warning warning{std::string(messages::kFault), std::string(messages::CodeOf(key)),
-                  std::move(detail), facts_cell, std::move(header)};
+  Warning warning{FirstLine(cause), std::string(CodeText(cause)), std::move(detail), facts_cell,
+                  std::move(header)};
   if (!sink_->StopsAtFirstProblem()) {
     warning.detail += messages::CheckStopped(ui_.language());
-  } else if (warning.code == "cell-value" && recognised_ && ui_.CountOtherProblems()) {
+  } else if (CodeOf(cause) == WarningCode::kCellValue && recognised_ && ui_.CountOtherProblems()) {
     // A value confined to one cell: a check finds what else the workbook holds.
-    warning.what = messages::FindingWhat(ui_.language(), warning.code);
-    warning.remedy = messages::FindingRemedy(ui_.language(), warning.code);
+    warning.what = FindingWhat(ui_.language(), cause);
+    warning.remedy = FindingRemedy(ui_.language(), cause);
     AddOtherProblems(warning);
   }
   ReleaseReferences();

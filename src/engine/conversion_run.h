@@ -25,11 +25,12 @@
 // output file only when complete, so an existing file keeps its bytes and
 // permissions and none appears where there was none (where the output is
 // written in place, see output_file.h, it is emptied instead).
-// Every warning carries a stable code and a detail in the interface's
-// language (ui_port.h, messages.h). The detail of a warning about the
-// workbook's content (all but the title and too few rows) ends by saying how
-// many more problems the workbook holds, when it holds more: the run counts
-// them with a check of its own (below) before it shows the warning.
+// Every warning is raised as its cause (causes.h) and carries the cause's
+// stable code and its detail in the interface's language (ui_port.h). The
+// detail of a warning about the workbook's content (all but the title and too
+// few rows) ends by saying how many more problems the workbook holds, when it
+// holds more: the run counts them with a check of its own (below) before it
+// shows the warning.
 // On the fault paths the spreadsheet objects are released without Close or Quit.
 //
 // A check (RunMode::kCheck) takes the same steps and writes nothing: no
@@ -57,10 +58,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/causes.h"
 #include "engine/document_totals.h"
 #include "engine/findings_sink.h"
 #include "engine/invoice_kind.h"
-#include "engine/messages.h"
 #include "engine/run_sink.h"
 #include "engine/spreadsheet_port.h"
 #include "engine/ui_port.h"
@@ -155,20 +156,20 @@ class ConversionRun : private FindingsReport {
   // conversion takes AbortConversion and returns false.
   bool GoesOnAfterProblem();
   std::int32_t AbortConversion();
-  // Shows a warning: `text`, and the detail of cause `key` with `facts`.
-  void Warn(std::string_view text, std::string_view key, messages::DetailFacts facts);
+  // Shows the warning of `cause`: its first line with `row`, `column` and
+  // `limit`, and its detail with `facts`.
+  void Warn(Cause cause, DetailFacts facts, std::int32_t row = 0, int column = 0, int limit = 0);
   void ApplyProgressRule(std::int32_t row);
-  // The detail of cause `key`: `facts` with the run's file, sheet and output,
+  // The detail of `cause`: `facts` with the run's file, sheet and output,
   // and whether an existing output file is kept.
-  std::string DetailOf(std::string_view key, messages::DetailFacts facts) const;
+  std::string DetailOf(Cause cause, DetailFacts facts) const;
   // The header text of `column` in the recognised template.
   std::string HeaderText(int column) const;
   // Closes the workbook without saving, quits the application, releases both.
   void CloseAndQuit();
   void ReleaseReferences() noexcept;
-  // Traces `cause`, shows the fault message with the detail of `key`.
-  std::int32_t FaultPath(std::string_view key, messages::DetailFacts facts,
-                         const std::string& cause);
+  // Traces `trace`, shows the fault message of `cause` with its detail.
+  std::int32_t FaultPath(Cause cause, DetailFacts facts, const std::string& trace);
   std::int32_t SpreadsheetFault(const SpreadsheetError& error);
   std::int32_t OutputFault(const OutputFileError& error);
 

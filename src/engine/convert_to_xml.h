@@ -44,7 +44,7 @@ std::string OutputFileProblem(Language language, const platform::FileError& erro
                               const std::string& path);
 
 // The detail of a workbook that cannot be read, in `language`: the words of
-// the conversion's fault for `error` (messages::Detail), for a command that
+// the conversion's fault for `error` (causes.h), for a command that
 // reads a workbook outside a run.
 std::string SpreadsheetFailureDetail(Language language, const SpreadsheetError& error,
                                      const std::string& excel_path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/causes.h"
 #include "engine/cell_name.h"
 #include "engine/gbk.h"
 #include "engine/utf8.h"
@@ -119,28 +120,28 @@ void InvoiceAdvice::ExamineRow(std::int32_t row, const Masterplate& cells, bool 
     for (int column = detail; column <= layout_.columns && empty; ++column)
       empty = cells[column].empty();
     if (empty) {
-      Advice advice{
-          layout_.kind == InvoiceKind::kVatInvoice ? "no-goods-line.goods" : "no-goods-line.fees",
-          detail,
-          {}};
+      Advice advice{layout_.kind == InvoiceKind::kVatInvoice ? Cause::kNoGoodsLineGoods
+                                                             : Cause::kNoGoodsLineFees,
+                    detail,
+                    {}};
       advice.facts.row = row_text;
       out.push_back(std::move(advice));
     }
   }
   const std::u16string& number = cells[1];
   if (number.empty()) return;
-  const auto earlier = [&](std::string_view key, int column, std::int32_t first_row) {
-    Advice advice{key, column, {}};
+  const auto earlier = [&](Cause cause, int column, std::int32_t first_row) {
+    Advice advice{cause, column, {}};
     advice.facts.found = ToUtf8(number);
     advice.facts.row = std::to_string(first_row);
     advice.facts.other_cell = CellName(row, 1);
     out.push_back(std::move(advice));
   };
   const bool repeats_above = detail != 0 && number == last_number_;
-  if (repeats_above) earlier("repeated-buyer", layout_.name_column, last_invoice_row_);
+  if (repeats_above) earlier(Cause::kRepeatedBuyer, layout_.name_column, last_invoice_row_);
   const std::uint64_t digest = std::hash<std::u16string>{}(number);
   const auto [at, fresh] = numbers_.emplace(digest, row);
-  if (!fresh && !repeats_above) earlier("duplicate-document-number", 1, at->second);
+  if (!fresh && !repeats_above) earlier(Cause::kDuplicateDocumentNumber, 1, at->second);
   last_number_ = number;
   last_invoice_row_ = row;
 }
@@ -154,8 +155,8 @@ void InvoiceAdvice::Examine(std::int32_t row, int column, std::u16string_view te
   }
   if (text.empty() || column < 1 || column > layout_.columns) return;
   const ColumnRole role = layout_.roles[column];
-  const auto advise = [&](std::string_view key, std::string expected = {}) {
-    Advice advice{key, column, {}};
+  const auto advise = [&](Cause cause, std::string expected = {}) {
+    Advice advice{cause, column, {}};
     advice.facts.found = ToUtf8(text);
     advice.facts.expected = std::move(expected);
     out.push_back(std::move(advice));
@@ -163,7 +164,7 @@ void InvoiceAdvice::Examine(std::int32_t row, int column, std::u16string_view te
 
   const std::string outside = CharactersOutsideGbk(text);
   if (!outside.empty()) {
-    Advice advice{"not-in-gbk", column, {}};
+    Advice advice{Cause::kNotInGbk, column, {}};
     advice.facts.found = ToUtf8(text);
     advice.facts.expected = outside;
     out.push_back(std::move(advice));
@@ -171,16 +172,16 @@ void InvoiceAdvice::Examine(std::int32_t row, int column, std::u16string_view te
 
   if (role == ColumnRole::kTaxNumber || role == ColumnRole::kCode) {
     if (stored_as_number || IsExponentNotation(text)) {
-      advise("stored-as-number");
+      advise(Cause::kStoredAsNumber);
       return;
     }
   }
   if (role == ColumnRole::kTaxNumber && text.size() == 18 && !IsResidentIdentityNumber(text)) {
     const char16_t check = CreditCodeCheckCharacter(text.substr(0, 17));
     if (check == 0) {
-      advise("credit-code-characters");
+      advise(Cause::kCreditCodeCharacters);
     } else if (check != text[17]) {
-      advise("credit-code-check", ToUtf8(std::u16string(1, check)));
+      advise(Cause::kCreditCodeCheck, ToUtf8(std::u16string(1, check)));
     }
     return;
   }
@@ -193,12 +194,12 @@ void InvoiceAdvice::Examine(std::int32_t row, int column, std::u16string_view te
     value = *PlainNumber(text.substr(0, e)) * std::pow(10.0, *PlainNumber(text.substr(e + 2)));
   }
   if (!value) {
-    advise("not-a-number");
+    advise(Cause::kNotANumber);
     return;
   }
   switch (role) {
     case ColumnRole::kRate:
-      if (*value < 0 || *value > 1) advise("rate-out-of-range");
+      if (*value < 0 || *value > 1) advise(Cause::kRateOutOfRange);
       break;
     case ColumnRole::kUnitPrice:
       price_ = value;
@@ -208,7 +209,7 @@ void InvoiceAdvice::Examine(std::int32_t row, int column, std::u16string_view te
       break;
     case ColumnRole::kAmount:
       if (price_ && quantity_ && std::fabs(*price_ * *quantity_ - *value) > kAmountTolerance) {
-        advise("amount-differs", Cents(*price_ * *quantity_));
+        advise(Cause::kAmountDiffers, Cents(*price_ * *quantity_));
       }
       break;
     default:

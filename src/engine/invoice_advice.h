@@ -1,6 +1,6 @@
 // Advice of a check: what a conversion lets through but the tax software or
 // the tax office would likely reject. The columns come from the layout's
-// roles (invoice_kind.h); the texts are in messages.h.
+// roles (invoice_kind.h); the texts are their causes' rows (causes.inc).
 //   - a taxpayer identification number of 18 characters whose check character
 //     is wrong (unified social credit code, GB 32100-2015; an 18-digit
 //     resident identity number with a right check character passes);
@@ -25,15 +25,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/invoice_kind.h"
-#include "engine/messages.h"
 
 namespace tuvo {
 
 struct Advice {
-  std::string_view key;         // messages::AdviceText and messages::Detail
-  int column;                   // the cell the advice is about, in the row examined
-  messages::DetailFacts facts;  // what was found and what was expected
+  Cause cause;
+  int column;         // the cell the advice is about, in the row examined
+  DetailFacts facts;  // what was found and what was expected
 };
 
 class InvoiceAdvice {

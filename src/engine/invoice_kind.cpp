@@ -20,6 +20,7 @@ constexpr ColumnRole kRate = ColumnRole::kRate;
 constexpr TemplateLayout kVatInvoiceLayout{
     .kind = InvoiceKind::kVatInvoice,
     .title = u"增值税发票数据",
+    .english_title = "VAT invoice data",
     .header_row = 4,
     .columns = 16,
     .header_texts = {u"", u"单据号", u"购方企业名称", u"购方税号", u"购方银行帐号", u"购方地址电话",
@@ -60,6 +61,7 @@ constexpr TemplateLayout kVatInvoiceLayout{
 constexpr TemplateLayout kFreightInvoiceLayout{
     .kind = InvoiceKind::kFreightInvoice,
     .title = u"货物运输业增值税专用发票",
+    .english_title = "freight transport VAT special invoice",
     .header_row = 2,
     .columns = 18,
     .header_texts = {u"", u"单据号", u"发票代码", u"发票号码", u"收货人名称", u"收货人识别号",
@@ -103,6 +105,7 @@ constexpr TemplateLayout kFreightInvoiceLayout{
 constexpr TemplateLayout kVehicleInvoiceLayout{
     .kind = InvoiceKind::kVehicleInvoice,
     .title = u"机动车销售统一发票",
+    .english_title = "unified motor vehicle sales invoice",
     .header_row = 2,
     .columns = 24,
     .header_texts = {u"",           u"单据号",         u"发票代码", u"发票号码",   u"购方单位名称",

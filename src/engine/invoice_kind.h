@@ -60,7 +60,8 @@ using Masterplate = std::array<std::u16string, kMasterplateSize>;
 
 struct TemplateLayout {
   InvoiceKind kind;
-  std::u16string_view title;  // the whole text of cell (1, 1)
+  std::u16string_view title;       // the whole text of cell (1, 1)
+  std::string_view english_title;  // its name in English texts ("VAT invoice data")
   std::int32_t header_row;
   int columns;  // N: the template uses columns 1 to N
   // Index c (1 to N): the exact text of header cell c. Index 0 and indexes

@@ -22,7 +22,9 @@ namespace tuvo {
 enum class SpreadsheetFailure : std::int32_t {
   kUnavailable = 1,    // the application could not be created or has gone
   kCannotOpen = 2,     // the file cannot be opened or read (missing, no permission, I/O error)
-  kNotAWorkbook = 3,   // the file is readable but is not a workbook of a known format
+  kNotAWorkbook = 3,   // the file is readable but is not a workbook of a known format;
+                       // found() names the extensions of the formats read, separated by
+                       // spaces (".xlsx .xlsm .xls .ods .xml"), when the reader knows them
   kCorrupt = 4,        // the workbook's structure is broken (bad zip, bad XML, bad records)
   kUnsupported = 5,    // a valid file with a feature this reader does not handle
   kEncrypted = 6,      // the workbook is protected by a password

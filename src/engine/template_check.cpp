@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/cell_name.h"
 #include "engine/messages.h"
 #include "engine/utf8.h"
@@ -20,8 +21,8 @@ std::string ColumnLetters(int column) {
 
 // One column's found header is right when it equals the template's.
 struct Alignment {
-  std::string_view key;  // "header-mismatch.extra", ".missing" or ".swapped"
-  int column;            // the extra, missing or first swapped column
+  Cause cause;  // kHeaderMismatchExtra, kHeaderMismatchMissing or kHeaderMismatchSwapped
+  int column;   // the extra, missing or first swapped column
 };
 
 // An inserted, deleted or swapped column that, undone, makes every other
@@ -39,17 +40,17 @@ std::optional<Alignment> AlignHeaders(const TemplateLayout& layout, const Master
   // Column `first` inserted: the template's columns follow one to the right.
   bool extra = true;
   for (int column = first; column <= n && extra; ++column) extra = have(column + 1) == want(column);
-  if (extra) return Alignment{"header-mismatch.extra", first};
+  if (extra) return Alignment{Cause::kHeaderMismatchExtra, first};
   // Column `first` deleted: the rest moved one to the left.
   bool missing = first < n;
   for (int column = first; column < n && missing; ++column)
     missing = have(column) == want(column + 1);
-  if (missing) return Alignment{"header-mismatch.missing", first};
+  if (missing) return Alignment{Cause::kHeaderMismatchMissing, first};
   // Columns `first` and `first + 1` swapped.
   if (first < n && have(first) == want(first + 1) && have(first + 1) == want(first)) {
     bool rest = true;
     for (int column = first + 2; column <= n && rest; ++column) rest = have(column) == want(column);
-    if (rest) return Alignment{"header-mismatch.swapped", first};
+    if (rest) return Alignment{Cause::kHeaderMismatchSwapped, first};
   }
   return std::nullopt;
 }
@@ -66,30 +67,29 @@ int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserIn
   }
   if (differing.empty()) return 1;
   const Language language = ui.language();
-  messages::DetailFacts facts;
+  DetailFacts facts;
   facts.file = place.file;
   facts.sheet = place.sheet;
   facts.row = std::to_string(layout.header_row);
   facts.title = ToUtf8(layout.title);
-  const auto show = [&](std::string_view key, std::string cell, int column,
-                        messages::DetailFacts details) {
-    ui.ShowWarning({std::string(messages::kTemplateMismatch), "header-mismatch",
-                    messages::Detail(language, key, details), cell,
-                    ToUtf8(layout.header_texts[column]),
-                    std::string(messages::FindingWhat(language, "header-mismatch")),
-                    std::string(messages::FindingRemedy(language, "header-mismatch"))});
+  // A warning about one column, or (column 0: no header text) the whole header.
+  const auto show = [&](Cause cause, std::string cell, int column, const DetailFacts& details) {
+    ui.ShowWarning({FirstLine(cause), std::string(CodeText(cause)),
+                    DetailText(language, cause, details), std::move(cell),
+                    ToUtf8(layout.header_texts[column]), std::string(FindingWhat(language, cause)),
+                    std::string(FindingRemedy(language, cause))});
   };
 
   if (const auto alignment = AlignHeaders(layout, masterplate, place.after_last)) {
     const int column = alignment->column;
-    messages::DetailFacts details = facts;
+    DetailFacts details = facts;
     details.cell = CellName(layout.header_row, column);
     details.column = ColumnLetters(column);
     details.other_cell = CellName(layout.header_row, column + 1);
     details.found = messages::Visible(language, ToUtf8(masterplate[column]));
     details.expected = ToUtf8(layout.header_texts[column]);
     std::string cell = details.cell;
-    show(alignment->key, std::move(cell), column, std::move(details));
+    show(alignment->cause, std::move(cell), column, details);
     return -1;
   }
   std::vector<messages::HeaderDifference> differences;
@@ -100,24 +100,18 @@ int CheckTemplateHeader(InvoiceKind kind, const Masterplate& masterplate, UserIn
   if (each_column) {
     for (std::size_t i = 0; i < differing.size(); ++i) {
       const messages::HeaderDifference& difference = differences[i];
-      messages::DetailFacts details = facts;
+      DetailFacts details = facts;
       details.cell = difference.cell;
       details.expected = difference.expected;
       details.found = messages::Visible(language, difference.found);
       details.pointer =
           messages::DifferingCharacters(language, difference.expected, difference.found);
-      show("header-mismatch.column", difference.cell, differing[i], std::move(details));
+      show(Cause::kHeaderMismatchColumn, difference.cell, differing[i], details);
     }
     return -1;
   }
   facts.list = messages::HeaderDifferences(language, differences);
-  ui.ShowWarning({std::string(messages::kTemplateMismatch),
-                  "header-mismatch",
-                  messages::Detail(language, "header-mismatch", facts),
-                  {},
-                  {},
-                  std::string(messages::FindingWhat(language, "header-mismatch")),
-                  std::string(messages::FindingRemedy(language, "header-mismatch"))});
+  show(Cause::kHeaderMismatch, {}, 0, facts);
   return -1;
 }
 

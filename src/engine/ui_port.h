@@ -13,7 +13,7 @@ enum class Language { kChinese, kEnglish };
 // One warning of a run, and one finding of a check (a problem through
 // ShowWarning, a piece of advice through ShowAdvice).
 struct Warning {
-  // The warning, byte for byte as messages.h has it: shown first.
+  // The warning, byte for byte as its cause has it (causes.inc): shown first.
   std::string text;
   // A stable name of the cause, for scripts ("field-too-long", "output-disk-full").
   std::string code;

@@ -1,7 +1,6 @@
 #include "engine/vat_invoice_document.h"
 
 #include "engine/conversion_run.h"
-#include "engine/messages.h"
 #include "engine/output_file.h"
 
 namespace tuvo {

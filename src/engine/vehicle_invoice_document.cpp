@@ -1,7 +1,6 @@
 #include "engine/vehicle_invoice_document.h"
 
 #include "engine/conversion_run.h"
-#include "engine/messages.h"
 
 namespace tuvo {
 namespace {}  // namespace

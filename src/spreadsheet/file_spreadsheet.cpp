@@ -103,7 +103,17 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
   }
   FileHead file_head(path, std::span<const unsigned char>(head, n));
   for (const WorkbookFormat& format : WorkbookFormats()) {
-    if (format.recognise(file_head)) return format.open(file_head);
+    if (!format.recognise(file_head)) continue;
+    try {
+      return format.open(file_head);
+    } catch (const SpreadsheetError& failure) {
+      // A reader that finds no workbook of its format does not know the others.
+      if (failure.code() != SpreadsheetFailure::kNotAWorkbook ||
+          failure.finding() != FileFinding::kNone || !failure.found().empty()) {
+        throw;
+      }
+      Fail(failure.code(), failure.description(), failure.finding(), AllExtensions());
+    }
   }
   if (const char* version = xls::OldExcelVersion(std::span<const std::uint8_t>(head, n))) {
     Fail(SpreadsheetFailure::kUnsupported,
@@ -120,7 +130,7 @@ OpenedWorkbook OpenWorkbookFile(const std::string& path) {
            (looks_like.empty() ? std::string("starts as no workbook format does")
                                : "looks like " + std::string(looks_like)) +
            ", while a workbook starts with " + StartsOfWorkbooks(),
-       look);
+       look, AllExtensions());
 }
 
 // Runs a reader's call; memory running out there is a failure of the

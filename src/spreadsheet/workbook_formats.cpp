@@ -107,10 +107,14 @@ constexpr std::string_view kOdsExtensions[] = {".ods"};
 constexpr std::string_view kXmlssExtensions[] = {".xml"};
 
 constexpr WorkbookFormat kFormats[] = {
-    {"Office Open XML workbook", kXlsxExtensions, true, "PK", RecogniseXlsx, OpenXlsx},
-    {"Excel 97-2003 workbook", kXlsExtensions, true, "D0 CF 11 E0", RecogniseXls, OpenXls},
-    {"OpenDocument spreadsheet", kOdsExtensions, true, "PK", RecogniseOds, OpenOds},
-    {"XML Spreadsheet 2003", kXmlssExtensions, false, "<", RecogniseXmlss, OpenXmlss},
+    {"Office Open XML workbook", "Office Open XML 工作簿", kXlsxExtensions, true, "PK",
+     RecogniseXlsx, OpenXlsx},
+    {"Excel 97-2003 workbook", "Excel 97-2003 工作簿", kXlsExtensions, true, "D0 CF 11 E0",
+     RecogniseXls, OpenXls},
+    {"OpenDocument spreadsheet", "OpenDocument 电子表格", kOdsExtensions, true, "PK", RecogniseOds,
+     OpenOds},
+    {"XML Spreadsheet 2003", "Excel 2003 XML 电子表格", kXmlssExtensions, false, "<",
+     RecogniseXmlss, OpenXmlss},
 };
 
 bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
@@ -159,6 +163,17 @@ std::string FolderExtensionList() {
     if (!format.in_folders) continue;
     for (const std::string_view extension : format.extensions) {
       if (!list.empty()) list += ", ";
+      list += extension;
+    }
+  }
+  return list;
+}
+
+std::string AllExtensions() {
+  std::string list;
+  for (const WorkbookFormat& format : kFormats) {
+    for (const std::string_view extension : format.extensions) {
+      if (!list.empty()) list += ' ';
       list += extension;
     }
   }

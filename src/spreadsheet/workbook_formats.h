@@ -52,7 +52,8 @@ struct OpenedWorkbook {
 };
 
 struct WorkbookFormat {
-  std::string_view name;  // "Office Open XML workbook"
+  std::string_view name;          // "Office Open XML workbook"
+  std::string_view chinese_name;  // "Office Open XML 工作簿"
   // The extensions it goes by, as a user sees them; the first is its own.
   std::span<const std::string_view> extensions;
   // Taken from a folder given to the command line. XML Spreadsheet 2003
@@ -74,6 +75,10 @@ bool HasFolderExtension(std::string_view name);
 // The extensions of the formats taken from folders, for usage texts:
 // ".xlsx, .xlsm, .xls, .ods".
 std::string FolderExtensionList();
+
+// The extensions of every format, separated by spaces, for the "not a
+// workbook" details: ".xlsx .xlsm .xls .ods .xml".
+std::string AllExtensions();
 
 // How the files of every format begin, for the "not a workbook" details:
 // "PK (.xlsx, .xlsm, .ods), ...".

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialog/dialog_words.h"
 #include "engine/messages.h"
 #include "engine/utf8.h"
 #include "platform/windows_text.h"
@@ -151,25 +152,25 @@ struct ProblemListWindow {
 
   void Save(HWND window) {
     std::string name = list.WorkbookName();
-    name = name.substr(0, name.find_last_of('.')) + "-" + std::string(messages::kListSheetName) +
-           ".xlsx";
+    name = name.substr(0, name.find_last_of('.')) + "-" +
+           std::string(dialog::words::kListSheetName) + ".xlsx";
     const std::optional<std::string> path = ChooseWorkbookToSave(window, name);
     if (!path) return;
     if (const std::optional<std::string> failure = list.Save(*path)) {
-      MessageBoxW(window, Widen(messages::ListNotSaved(*path, *failure)).c_str(),
-                  W(messages::kSummaryCaption).c_str(), MB_OK);
+      MessageBoxW(window, Widen(dialog::words::ListNotSaved(*path, *failure)).c_str(),
+                  W(dialog::words::kSummaryCaption).c_str(), MB_OK);
     }
   }
 
   INT_PTR Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
       case WM_INITDIALOG: {
-        SetWindowTextW(window, W(messages::kProblemListTitle).c_str());
+        SetWindowTextW(window, W(dialog::words::kProblemListTitle).c_str());
         SetAppIcon(window, instance);
-        SetText(window, IDC_RECHECK, messages::kRecheckButton);
-        SetText(window, IDC_COPY, messages::kCopyButton);
-        SetText(window, IDC_SAVE_LIST, messages::kSaveListButton);
-        SetText(window, IDCANCEL, messages::kCloseButton);
+        SetText(window, IDC_RECHECK, dialog::words::kRecheckButton);
+        SetText(window, IDC_COPY, dialog::words::kCopyButton);
+        SetText(window, IDC_SAVE_LIST, dialog::words::kSaveListButton);
+        SetText(window, IDCANCEL, dialog::words::kCloseButton);
         AddColumns(GetDlgItem(window, IDC_LIST_VIEW),
                    {{dialog::ProblemList::ColumnTitle(0), 34},
                     {dialog::ProblemList::ColumnTitle(1), 60},
@@ -251,11 +252,11 @@ struct BatchResultWindow {
   INT_PTR Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
       case WM_INITDIALOG: {
-        SetWindowTextW(window, W(messages::kBatchTitle).c_str());
+        SetWindowTextW(window, W(dialog::words::kBatchTitle).c_str());
         SetAppIcon(window, instance);
         SetText(window, IDC_LIST_VERDICT, batch.Total());
-        SetText(window, IDC_SHOW_PROBLEMS, messages::kShowProblemsButton);
-        SetText(window, IDCANCEL, messages::kCloseButton);
+        SetText(window, IDC_SHOW_PROBLEMS, dialog::words::kShowProblemsButton);
+        SetText(window, IDCANCEL, dialog::words::kCloseButton);
         const HWND view = GetDlgItem(window, IDC_LIST_VIEW);
         AddColumns(view,
                    {{dialog::BatchResult::ColumnTitle(0), 150},
@@ -314,14 +315,14 @@ constexpr std::array<InvoiceKind, 3> kKinds{InvoiceKind::kVatInvoice, InvoiceKin
 INT_PTR CALLBACK TemplateKindProcedure(HWND window, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowTextW(window, W(messages::kTemplateCaption).c_str());
-      SetText(window, IDC_KIND_PROMPT, messages::kTemplatePrompt);
+      SetWindowTextW(window, W(dialog::words::kTemplateCaption).c_str());
+      SetText(window, IDC_KIND_PROMPT, dialog::words::kTemplatePrompt);
       for (std::size_t i = 0; i < kKinds.size(); ++i) {
         SetText(window, IDC_KIND_FIRST + static_cast<int>(i), ToUtf8(LayoutOf(kKinds[i]).title));
       }
       CheckRadioButton(window, IDC_KIND_FIRST, IDC_KIND_FIRST + 2, IDC_KIND_FIRST);
-      SetText(window, IDOK, messages::kOkButton);
-      SetText(window, IDCANCEL, messages::kCancelButton);
+      SetText(window, IDOK, dialog::words::kOkButton);
+      SetText(window, IDCANCEL, dialog::words::kCancelButton);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wparam) == IDOK) {
@@ -362,7 +363,7 @@ int TaskBox(HWND owner, std::string_view caption, const std::string& text,
   for (std::size_t i = 0; i < labels.size(); ++i) {
     custom.push_back({100 + static_cast<int>(i), labels[i].c_str()});
   }
-  const std::wstring ok = W(messages::kOkButton);
+  const std::wstring ok = W(dialog::words::kOkButton);
   custom.push_back({IDOK, ok.c_str()});
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
@@ -403,14 +404,15 @@ std::optional<InvoiceKind> RunTemplateKind(HINSTANCE instance, HWND owner) {
 }
 
 std::optional<std::string> ChooseWorkbookToSave(HWND owner, const std::string& suggested_name) {
-  static constexpr wchar_t kFilter[] = L"Excel 工作簿 (*.xlsx)\0*.xlsx\0";
+  // The filter's name, then its pattern, each ended by a NUL (c_str adds the last one).
+  const std::wstring filter = W(dialog::words::kWorkbookFilter) + L'\0' + L"*.xlsx" + L'\0';
   std::wstring file(32768, L'\0');
   const std::wstring suggested = Widen(suggested_name);
   std::copy_n(suggested.c_str(), std::min(suggested.size(), file.size() - 1), file.data());
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
-  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
@@ -433,21 +435,21 @@ dialog::BoxAnswer ShowWarningBox(const dialog::WarningBox& box) {
     return dialog::BoxAnswer::kClosed;
   }
   shown += "\n\n" + box.more;
-  return TaskBox(nullptr, messages::kWarningCaption, shown, {messages::kShowAllProblemsButton}) ==
-                 100
+  return TaskBox(nullptr, messages::kWarningCaption, shown,
+                 {dialog::words::kShowAllProblemsButton}) == 100
              ? dialog::BoxAnswer::kShowFindings
              : dialog::BoxAnswer::kClosed;
 }
 
 dialog::BoxAnswer ShowSummaryBox(HWND owner, const dialog::SummaryBox& box) {
-  std::vector<std::string_view> buttons{messages::kOpenFolderButton};
+  std::vector<std::string_view> buttons{dialog::words::kOpenFolderButton};
   std::string shown = box.text;
   if (!box.totals.empty()) shown += "\n\n" + box.totals;
   if (!box.advice.empty()) {
     shown += "\n\n" + box.advice;
-    buttons.push_back(messages::kShowAdviceButton);
+    buttons.push_back(dialog::words::kShowAdviceButton);
   }
-  switch (TaskBox(owner, messages::kSummaryCaption, shown, buttons)) {
+  switch (TaskBox(owner, dialog::words::kSummaryCaption, shown, buttons)) {
     case 100:
       return dialog::BoxAnswer::kOpenFolder;
     case 101:

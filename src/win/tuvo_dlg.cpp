@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dialog/dialog_controller.h"
-#include "engine/messages.h"
+#include "dialog/dialog_words.h"
 #include "platform/windows_text.h"
 #include "win/list_windows.h"
 #include "win/resource.h"
@@ -32,9 +32,11 @@ struct MenuEntry {
 };
 // A command of 0 is a separator.
 constexpr MenuEntry kContextMenu[] = {
-    {IDM_ABOUTBOX, messages::kAboutMenuEntry}, {0, {}},
-    {IDM_CHECK, messages::kCheckMenuEntry},    {IDM_TEMPLATE, messages::kTemplateMenuEntry},
-    {IDM_GUIDE, messages::kGuideMenuEntry},
+    {IDM_ABOUTBOX, dialog::words::kAboutMenuEntry},
+    {0, {}},
+    {IDM_CHECK, dialog::words::kCheckMenuEntry},
+    {IDM_TEMPLATE, dialog::words::kTemplateMenuEntry},
+    {IDM_GUIDE, dialog::words::kGuideMenuEntry},
 };
 
 void AppendEntry(HMENU menu, const MenuEntry& entry) {
@@ -110,7 +112,7 @@ class CTuvoDlg : public dialog::DialogView {
     return win::ChooseWorkbookToSave(window_, suggested_name);
   }
   void ShowNotice(const std::string& text) override {
-    MessageBoxW(window_, Widen(text).c_str(), Widen(messages::kSummaryCaption).c_str(), MB_OK);
+    MessageBoxW(window_, Widen(text).c_str(), Widen(dialog::words::kSummaryCaption).c_str(), MB_OK);
   }
   void Trace(const std::string& text) override { std::cerr << text << '\n' << std::flush; }
 
@@ -251,7 +253,7 @@ class CTuvoDlg : public dialog::DialogView {
     if (GetFileAttributesW(guide.c_str()) == INVALID_FILE_ATTRIBUTES ||
         reinterpret_cast<INT_PTR>(ShellExecuteW(window_, L"open", guide.c_str(), nullptr, nullptr,
                                                 SW_SHOWNORMAL)) <= 32) {
-      ShowNotice(messages::GuideMissing(Narrow(guide)));
+      ShowNotice(dialog::words::GuideMissing(Narrow(guide)));
     }
   }
 

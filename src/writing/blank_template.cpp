@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/messages.h"
 #include "engine/utf8.h"
 #include "writing/table_workbook.h"
 #include "writing/workbook_file.h"
@@ -11,6 +10,37 @@
 
 namespace tuvo::writing {
 namespace {
+
+// The comment on a header cell: whether the column must be filled, its byte
+// limit, and how to type its values. Chinese only: it is part of the workbook.
+std::string ColumnNote(bool required, int limit, ColumnRole role) {
+  std::string note = required ? "必填：每张发票的第一行都要填写。" : "选填。";
+  if (limit > 0) {
+    note += "最多" + std::to_string(limit) + "个字节（一个汉字占两个字节）。";
+  }
+  switch (role) {
+    case ColumnRole::kTaxNumber:
+      note += "按文本填写纳税人识别号（统一社会信用代码为18位），不要输入成数字。";
+      break;
+    case ColumnRole::kCode:
+      note += "按文本填写，开头的0会保留。";
+      break;
+    case ColumnRole::kUnitPrice:
+    case ColumnRole::kQuantity:
+    case ColumnRole::kMoney:
+      note += "只填数字，不带单位、货币符号或千位分隔符。";
+      break;
+    case ColumnRole::kAmount:
+      note += "只填数字，应等于单价×数量（误差不超过0.01）。";
+      break;
+    case ColumnRole::kRate:
+      note += "填写0到1之间的小数，例如13%写作0.13。";
+      break;
+    case ColumnRole::kText:
+      break;
+  }
+  return note;
+}
 
 double ColumnWidth(const TemplateLayout& layout, int column) {
   double width = DisplayWidth(layout.header_texts[column]) + 4;
@@ -76,7 +106,7 @@ std::optional<std::string> WriteBlankTemplate(InvoiceKind kind, const std::strin
           lxw.worksheet_write_string(sheet, header_row, col,
                                      ToUtf8(layout.header_texts[column]).c_str(), header_format);
           const std::string note =
-              messages::ColumnNote(column == layout.name_column, layout.limits[column], role);
+              ColumnNote(column == layout.name_column, layout.limits[column], role);
           lxw.worksheet_write_comment(sheet, header_row, col, note.c_str());
         }
         lxw.worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(layout.header_row), 0);

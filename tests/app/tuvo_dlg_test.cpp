@@ -36,8 +36,8 @@
 #include "app/message_boxes.h"
 #include "app/problem_list_window.h"
 #include "dialog/sheet_with_mistakes.h"
+#include "engine/causes.h"
 #include "engine/invoice_kind.h"
-#include "engine/messages.h"
 #include "scripted_seams.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/fake_spreadsheet.h"
@@ -347,7 +347,7 @@ class TuvoDlgTest : public QObject {
     const ObservedBoxes::Box& box = boxes_->shown.front();
     QVERIFY(!box.summary);
     if (failure == 0) {
-      QCOMPARE(box.text, Q(tuvo::messages::kUnknownTitle));
+      QCOMPARE(box.text, Q(tuvo::lines::kUnknownTitle));
       // The detail says, in Chinese, what A1 holds (its trailing space shown).
       QVERIFY2(box.detail.contains(QStringLiteral("A1单元格的内容是“增值税发票数据[空格]”")),
                qPrintable(box.detail));
@@ -388,7 +388,7 @@ class TuvoDlgTest : public QObject {
     dlg.OnConvert();
     // The engine refuses to write over the workbook; the fault box says why.
     QCOMPARE(boxes_->shown.size(), std::size_t{1});
-    QCOMPARE(boxes_->shown.front().text, Q(tuvo::messages::kFault));
+    QCOMPARE(boxes_->shown.front().text, Q(tuvo::lines::kFault));
     QVERIFY2(boxes_->shown.front().detail.contains(QStringLiteral("为保护表格，没有做任何改动")),
              qPrintable(boxes_->shown.front().detail));
     QCOMPARE(tuvo::testing::ReadWholeFile(workbook), std::optional<std::string>("workbook bytes"));

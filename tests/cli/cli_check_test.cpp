@@ -98,6 +98,13 @@ std::vector<WorkbookCase> Cases() {
        {"empty-rows -"},
        "第6行到第8行（共3行）是只设置了格式、没有内容的空行，转换后会变成3个空的商品行"});
   cases.push_back(
+      {"one formatted row at the end of a freight sheet",
+       InvoiceWorkbook(InvoiceKind::kFreightInvoice).Invoice(3, "1", "甲公司").FormattedRows(4, 4),
+       {},
+       {"empty-rows -"},
+       "第4行是只设置了格式、没有内容的空行，转换后会变成1个空的费用行，开票软件会拒收"
+       "或开出错误的发票。请选中这一整行并删除"});
+  cases.push_back(
       {"formatted rows at the end of a vehicle sheet stop a conversion",
        InvoiceWorkbook(InvoiceKind::kVehicleInvoice).Invoice(3, "1", "甲公司").FormattedRows(4, 5),
        {"empty-rows -"},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "engine/causes.h"
 #include "engine/messages.h"
 #include "spreadsheet/file_spreadsheet.h"
 #include "support/scratch_dir.h"
@@ -40,14 +41,14 @@ TEST(CliCorpus, EveryWorkbookConvertsOrFailsWithAReason) {
     const std::string prefix = "tuvo-cli: " + entry.path().string() + ": ";
     ASSERT_EQ(shown.rfind(prefix + std::string(tuvo::messages::kWarningCaption) + " ", 0), 0u)
         << name << ": " << shown;
-    const bool fault = shown.find(tuvo::messages::kFault) != std::string::npos;
+    const bool fault = shown.find(tuvo::lines::kFault) != std::string::npos;
     if (fault) {
       // The cause follows the fault message and names the file.
       EXPECT_NE(shown.find(name), std::string::npos) << shown;
       ++outcomes["fault"];
     } else {
-      ++outcomes[shown.find(tuvo::messages::kUnknownTitle) != std::string::npos ? "not a template"
-                                                                                : "warning"];
+      ++outcomes[shown.find(tuvo::lines::kUnknownTitle) != std::string::npos ? "not a template"
+                                                                             : "warning"];
     }
   }
   for (const auto& [what, count] : outcomes) std::printf("%s: %d\n", what.c_str(), count);

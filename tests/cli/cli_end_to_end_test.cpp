@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/causes.h"
 #include "engine/messages.h"
 #ifdef _WIN32
 #include "platform/windows_text.h"
@@ -136,7 +137,7 @@ TEST(CliEndToEnd, StandardOutputThatTakesNothingFailsTheRun) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
     const std::string said = ReadWholeFile(err).value_or("");
-    const std::string fault(tuvo::messages::kFault);
+    const std::string fault(tuvo::lines::kFault);
     EXPECT_NE(said.find(fault.substr(0, fault.find('\n'))), std::string::npos) << said;
     EXPECT_NE(said.find("没有写完"), std::string::npos) << said;
     EXPECT_EQ(said.find("转换成功"), std::string::npos) << said;

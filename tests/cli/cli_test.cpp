@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -22,6 +23,8 @@
 #include "cli/json_report.h"
 #include "engine/invoice_kind.h"
 #include "engine/messages.h"
+#include "engine/utf8.h"
+#include "spreadsheet/workbook_formats.h"
 #include "support/fake_spreadsheet.h"
 #include "support/scratch_dir.h"
 #include "tuvo_version.h"
@@ -311,6 +314,28 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(version.out, std::string("tuvo-cli ") + TUVO_VERSION + "\n");
     EXPECT_TRUE(std::regex_match(version.out, std::regex("tuvo-cli [0-9]+(\\.[0-9]+){1,3}\n")))
         << version.out;
+  }
+}
+
+// The help lists what the template and format rows hold, not a list typed
+// beside them: every template's title and every format, in either language.
+TEST(Cli, TheHelpNamesEveryTemplateAndFormatOfTheRows) {
+  for (const bool english : {false, true}) {
+    const Locale locale(english ? "en_US.UTF-8" : "zh_CN.UTF-8");
+    FakeSpreadsheet sheet;
+    std::string help = RunCli(sheet, {"--help"}).out;
+    std::replace(help.begin(), help.end(), '\n', ' ');  // a name may wrap
+    std::vector<std::string> names;
+    for (const tuvo::TemplateLayout* layout : tuvo::Layouts()) {
+      names.push_back(english ? std::string(layout->english_title) : tuvo::ToUtf8(layout->title));
+    }
+    for (const tuvo::WorkbookFormat& format : tuvo::WorkbookFormats()) {
+      if (!format.in_folders) names.emplace_back(english ? format.name : format.chinese_name);
+      for (const std::string_view extension : format.extensions) {
+        if (format.in_folders) names.emplace_back(extension);
+      }
+    }
+    for (const std::string& name : names) EXPECT_NE(help.find(name), std::string::npos) << name;
   }
 }
 

@@ -139,6 +139,24 @@ const Cause kCauses[] = {
      },
      {"是压缩包（zip），但其中没有Excel工作簿"},
      {"is a zip archive that holds no Excel workbook"}},
+    // No format's start: the detail names every format read, .ods and .xml too.
+    {"not-a-workbook",
+     [](const ScratchDir& d) {
+       WriteWholeFile(d.File("a.xlsx"), std::string("\x01\x02\x00\x7F binary", 12));
+       return Quoted(d.File("a.xlsx"));
+     },
+     {"不是Excel工作簿（.xlsx、", ".ods", ".xml）"},
+     {"is not an Excel workbook (.xlsx, ", ".ods", ".xml)"}},
+    // A reader that takes the file for its format, then finds no workbook.
+    {"not-a-workbook",
+     [](const ScratchDir& d) {
+       WriteWholeFile(d.File("a.xml"),
+                      "<?xml version=\"1.0\"?>\n"
+                      "<Styles xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>");
+       return Quoted(d.File("a.xml"));
+     },
+     {"不是Excel工作簿（.xlsx、", ".ods", ".xml）"},
+     {"is not an Excel workbook (.xlsx, ", ".ods", ".xml)"}},
     {"workbook-damaged",
      [](const ScratchDir& d) {
        WriteVatWorkbook(d.File("a.xlsx"), {}, 40);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog/dialog_words.h"
+#include "engine/causes.h"
 #include "engine/messages.h"
 #include "engine/utf8.h"
 #include "recording_view.h"
@@ -99,7 +101,7 @@ TEST(DialogController, AWarningCarriesTheCauseAndHoldsOffASecondRun) {
   };
   dialog.OnConvert();
   ASSERT_EQ(view.warnings.size(), 1u);
-  EXPECT_EQ(view.warnings[0].text, tuvo::messages::kFault);
+  EXPECT_EQ(view.warnings[0].text, tuvo::lines::kFault);
   EXPECT_FALSE(view.warnings[0].detail.empty());
   EXPECT_NE(view.warnings[0].trace.find(FakeSpreadsheet::DescriptionOf("open")), std::string::npos)
       << view.warnings[0].trace;
@@ -122,7 +124,7 @@ TEST(DialogController, AWarningCountsWhatElseTheCheckFoundAndOpensTheList) {
   view.warning_answer = tuvo::dialog::BoxAnswer::kShowFindings;
   dialog.OnConvert();
   ASSERT_EQ(view.warnings.size(), 1u);
-  EXPECT_EQ(view.warnings[0].text, tuvo::messages::BuyerNameMissing(5));
+  EXPECT_EQ(view.warnings[0].text, tuvo::FirstLine(tuvo::Cause::kNameMissing, 5));
   EXPECT_EQ(view.warnings[0].more, "另外还有1个问题、1条建议");
   // The window's own count, not the command line's sentence; the workbook
   // read twice: the conversion, then the one check behind the box and list.
@@ -139,7 +141,7 @@ TEST(DialogController, AWarningCountsWhatElseTheCheckFoundAndOpensTheList) {
   sheet.FailAt(tuvo::testing::FakeStep::kOpen);
   dialog.OnConvert();
   ASSERT_EQ(view.warnings.size(), 2u);
-  EXPECT_EQ(view.warnings[1].text, tuvo::messages::kFault);
+  EXPECT_EQ(view.warnings[1].text, tuvo::lines::kFault);
   EXPECT_TRUE(view.warnings[1].more.empty());
   EXPECT_EQ(view.lists.size(), 1u);
 }
@@ -207,7 +209,7 @@ TEST(DialogController, ABlankTemplateIsWrittenWhereTheClerkChose) {
   const tuvo::TemplateLayout& layout = tuvo::LayoutOf(tuvo::InvoiceKind::kFreightInvoice);
   EXPECT_EQ(view.suggested_names, std::vector<std::string>{tuvo::ToUtf8(layout.title) + ".xlsx"});
   ASSERT_EQ(view.notices.size(), 1u);
-  EXPECT_EQ(view.notices[0], tuvo::messages::TemplateWritten(path));
+  EXPECT_EQ(view.notices[0], tuvo::dialog::words::TemplateWritten(path));
   tuvo::testing::OpenSheet written =
       tuvo::testing::OpenActiveSheet(tuvo::FileSpreadsheetFactory(), path);
   EXPECT_EQ(written.Cell(1, 1), tuvo::ToUtf8(layout.title));

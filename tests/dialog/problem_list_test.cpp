@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/invoice_kind.h"
-#include "engine/messages.h"
 #include "engine/utf8.h"
 #include "sheet_with_mistakes.h"
 #include "spreadsheet/file_spreadsheet.h"
@@ -66,7 +66,7 @@ TEST(ProblemList, FixedWarningsShowTheirDetailOnly) {
   const ProblemList list(CheckFindings("a.xlsx", fake.Factory()), fake.Factory());
   ASSERT_EQ(list.rows(), 1);
   const std::string problem = list.Text(0, ProblemList::kProblem);
-  EXPECT_EQ(problem.find(tuvo::messages::kUnknownTitle), std::string::npos) << problem;
+  EXPECT_EQ(problem.find(tuvo::lines::kUnknownTitle), std::string::npos) << problem;
   EXPECT_NE(problem.find("发票"), std::string::npos) << problem;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/messages.h"
+#include "engine/causes.h"
 #include "recording_view.h"
 
 namespace {
@@ -24,7 +24,7 @@ TEST(RunInterface, EachWarningIsKeptWithItsDetailAndTheTraceBeforeIt) {
   ui.ShowWarning({"请检查表格第7行购方名称是否填写!", "name-missing", "B7单元格为空。"});
   ui.Trace("cell C7 holds #N/A");
   ui.Trace("second cause");
-  ui.ShowWarning({std::string(tuvo::messages::kFault), "cell-value", "C7单元格的值是错误值#N/A。"});
+  ui.ShowWarning({std::string(tuvo::lines::kFault), "cell-value", "C7单元格的值是错误值#N/A。"});
   EXPECT_TRUE(view.warnings.empty());
   std::vector<std::string> kept;
   for (const tuvo::dialog::WarningBox& box : ui.TakeWarnings()) {
@@ -32,7 +32,7 @@ TEST(RunInterface, EachWarningIsKeptWithItsDetailAndTheTraceBeforeIt) {
   }
   EXPECT_EQ(kept, (std::vector<std::string>{
                       "请检查表格第7行购方名称是否填写!|B7单元格为空。|",
-                      std::string(tuvo::messages::kFault) +
+                      std::string(tuvo::lines::kFault) +
                           "|C7单元格的值是错误值#N/A。|cell C7 holds #N/A\nsecond cause"}));
   EXPECT_EQ(view.traced, (std::vector<std::string>{"cell C7 holds #N/A", "second cause"}));
   EXPECT_TRUE(ui.TakeWarnings().empty());

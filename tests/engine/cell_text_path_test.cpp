@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/convert_to_xml.h"
-#include "engine/messages.h"
 #include "support/fake_spreadsheet.h"
 #include "support/recording_ui.h"
 #include "support/scratch_dir.h"
@@ -104,8 +104,9 @@ TEST(CellTextPath, WritesValuesWithinTheLimitAndRejectsValuesOneByteOver) {
     const std::optional<std::string> file = ReadWholeFile(dir.File("out.xml"));
     if (c.line.empty()) {
       EXPECT_EQ(result, -1);
-      EXPECT_EQ(ui.warnings, std::vector<std::string>{
-                                 messages::FieldTooLong(layout.first_data_row, c.column, c.limit)});
+      EXPECT_EQ(ui.warnings,
+                std::vector<std::string>{tuvo::FirstLine(
+                    tuvo::Cause::kFieldTooLong, layout.first_data_row, c.column, c.limit)});
       EXPECT_FALSE(file.has_value());
       // Nothing is read after the failing cell.
       EXPECT_EQ(sheet.cell_reads().back(), std::pair(layout.first_data_row, c.column));

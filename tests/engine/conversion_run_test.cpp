@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/cell_name.h"
 #include "engine/convert_to_xml.h"
 #include "engine/messages.h"
@@ -74,7 +75,7 @@ std::vector<std::string> WithNestedCheck(std::vector<std::string> calls,
 
 std::vector<std::string> NoWarning(const SheetTemplate&) { return {}; }
 std::vector<std::string> FaultWarning(const SheetTemplate&) {
-  return {std::string(messages::kFault)};
+  return {std::string(tuvo::lines::kFault)};
 }
 
 const WayOut kWaysOut[] = {
@@ -90,7 +91,7 @@ const WayOut kWaysOut[] = {
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(1, 1, t.title + u" "); },
      -1,
      [](const SheetTemplate&) {
-       return std::vector<std::string>{std::string(messages::kUnknownTitle)};
+       return std::vector<std::string>{std::string(tuvo::lines::kUnknownTitle)};
      },
      nullptr,
      FileAfter::kAsBefore,
@@ -100,7 +101,7 @@ const WayOut kWaysOut[] = {
      [](FakeSpreadsheet& s, const SheetTemplate&) { s.SetCell(1, 1, u""); },
      -1,
      [](const SheetTemplate&) {
-       return std::vector<std::string>{std::string(messages::kUnknownTitle)};
+       return std::vector<std::string>{std::string(tuvo::lines::kUnknownTitle)};
      },
      nullptr,
      FileAfter::kAsBefore,
@@ -110,7 +111,7 @@ const WayOut kWaysOut[] = {
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetCell(t.header_row, 1, u"单据"); },
      -1,
      [](const SheetTemplate&) {
-       return std::vector<std::string>{std::string(messages::kTemplateMismatch)};
+       return std::vector<std::string>{std::string(tuvo::lines::kTemplateMismatch)};
      },
      nullptr,
      FileAfter::kAsBefore,
@@ -120,7 +121,7 @@ const WayOut kWaysOut[] = {
      [](FakeSpreadsheet& s, const SheetTemplate& t) { s.SetUsedRows(t.first_data_row - 1); },
      -1,
      [](const SheetTemplate&) {
-       return std::vector<std::string>{std::string(messages::kNoInvoiceRows)};
+       return std::vector<std::string>{std::string(tuvo::lines::kNoInvoiceRows)};
      },
      nullptr,
      FileAfter::kAsBefore,
@@ -132,7 +133,8 @@ const WayOut kWaysOut[] = {
      },
      -1,
      [](const SheetTemplate& t) {
-       return std::vector<std::string>{messages::BuyerNameMissing(t.first_data_row)};
+       return std::vector<std::string>{
+           tuvo::FirstLine(tuvo::Cause::kNameMissing, t.first_data_row)};
      },
      nullptr,
      FileAfter::kAsBefore,
@@ -145,7 +147,8 @@ const WayOut kWaysOut[] = {
      -1,
      [](const SheetTemplate& t) {
        const int limit = t.kind == InvoiceKind::kVatInvoice ? 20 : 30;
-       return std::vector<std::string>{messages::FieldTooLong(t.first_data_row, 1, limit)};
+       return std::vector<std::string>{
+           tuvo::FirstLine(tuvo::Cause::kFieldTooLong, t.first_data_row, 1, limit)};
      },
      nullptr,
      FileAfter::kAsBefore,
@@ -249,8 +252,8 @@ const WayOut kWaysOut[] = {
      },
      -1,
      [](const SheetTemplate& t) {
-       return std::vector<std::string>{messages::BuyerNameMissing(t.first_data_row),
-                                       std::string(messages::kFault)};
+       return std::vector<std::string>{tuvo::FirstLine(tuvo::Cause::kNameMissing, t.first_data_row),
+                                       std::string(tuvo::lines::kFault)};
      },
      "close failed",
      FileAfter::kAsBefore,
@@ -459,12 +462,12 @@ TEST(ConversionRun, CheckOfASoundSheetGivesTheCountAndOnlyAdvice) {
 // A detail's pattern is filled in one pass: what a cell holds is never
 // read as a pattern, however many placeholders it spells.
 TEST(ConversionRun, CellTextIsNeverReadAsAMessagePattern) {
-  messages::DetailFacts facts;
+  DetailFacts facts;
   facts.file = "book.xlsx";
   facts.sheet = "S";
   facts.output = std::string(1000, 'o');
   facts.found = "{output}{file}{sheet}{";
-  const std::string detail = messages::Detail(Language::kEnglish, "unknown-title", facts);
+  const std::string detail = DetailText(Language::kEnglish, Cause::kUnknownTitle, facts);
   EXPECT_NE(detail.find("In 'book.xlsx', cell A1 of the active sheet 'S' holds "
                         "'{output}{file}{sheet}{'"),
             std::string::npos)
@@ -482,7 +485,7 @@ TEST(ConversionRun, TracesTheFailureCodeAndDescriptionOfASpreadsheetFault) {
   // The technical cause is traced first, then the warning explains it.
   EXPECT_EQ(ui.events, (std::vector<std::string>{"trace: spreadsheet failure 8: " +
                                                      FakeSpreadsheet::DescriptionOf("active sheet"),
-                                                 "warning: " + std::string(messages::kFault)}));
+                                                 "warning: " + std::string(tuvo::lines::kFault)}));
   EXPECT_FALSE(ReadWholeFile(dir.File("out.xml")).has_value());
 }
 
@@ -494,7 +497,7 @@ TEST(ConversionRun, OutputFileThatCannotBeOpenedTakesTheFaultPathAndCreatesNothi
   PutMarkedRow(sheet, 3, 24);
   RecordingUi ui;
   EXPECT_EQ(ConvertToXml(kWorkbookPath, xml_path, ui, sheet.Factory()), -1);
-  EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
+  EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(tuvo::lines::kFault)});
   ASSERT_EQ(ui.traces.size(), 1u);
   EXPECT_THAT(ui.traces[0], HasSubstr(xml_path));
   EXPECT_THAT(ui.traces[0], HasSubstr("does not exist"));
@@ -524,7 +527,7 @@ TEST(ConversionRun, OutputPathNamingTheWorkbookItselfLeavesTheWorkbookAsItWas) {
     PutMarkedRow(sheet, 3, 24);
     RecordingUi ui;
     EXPECT_EQ(ConvertToXml(workbook, xml_path, ui, sheet.Factory()), -1);
-    EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
+    EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(tuvo::lines::kFault)});
     ASSERT_EQ(ui.traces.size(), 1u);
     EXPECT_THAT(ui.traces[0], HasSubstr("is the workbook being converted"));
     EXPECT_EQ(ReadWholeFile(workbook), workbook_bytes);
@@ -557,7 +560,7 @@ TEST(ConversionRun, FailingWriteOnAFullDeviceTakesTheFaultPath) {
     PutMarkedRow(sheet, layout.first_data_row, layout.columns());
     RecordingUi ui;
     EXPECT_EQ(ConvertToXml(kWorkbookPath, "/dev/full", ui, sheet.Factory()), -1);
-    EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
+    EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(tuvo::lines::kFault)});
     ASSERT_EQ(ui.traces.size(), 1u);
     EXPECT_THAT(ui.traces[0], HasSubstr("/dev/full"));
     EXPECT_THAT(ui.traces[0], HasSubstr("No space left on device"));
@@ -602,7 +605,7 @@ TEST(ConversionRun, FailingWriteInTheMiddleOfALongDocumentLeavesTheFileAsItWas) 
     result = ConvertToXml(kWorkbookPath, xml_path, ui, sheet.Factory());
   }
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kFault)});
+  EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(tuvo::lines::kFault)});
   ASSERT_EQ(ui.traces.size(), 1u);
   EXPECT_THAT(ui.traces[0], HasSubstr("File too large"));
   EXPECT_EQ(ui.shown.at(0).code, "output-disk-full");
@@ -639,7 +642,8 @@ TEST(ConversionRun, RefusesARunStartedWhileAnotherIsInProgress) {
   EXPECT_TRUE(inner_ui.events.empty());
   EXPECT_TRUE(inner_sheet.calls().empty());
   EXPECT_EQ(ReadWholeFile(inner_path), kPreviousContent);
-  EXPECT_EQ(outer_ui.warnings, std::vector<std::string>{messages::BuyerNameMissing(3)});
+  EXPECT_EQ(outer_ui.warnings,
+            std::vector<std::string>{tuvo::FirstLine(tuvo::Cause::kNameMissing, 3)});
 
   // Once the run is over, the next one starts.
   EXPECT_EQ(ConvertToXml(kWorkbookPath, inner_path, inner_ui, inner_sheet.Factory()), 1);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/convert_to_xml.h"
-#include "engine/messages.h"
 #include "support/fake_spreadsheet.h"
 #include "support/recording_ui.h"
 #include "support/scratch_dir.h"
@@ -81,15 +81,15 @@ TEST(FreightInvoiceDocument, ColumnFourDecidesTheRowAsItReads) {
       {"row 3 without a consignee",
        {{3, {u"d", none, none, none, none}}},
        -1,
-       messages::BuyerNameMissing(3)},
+       tuvo::FirstLine(tuvo::Cause::kNameMissing, 3)},
       {"row 3 with only an identification number",
        {{3, {u"d", none, none, none, u"id"}}},
        -1,
-       messages::BuyerNameMissing(3)},
+       tuvo::FirstLine(tuvo::Cause::kNameMissing, 3)},
       {"a later row with an identification number and no consignee",
        {{4, {}}, {5, {u"d", none, none, none, u"id"}}, {6, {none, none, none, u"c"}}},
        -1,
-       messages::BuyerNameMissing(5)},
+       tuvo::FirstLine(tuvo::Cause::kNameMissing, 5)},
       {"a consignee of one blank starts an invoice", {{4, {none, none, none, u" "}}}, 2, ""},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "support/test_sheets.h"
 
 namespace tuvo {
@@ -18,8 +19,8 @@ struct AdviceCase {
   int column;
   std::u16string text;
   bool stored_as_number;
-  std::vector<std::string> keys;  // the advice given, in order
-  std::string expected;           // facts.expected of the first
+  std::vector<Cause> causes;  // the advice given, in order
+  std::string expected;       // facts.expected of the first
 };
 
 TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
@@ -28,14 +29,20 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
   const InvoiceKind vehicle = InvoiceKind::kVehicleInvoice;
   const AdviceCase cases[] = {
       {"sound credit code", vat, 3, u"91350100M000100Y43", false, {}, ""},
-      {"wrong check character", vat, 3, u"91350100M000100Y44", false, {"credit-code-check"}, "3"},
+      {"wrong check character",
+       vat,
+       3,
+       u"91350100M000100Y44",
+       false,
+       {Cause::kCreditCodeCheck},
+       "3"},
       {"a letter as check character", freight, 5, u"91440300708461136T", false, {}, ""},
       {"letter no code uses",
        freight,
        7,
        u"9135010OM000100Y43",
        false,
-       {"credit-code-characters"},
+       {Cause::kCreditCodeCharacters},
        ""},
       {"resident identity number", vehicle, 6, u"11010519491231002X", false, {}, ""},
       {"15 characters are not checked", vat, 3, u"440300123456789", false, {}, ""},
@@ -44,15 +51,15 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
        3,
        u"9.14403001234568E+17",
        false,
-       {"stored-as-number"},
+       {Cause::kStoredAsNumber},
        ""},
-      {"account stored as a number", vat, 4, u"12345", true, {"stored-as-number"}, ""},
+      {"account stored as a number", vat, 4, u"12345", true, {Cause::kStoredAsNumber}, ""},
       {"name stored as a number is fine", vat, 2, u"12345", true, {}, ""},
-      {"rate above 1", vat, 16, u"13", false, {"rate-out-of-range"}, ""},
-      {"rate as a percentage", freight, 11, u"13%", false, {"not-a-number"}, ""},
+      {"rate above 1", vat, 16, u"13", false, {Cause::kRateOutOfRange}, ""},
+      {"rate as a percentage", freight, 11, u"13%", false, {Cause::kNotANumber}, ""},
       {"rate 0", vehicle, 20, u"0", false, {}, ""},
-      {"price with a unit", vat, 13, u"12元", false, {"not-a-number"}, ""},
-      {"quantity with a separator", vat, 14, u"1,000", false, {"not-a-number"}, ""},
+      {"price with a unit", vat, 13, u"12元", false, {Cause::kNotANumber}, ""},
+      {"quantity with a separator", vat, 14, u"1,000", false, {Cause::kNotANumber}, ""},
       {"negative amount", freight, 18, u"-12.5", false, {}, ""},
       {"a quantity the workbook holds as a number, shown in E+ notation",
        vat,
@@ -61,21 +68,27 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
        true,
        {},
        ""},
-      {"a quantity typed as text in E+ notation", vat, 14, u"1.2E+18", false, {"not-a-number"}, ""},
-      {"emoji", vat, 10, u"茶\U0001F375", false, {"not-in-gbk"}, "\xF0\x9F\x8D\xB5"},
+      {"a quantity typed as text in E+ notation",
+       vat,
+       14,
+       u"1.2E+18",
+       false,
+       {Cause::kNotANumber},
+       ""},
+      {"emoji", vat, 10, u"茶\U0001F375", false, {Cause::kNotInGbk}, "\xF0\x9F\x8D\xB5"},
       {"emoji in an amount",
        vat,
        15,
        u"\U0001F375",
        false,
-       {"not-in-gbk", "not-a-number"},
+       {Cause::kNotInGbk, Cause::kNotANumber},
        "\xF0\x9F\x8D\xB5"},
       {"rare character outside code page 936",
        vat,
        2,
        u"\u4DB6",
        false,
-       {"not-in-gbk"},
+       {Cause::kNotInGbk},
        "\xE4\xB6\xB6"},
   };
   for (const AdviceCase& c : cases) {
@@ -83,12 +96,12 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachValue) {
     InvoiceAdvice advice(c.kind);
     std::vector<Advice> given;
     advice.Examine(7, c.column, c.text, c.stored_as_number, given);
-    std::vector<std::string> keys;
+    std::vector<Cause> causes;
     for (const Advice& piece : given) {
-      keys.push_back(std::string(piece.key));
+      causes.push_back(piece.cause);
       EXPECT_EQ(piece.column, c.column);
     }
-    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(causes, c.causes);
     if (!given.empty()) {
       EXPECT_EQ(given[0].facts.expected, c.expected);
     }
@@ -102,16 +115,16 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachRowAsAWhole) {
     std::u16string number;  // 单据号
     bool invoice_row;
     bool detail_filled;
-    std::vector<std::string> keys;
+    std::vector<Cause> causes;
     std::string earlier_row;  // facts.row of the first
   };
   const RowCase vat_rows[] = {
       {5, u"0001", true, true, {}, ""},
       {6, u"", false, true, {}, ""},
-      {7, u"0001", true, true, {"repeated-buyer"}, "5"},  // a goods row with its name filled
-      {8, u"0002", true, false, {"no-goods-line.goods"}, "8"},
+      {7, u"0001", true, true, {Cause::kRepeatedBuyer}, "5"},  // a goods row with its name filled
+      {8, u"0002", true, false, {Cause::kNoGoodsLineGoods}, "8"},
       {9, u"0003", true, true, {}, ""},
-      {10, u"0001", true, true, {"duplicate-document-number"}, "5"},
+      {10, u"0001", true, true, {Cause::kDuplicateDocumentNumber}, "5"},
       {11, u"", true, true, {}, ""},
   };
   InvoiceAdvice advice(InvoiceKind::kVatInvoice);
@@ -123,9 +136,9 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachRowAsAWhole) {
     if (c.detail_filled) cells[10] = u"茶叶";
     std::vector<Advice> given;
     advice.ExamineRow(c.row, cells, c.invoice_row, given);
-    std::vector<std::string> keys;
-    for (const Advice& piece : given) keys.push_back(std::string(piece.key));
-    EXPECT_EQ(keys, c.keys);
+    std::vector<Cause> causes;
+    for (const Advice& piece : given) causes.push_back(piece.cause);
+    EXPECT_EQ(causes, c.causes);
     if (!given.empty()) {
       EXPECT_EQ(given[0].facts.row, c.earlier_row);
     }
@@ -138,7 +151,7 @@ TEST(InvoiceAdvice, GivesTheAdviceOfEachRowAsAWhole) {
   vehicle.ExamineRow(3, cells, true, given);
   vehicle.ExamineRow(4, cells, true, given);
   ASSERT_EQ(given.size(), 1u);
-  EXPECT_EQ(given[0].key, "duplicate-document-number");
+  EXPECT_EQ(given[0].cause, Cause::kDuplicateDocumentNumber);
   EXPECT_EQ(given[0].column, 1);
 }
 
@@ -166,7 +179,7 @@ TEST(InvoiceAdvice, ComparesTheAmountWithPriceTimesQuantityOfTheSameRow) {
     advice.Examine(row, 15, r.amount, false, given);
     ASSERT_EQ(given.size(), r.differs ? 1u : 0u);
     if (r.differs) {
-      EXPECT_EQ(given[0].key, "amount-differs");
+      EXPECT_EQ(given[0].cause, Cause::kAmountDiffers);
       EXPECT_EQ(given[0].column, 15);
       EXPECT_EQ(given[0].facts.expected, "10.00");
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/messages.h"
 #include "support/recording_ui.h"
 #include "support/test_sheets.h"
@@ -63,7 +64,7 @@ TEST(CheckTemplateHeader, WarnsOnceAtTheFirstDifferingColumn) {
     for (const auto& [column, text] : c.changes) masterplate[column] = text;
     RecordingUi ui;
     EXPECT_EQ(CheckTemplateHeader(c.kind, masterplate, ui), -1);
-    EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(messages::kTemplateMismatch)});
+    EXPECT_EQ(ui.warnings, std::vector<std::string>{std::string(tuvo::lines::kTemplateMismatch)});
   }
 }
 

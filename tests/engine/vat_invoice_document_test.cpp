@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/convert_to_xml.h"
-#include "engine/messages.h"
 #include "engine/output_file.h"
 #include "support/fake_spreadsheet.h"
 #include "support/recording_ui.h"
@@ -160,16 +160,20 @@ struct RowClassCase {
 
 TEST(VatInvoiceDocument, ClassifiesRowsByTheRawTextOfColumnsTwoAndThree) {
   const RowClassCase cases[] = {
-      {"row 5 without a buyer name", {{5, {u"", u"", u""}}}, -1, messages::BuyerNameMissing(5), ""},
+      {"row 5 without a buyer name",
+       {{5, {u"", u"", u""}}},
+       -1,
+       tuvo::FirstLine(tuvo::Cause::kNameMissing, 5),
+       ""},
       {"row 5 with only a tax number",
        {{5, {u"", u"", u"91110000"}}},
        -1,
-       messages::BuyerNameMissing(5),
+       tuvo::FirstLine(tuvo::Cause::kNameMissing, 5),
        ""},
       {"a later row with a tax number and no buyer name",
        {{6, {u"", u"", u""}}, {7, {u"", u"", u"91110000"}}, {8, {u"", u"b", u""}}},
        -1,
-       messages::BuyerNameMissing(7),
+       tuvo::FirstLine(tuvo::Cause::kNameMissing, 7),
        ""},
       {"a buyer name of blanks starts an invoice",
        {{6, {u"", u"  "}}},
@@ -201,7 +205,7 @@ TEST(VatInvoiceDocument, ClassifiesRowsByTheRawTextOfColumnsTwoAndThree) {
       EXPECT_FALSE(run.file.has_value());  // no document was put in place
       // The run stopped at the faulty row.
       const std::int32_t last_row = sheet.cell_reads().back().first;
-      EXPECT_EQ(run.ui.warnings[0], messages::BuyerNameMissing(last_row));
+      EXPECT_EQ(run.ui.warnings[0], tuvo::FirstLine(tuvo::Cause::kNameMissing, last_row));
     }
   }
 }
@@ -242,7 +246,8 @@ TEST(VatInvoiceDocument, OverLongGoodsNameInAGoodsRowNamesItsRowColumnAndLimit) 
   sheet.SetUsedRows(12);
   const Outcome run = ConvertSheet(sheet);
   EXPECT_EQ(run.result, -1);
-  EXPECT_EQ(run.ui.warnings, std::vector<std::string>{messages::FieldTooLong(9, 10, 100)});
+  EXPECT_EQ(run.ui.warnings,
+            std::vector<std::string>{tuvo::FirstLine(tuvo::Cause::kFieldTooLong, 9, 10, 100)});
   EXPECT_FALSE(run.file.has_value());  // no document was put in place
   EXPECT_FALSE(sheet.WasRead(9, 11));
   EXPECT_FALSE(sheet.WasRead(10, 2));

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/causes.h"
 #include "engine/convert_to_xml.h"
-#include "engine/messages.h"
 #include "support/fake_spreadsheet.h"
 #include "support/recording_ui.h"
 #include "support/scratch_dir.h"
@@ -59,7 +59,8 @@ TEST(VehicleInvoiceDocument, RowWithoutABuyerNameStopsTheRun) {
     sheet.SetUsedRows(c.used_rows);
     const Outcome run = ConvertSheet(sheet);
     EXPECT_EQ(run.result, -1);
-    EXPECT_EQ(run.ui.warnings, std::vector<std::string>{messages::BuyerNameMissing(7)});
+    EXPECT_EQ(run.ui.warnings,
+              std::vector<std::string>{tuvo::FirstLine(tuvo::Cause::kNameMissing, 7)});
     ASSERT_EQ(run.ui.shown.size(), 1u);
     EXPECT_EQ(run.ui.shown[0].code, c.code);
     EXPECT_NE(run.ui.shown[0].detail.find(c.detail), std::string::npos) << run.ui.shown[0].detail;
