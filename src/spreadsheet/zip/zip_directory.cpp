@@ -17,6 +17,9 @@ constexpr std::size_t kEndSearchBytes = 65535 + 22 + 20 + 64;
 // General purpose bits that make libzip read a record another way: strong
 // encryption, an encrypted central directory.
 constexpr std::uint32_t kStrangeFlags = (1u << 6) | (1u << 13);
+// A workbook's directory takes a few kilobytes; a larger one than this is
+// left to libzip rather than read into memory here.
+constexpr std::uint64_t kLargestDirectory = 16u << 20;
 
 std::uint64_t Le(const unsigned char* p, int bytes) {
   std::uint64_t v = 0;
@@ -79,7 +82,7 @@ std::optional<PlainDirectory> ReadPlainDirectory(std::uint64_t file_size, const 
   const std::uint64_t directory_size = Le(e + 12, 4);
   const std::uint64_t directory_at = Le(e + 16, 4);
   if (count == 0 || count == 0xFFFF || directory_size > end_at ||
-      directory_at != end_at - directory_size) {
+      directory_size > kLargestDirectory || directory_at != end_at - directory_size) {
     return std::nullopt;
   }
   std::vector<unsigned char> directory(static_cast<std::size_t>(directory_size));
