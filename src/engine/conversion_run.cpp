@@ -307,10 +307,8 @@ void ConversionRun::EmptyRows(std::int32_t from, std::int32_t to) {
     Warn(from == to ? Cause::kEmptyRowInvoices : Cause::kEmptyRowsInvoices, std::move(facts), from);
     return;
   }
-  const bool goods = kind_ == InvoiceKind::kVatInvoice;
-  Advice piece{from == to ? (goods ? Cause::kEmptyRowGoods : Cause::kEmptyRowFees)
-                          : (goods ? Cause::kEmptyRowsGoods : Cause::kEmptyRowsFees),
-               0, std::move(facts)};
+  Advice piece{from == to ? layout.lines->empty_row : layout.lines->empty_rows, 0,
+               std::move(facts)};
   Advise(from, std::move(piece));
 }
 

@@ -120,10 +120,7 @@ void InvoiceAdvice::ExamineRow(std::int32_t row, const Masterplate& cells, bool 
     for (int column = detail; column <= layout_.columns && empty; ++column)
       empty = cells[column].empty();
     if (empty) {
-      Advice advice{layout_.kind == InvoiceKind::kVatInvoice ? Cause::kNoGoodsLineGoods
-                                                             : Cause::kNoGoodsLineFees,
-                    detail,
-                    {}};
+      Advice advice{layout_.lines->no_first_line, detail, {}};
       advice.facts.row = row_text;
       out.push_back(std::move(advice));
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/causes.h"
 #include "engine/freight_invoice_document.h"
 #include "engine/vat_invoice_document.h"
 #include "engine/vehicle_invoice_document.h"
@@ -16,6 +17,20 @@ constexpr ColumnRole kTax = ColumnRole::kTaxNumber;
 constexpr ColumnRole kCode = ColumnRole::kCode;
 constexpr ColumnRole kMoney = ColumnRole::kMoney;
 constexpr ColumnRole kRate = ColumnRole::kRate;
+
+constexpr InvoiceLines kGoodsLines{
+    .name = {"商品", "goods"},
+    .empty_row = Cause::kEmptyRowGoods,
+    .empty_rows = Cause::kEmptyRowsGoods,
+    .no_first_line = Cause::kNoGoodsLineGoods,
+};
+
+constexpr InvoiceLines kFeeLines{
+    .name = {"费用", "fee"},
+    .empty_row = Cause::kEmptyRowFees,
+    .empty_rows = Cause::kEmptyRowsFees,
+    .no_first_line = Cause::kNoGoodsLineFees,
+};
 
 constexpr TemplateLayout kVatInvoiceLayout{
     .kind = InvoiceKind::kVatInvoice,
@@ -34,6 +49,7 @@ constexpr TemplateLayout kVatInvoiceLayout{
               ColumnRole::kQuantity, ColumnRole::kAmount, kRate},
     .line_column = 3,
     .first_line_column = 9,
+    .lines = &kGoodsLines,
     .command_name = "vat",
     .elements = {{
         {},
@@ -55,6 +71,7 @@ constexpr TemplateLayout kVatInvoiceLayout{
         {"    <Slv>", "</Slv>"},
     }},
     .totals = {.amount_column = 15, .tax_column = 0, .rate_column = 16},  // 金额, 税率
+    .amount_total = {"金额合计", "amounts"},
     .write = WriteVatInvoiceDocument,
 };
 
@@ -76,6 +93,7 @@ constexpr TemplateLayout kFreightInvoiceLayout{
               T, T, T, kMoney},
     .line_column = 5,
     .first_line_column = 16,
+    .lines = &kFeeLines,
     .command_name = "freight",
     .elements = {{
         {},
@@ -99,6 +117,7 @@ constexpr TemplateLayout kFreightInvoiceLayout{
         {"   <je>", "</je>"},
     }},
     .totals = {.amount_column = 10, .tax_column = 12, .rate_column = 0},  // 合计金额, 合计税额
+    .amount_total = {"金额合计", "amounts"},
     .write = WriteFreightInvoiceDocument,
 };
 
@@ -123,6 +142,7 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
               T, T,     kRate, kMoney, kMoney, T,     T},
     .line_column = 0,
     .first_line_column = 0,
+    .lines = nullptr,
     .command_name = "vehicle",
     .elements = {{
         {},
@@ -152,6 +172,7 @@ constexpr TemplateLayout kVehicleInvoiceLayout{
         {"  <xcrs>", "</xcrs>"},
     }},
     .totals = {.amount_column = 22, .tax_column = 21, .rate_column = 0},  // 不含税价, 增值税税额
+    .amount_total = {"不含税价合计", "prices without tax"},
     .write = WriteVehicleInvoiceDocument,
 };
 
@@ -167,6 +188,16 @@ constexpr bool RowsInKindOrder() {
   return true;
 }
 static_assert(RowsInKindOrder(), "kLayouts holds the rows of kinds 1, 2, 3, ... in that order");
+
+// A kind has lines, and says what they are, or has neither.
+constexpr bool LinesNamed() {
+  for (const TemplateLayout* layout : kLayouts) {
+    if ((layout->line_column == 0) != (layout->lines == nullptr)) return false;
+    if ((layout->line_column == 0) != (layout->first_line_column == 0)) return false;
+  }
+  return true;
+}
+static_assert(LinesNamed(), "a row with a line column names its lines, and only such a row");
 
 // Out of line, so that the look-up above stays a few instructions.
 [[noreturn]] [[gnu::noinline]] void FailUnknownKind(InvoiceKind kind) {

@@ -1,7 +1,8 @@
 // The three invoice templates, one row each: everything about a template is
 // in its row (title, header row and texts, first data row, limits, required
 // and flag columns, roles for the advice, its command-line name, its element
-// tags, the columns its totals add up and the writer of its document). The run, the check, the
+// tags, what its lines are, the columns its totals add up and what they are
+// called, and the writer of its document). The run, the check, the
 // blank templates and the examples loop over the rows; a writer keeps only what its document does
 // differently.
 #pragma once
@@ -15,6 +16,7 @@
 namespace tuvo {
 
 class ConversionRun;
+enum class Cause : std::uint8_t;  // causes.h
 
 enum class InvoiceKind : std::int32_t {
   kVatInvoice = 1,      // "增值税发票数据", VAT invoice data
@@ -50,6 +52,24 @@ struct TotalsColumns {
   int rate_column;
 };
 
+// A name in the texts the clerk is shown, in Chinese and in English.
+struct Words {
+  std::string_view chinese;
+  std::string_view english;
+};
+
+// What the lines of an invoice are (its goods, its fees), for the texts that
+// speak of them. Kinds whose lines are alike share one of these.
+struct InvoiceLines {
+  // A line, in the document's totals: "、6行商品", ", 6 goods line(s)".
+  Words name;
+  // Formatted but empty rows below an invoice: one of them, several of them.
+  Cause empty_row;
+  Cause empty_rows;
+  // An invoice row whose line columns are all empty.
+  Cause no_first_line;
+};
+
 // Writes a kind's document from its first line to the hand-over to the
 // common ending; returns the number of documents, or -1 after a warning.
 using DocumentWriter = std::int32_t (*)(ConversionRun& run);
@@ -83,12 +103,16 @@ struct TemplateLayout {
   // The first column of a line (goods, fee): an invoice row carries its
   // first line from here to column N; 0 with line_column.
   int first_line_column;
+  // What its lines are; nullptr exactly when line_column is 0.
+  const InvoiceLines* lines;
   // The kind's name on the command line ("tuvo-cli template vat").
   std::string_view command_name;
   // Index c (1 to N): the element line that carries column c's value.
   std::array<ElementTags, kMasterplateSize> elements;
   // What the clerk is shown the document adds up to.
   TotalsColumns totals;
+  // What the clerk is shown the amounts add up to: "；金额合计", "; amounts ".
+  Words amount_total;
   DocumentWriter write;
 };
 

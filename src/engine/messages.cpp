@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/invoice_kind.h"
 #include "engine/utf8.h"
 
 namespace tuvo::messages {
@@ -41,6 +42,7 @@ std::string OutputTakenInBatch(Language language, std::string_view output_path,
 }
 
 std::string Totals(Language language, const DocumentTotals& totals) {
+  const TemplateLayout& layout = LayoutOf(totals.kind);
   const std::string invoices = std::to_string(totals.invoices);
   const std::string lines = std::to_string(totals.lines);
   const std::string amount = totals.amount.Text(2);
@@ -48,18 +50,17 @@ std::string Totals(Language language, const DocumentTotals& totals) {
   const std::string left_out = std::to_string(totals.not_numbers);
   if (IsEnglish(language)) {
     std::string text = invoices + " invoice(s)";
-    if (totals.kind == InvoiceKind::kVatInvoice) text += ", " + lines + " goods line(s)";
-    if (totals.kind == InvoiceKind::kFreightInvoice) text += ", " + lines + " fee line(s)";
-    text += totals.kind == InvoiceKind::kVehicleInvoice ? "; prices without tax " : "; amounts ";
-    text += amount + ", taxes " + tax;
+    if (layout.lines != nullptr) {
+      text += ", " + lines + " " + std::string(layout.lines->name.english) + " line(s)";
+    }
+    text += "; " + std::string(layout.amount_total.english) + " " + amount + ", taxes " + tax;
     if (totals.not_numbers > 0) text += " (" + left_out + " value(s) not numbers, left out)";
     return text;
   }
   std::string text = "共" + invoices + "张发票";
-  if (totals.kind == InvoiceKind::kVatInvoice) text += "、" + lines + "行商品";
-  if (totals.kind == InvoiceKind::kFreightInvoice) text += "、" + lines + "行费用";
-  text += totals.kind == InvoiceKind::kVehicleInvoice ? "；不含税价合计" : "；金额合计";
-  text += amount + "，税额合计" + tax;
+  if (layout.lines != nullptr)
+    text += "、" + lines + "行" + std::string(layout.lines->name.chinese);
+  text += "；" + std::string(layout.amount_total.chinese) + amount + "，税额合计" + tax;
   if (totals.not_numbers > 0) text += "（另有" + left_out + "个金额不是数字，未计入合计）";
   return text;
 }

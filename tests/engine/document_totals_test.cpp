@@ -208,6 +208,39 @@ TEST(DocumentTotals, FreightAndVehicleInvoicesAddTheirAmountsAndTaxes) {
   }
 }
 
+// The line the clerk is shown, for every kind in both languages: what its
+// lines are called (none for motor vehicle invoices) and what its amounts add
+// up to, with the count of values left out.
+TEST(DocumentTotals, TheTotalsLineNamesEachKindsLinesAndAmounts) {
+  struct Case {
+    tuvo::InvoiceKind kind;
+    std::int64_t not_numbers;
+    std::string chinese;
+    std::string english;
+  };
+  const std::vector<Case> cases{
+      {tuvo::InvoiceKind::kVatInvoice, 0, "共2张发票、5行商品；金额合计12.50，税额合计1.63",
+       "2 invoice(s), 5 goods line(s); amounts 12.50, taxes 1.63"},
+      {tuvo::InvoiceKind::kFreightInvoice, 1,
+       "共2张发票、5行费用；金额合计12.50，税额合计1.63（另有1个金额不是数字，未计入合计）",
+       "2 invoice(s), 5 fee line(s); amounts 12.50, taxes 1.63 (1 value(s) not numbers, left "
+       "out)"},
+      {tuvo::InvoiceKind::kVehicleInvoice, 0, "共2张发票；不含税价合计12.50，税额合计1.63",
+       "2 invoice(s); prices without tax 12.50, taxes 1.63"},
+  };
+  for (const Case& c : cases) {
+    tuvo::DocumentTotals totals;
+    totals.kind = c.kind;
+    totals.invoices = 2;
+    totals.lines = 5;
+    totals.amount = *Decimal::Parse("12.5");
+    totals.tax = *Decimal::Parse("1.63");
+    totals.not_numbers = c.not_numbers;
+    EXPECT_EQ(tuvo::messages::Totals(tuvo::Language::kChinese, totals), c.chinese);
+    EXPECT_EQ(tuvo::messages::Totals(tuvo::Language::kEnglish, totals), c.english);
+  }
+}
+
 // A value holding a line break is one value of its element, as the document
 // writes it: the invoice it opens counts, and an amount so written is not a
 // number.
