@@ -4,7 +4,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -309,24 +309,66 @@ struct BatchResultWindow {
   }
 };
 
-constexpr std::array<InvoiceKind, 3> kKinds{InvoiceKind::kVatInvoice, InvoiceKind::kFreightInvoice,
-                                            InvoiceKind::kVehicleInvoice};
+// The template chooser: the prompt, one radio button per template row (its
+// title; identifiers IDC_KIND_FIRST, IDC_KIND_FIRST + 1, ...) and OK and
+// Cancel below them, the dialog sized to the rows. Ends with 100 + the index
+// of the row chosen. Dialog units: the buttons of the rows 13 apart from 20 on.
+constexpr int kKindTop = 20;
+constexpr int kKindStep = 13;
+constexpr int kKindButtonsBelow = 16;  // from the last row's step to OK and Cancel
+constexpr int kKindBottom = 21;        // from OK's top to the dialog's bottom
+
+void AddKindButtons(HWND window) {
+  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+  const auto font = SendMessageW(window, WM_GETFONT, 0, 0);
+  const auto rows = static_cast<int>(Layouts().size());
+  HWND after = GetDlgItem(window, IDC_KIND_PROMPT);  // the tab order: prompt, rows, OK, Cancel
+  for (int i = 0; i < rows; ++i) {
+    const RECT r = Units(window, 14, kKindTop + i * kKindStep, 179, 10);
+    const DWORD style =
+        WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
+    HWND button = CreateWindowExW(
+        0, L"BUTTON", W(ToUtf8(Layouts()[static_cast<std::size_t>(i)]->title)).c_str(), style,
+        r.left, r.top, r.right - r.left, r.bottom - r.top, window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_KIND_FIRST + i)), instance, nullptr);
+    SendMessageW(button, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    SetWindowPos(button, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = button;
+  }
+  // OK and Cancel below the rows, the dialog's bottom below them, its middle kept.
+  const int buttons_top = kKindTop + rows * kKindStep + kKindButtonsBelow;
+  const RECT top = Units(window, 0, buttons_top, 0, kKindBottom);
+  for (const int id : {IDOK, IDCANCEL}) {
+    HWND control = GetDlgItem(window, id);
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    MoveWindow(control, r.left, top.top, r.right - r.left, r.bottom - r.top, FALSE);
+  }
+  RECT client;
+  GetClientRect(window, &client);
+  RECT frame;
+  GetWindowRect(window, &frame);
+  const int grow = top.bottom - client.bottom;
+  SetWindowPos(window, nullptr, frame.left, frame.top - grow / 2, frame.right - frame.left,
+               frame.bottom - frame.top + grow, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 INT_PTR CALLBACK TemplateKindProcedure(HWND window, UINT message, WPARAM wparam, LPARAM) {
+  const auto rows = static_cast<int>(Layouts().size());
   switch (message) {
     case WM_INITDIALOG:
       SetWindowTextW(window, W(dialog::words::kTemplateCaption).c_str());
       SetText(window, IDC_KIND_PROMPT, dialog::words::kTemplatePrompt);
-      for (std::size_t i = 0; i < kKinds.size(); ++i) {
-        SetText(window, IDC_KIND_FIRST + static_cast<int>(i), ToUtf8(LayoutOf(kKinds[i]).title));
-      }
-      CheckRadioButton(window, IDC_KIND_FIRST, IDC_KIND_FIRST + 2, IDC_KIND_FIRST);
+      AddKindButtons(window);
+      CheckRadioButton(window, IDC_KIND_FIRST, IDC_KIND_FIRST + rows - 1, IDC_KIND_FIRST);
       SetText(window, IDOK, dialog::words::kOkButton);
       SetText(window, IDCANCEL, dialog::words::kCancelButton);
-      return TRUE;
+      SetFocus(GetDlgItem(window, IDC_KIND_FIRST));  // the first row, checked
+      return FALSE;
     case WM_COMMAND:
       if (LOWORD(wparam) == IDOK) {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < rows; ++i) {
           if (IsDlgButtonChecked(window, IDC_KIND_FIRST + i) == BST_CHECKED) {
             EndDialog(window, 100 + i);
             return TRUE;
@@ -399,8 +441,9 @@ void RunBatchResult(HINSTANCE instance, HWND owner, dialog::BatchResult& batch) 
 std::optional<InvoiceKind> RunTemplateKind(HINSTANCE instance, HWND owner) {
   const INT_PTR chosen = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_TEMPLATE_KIND), owner,
                                          TemplateKindProcedure, 0);
-  if (chosen < 100 || chosen > 102) return std::nullopt;
-  return kKinds[static_cast<std::size_t>(chosen - 100)];
+  const std::span<const TemplateLayout* const> rows = Layouts();
+  if (chosen < 100 || chosen >= 100 + static_cast<INT_PTR>(rows.size())) return std::nullopt;
+  return rows[static_cast<std::size_t>(chosen - 100)]->kind;
 }
 
 std::optional<std::string> ChooseWorkbookToSave(HWND owner, const std::string& suggested_name) {

@@ -24,7 +24,7 @@
 #define IDC_SAVE_LIST 1106
 #define IDC_SHOW_PROBLEMS 1107
 #define IDC_KIND_PROMPT 1110
-#define IDC_KIND_FIRST 1111 /* three radio buttons, one per kind */
+#define IDC_KIND_FIRST 1111 /* and on: one radio button per template, made by the dialog */
 
 // The About entry of the main dialog's system menu.
 #define IDM_ABOUTBOX 0x0010
