@@ -251,6 +251,9 @@ bool MayReplace(int folder, const std::string& name, const struct stat& existing
   return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
 }
 
+// Blocks of at least this many bytes are handed to the disk as they are written.
+constexpr std::size_t kWriteBackFromBytes = 256u << 10;
+
 void WriteAll(int fd, const char* data, std::size_t size, std::int64_t offset,
               const std::string& path) {
   while (size > 0) {
@@ -382,6 +385,10 @@ void ReplacementFile::Create(const std::string& target, const std::string& workb
 
 void ReplacementFile::Write(const char* data, std::size_t size) {
   WriteAll(fd_, data, size, -1, target_);
+  // A large block starts on its way to the disk now, while the rest is made:
+  // Commit's fsync then waits only for what is still in flight. It asks for
+  // nothing fsync does not do, and a file system without it just waits longer.
+  if (size >= kWriteBackFromBytes) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void ReplacementFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
